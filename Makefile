@@ -1,0 +1,40 @@
+# Tintrack: `make run` starts the application, `make test` runs every test.
+# Both install what is missing (Debian 12 packages) and configure and build first.
+
+PACKAGES := build-essential cmake libexpat1-dev libgtest-dev libbenchmark-dev liblcms2-dev \
+            qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev xvfb xauth
+JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: run test bench deps build build-test clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS)
+
+run: build
+	cd build/bin && ./tintrack
+
+build-test: deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTINTRACK_SANITIZE=ON
+	cmake --build build-test -j $(JOBS)
+
+test: build-test
+	cd build-test && QT_QPA_PLATFORM=offscreen xvfb-run -a ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTINTRACK_BENCH=ON -DTINTRACK_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+	for b in build-bench/bin/bench_*; do $$b; done
+
+clean:
+	rm -rf build build-test build-bench

@@ -1,0 +1,35 @@
+// Persistent settings: the per-user store under $XDG_CONFIG_HOME/Tintrack that keeps every setting
+// as its string and the main window's placement as a 44-byte binary record; written atomically.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Settings;
+
+// Main window placement, stored as 44 bytes of 32-bit little-endian fields in this order.
+struct WindowPlacement {
+    int32_t length = 44;
+    int32_t flags = 0;
+    int32_t show_command = 1;
+    int32_t min_x = 0, min_y = 0;          // minimised position
+    int32_t max_x = 0, max_y = 0;          // maximised position
+    int32_t left = 0, top = 0, right = 0, bottom = 0;  // normal rectangle
+};
+
+// Path of the store file (inside config_folder()).
+std::string settings_store_path();
+
+// Reads every setting of the table from the store; missing, oversized or unreadable values keep
+// the variable's current value. Returns false when there is no readable store (defaults stay).
+bool settings_load(Settings& s);
+// Writes every setting as its string, keeping any other stored value; false on failure.
+bool settings_save(const Settings& s);
+// One "name : value" line per setting into the log, in table order.
+void settings_dump(Settings& s);
+
+// Reads "Main Place"; true and `out` set when it is present and its normal rectangle's left edge
+// lies in 0 .. screen_w - icon_w and its top edge in 0 .. screen_h - icon_h.
+bool placement_load(WindowPlacement& out, int screen_w, int screen_h, int icon_w, int icon_h);
+// Stores "Main Place" as its 44 bytes; false on failure.
+bool placement_save(const WindowPlacement& p);

@@ -1,0 +1,6 @@
+// Commands of tintrack-cli. Each takes the arguments after its name and returns the exit code:
+// 0 success, 1 a check failed, 2 bad arguments or unreadable input.
+#pragma once
+
+int cli_colour(int argc, char** argv);
+int cli_delta(int argc, char** argv);

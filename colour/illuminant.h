@@ -1,0 +1,48 @@
+// Illuminants: relative spectral power distributions loaded from ".ill" text files, the
+// illuminant list, and their white points for both observers.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+struct Observer;
+struct SpectrumRecord;
+
+inline constexpr int kIlluminantPoints = 1024;
+inline constexpr int kMaxIlluminants = 256;
+
+struct Illuminant {
+    char name[256];           // "Name": identity kept in "Illuminant name" / "MI Illuminant"
+    char short_name[256];     // "ShortName": used in labels ("D65")
+    char comment[1024];
+    int32_t first_wavelength; // "Wl_min", nm
+    int32_t last_wavelength;  // "Wl_max"
+    int32_t step;             // "Wl_step"
+    double values[kIlluminantPoints];  // file value / 100 at first + i * step
+    double white_cie1931[6];  // Xn/Yn, 1, Zn/Yn; the other three stay 0
+    double white_cie1964[6];
+};
+
+// Reads one ".ill" file, computes both white points and updates the engine selections for it.
+// nullptr when the file cannot be opened, memory cannot be had, or its grid is unusable
+// (step 0, or more than 1024 points): such files are rejected with a log line.
+Illuminant* illuminant_load(const std::string& path);
+// Fills the illuminant list from the working directory (else the program folder) and sorts it.
+void illuminant_scan();
+// Scans a given folder instead; the working-directory rule above uses it.
+void illuminant_scan_dir(const std::string& dir);
+// Frees every illuminant of the list and clears the selections that pointed at them.
+void illuminant_list_free();
+// The loaded illuminants in list order.
+std::span<Illuminant* const> illuminant_list();
+// Illuminant of the list whose name equals `name`, or nullptr.
+Illuminant* illuminant_by_name(const char* name);
+
+// X/Y, 1, Z/Y of the illuminant's own grid summed with the observer, into block[0..2].
+void illuminant_white_point(const Illuminant& illuminant, const Observer& observer,
+                            std::span<double, 6> block);
+// Relative power at whole wavelength λ: 0 outside the table, linear between its points.
+double illuminant_value_at(const Illuminant* illuminant, int lambda);
+// Fills a record with the current illuminant on its owner's grid; false without owner or illuminant.
+bool illuminant_to_record(SpectrumRecord& record);

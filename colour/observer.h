@@ -1,0 +1,40 @@
+// Standard colorimetric observers: the CIE 1931 2° and CIE 1964 10° colour-matching functions at
+// 1 nm from 360 to 830 nm, compiled in, with their least-squares reconstruction vectors.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+struct ObserverRow {
+    double x, y, z;  // x̄, ȳ, z̄
+};
+
+inline constexpr int kObserverRows = 471;           // 360..830 nm by 1 nm
+inline constexpr int kReconstructionCapacity = 512;
+
+struct Observer {
+    const char* name;         // "CIE1931" / "CIE1964": the key kept in "Observer name"
+    const char* short_name;   // "2°" / "10°", code page 1251
+    const char* long_name;
+    int32_t field_angle;      // degrees
+    int32_t first_wavelength;
+    int32_t last_wavelength;
+    int32_t step;
+    const ObserverRow* table;
+    double reconstruction[kReconstructionCapacity][3];  // row i belongs to first + i
+};
+
+extern Observer observer_cie1931;
+extern Observer observer_cie1964;
+
+// The fixed observer list: CIE1931, CIE1964.
+std::span<Observer* const> observer_list();
+// Observer whose name equals `name`, or nullptr.
+Observer* observer_by_name(const char* name);
+
+// Computes both observers' reconstruction vectors and selects the current observer by the
+// setting "Observer name" (CIE1964 when no observer has that name).
+void observer_init();
+
+// x̄, ȳ, z̄ at whole wavelength λ: the nearest row within the table, zeros outside it.
+ObserverRow observer_row_at(const Observer* observer, int lambda);
