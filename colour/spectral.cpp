@@ -1,0 +1,193 @@
+#include "colour/spectral.h"
+
+#include "app/settings.h"
+#include "measure/measurement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Number of values a record holds, kept inside the fixed array whatever the record says.
+int stored_points(const SpectrumRecord& r)
+{
+    return std::clamp(r.point_count, 0, kMaxPoints);
+}
+
+// Points of the owner's grid a record can hold: the grid size, at most the fixed capacity.
+int grid_points(const Measurement& m)
+{
+    if (m.step <= 0 || m.last_wavelength < m.first_wavelength)
+        return 0;
+    const int64_t n = (int64_t{m.last_wavelength} - m.first_wavelength) / m.step + 1;
+    return static_cast<int>(std::min<int64_t>(n, kMaxPoints));
+}
+
+// Points of a record to process: its owner's grid, or its own count when it has no owner.
+int record_points(const SpectrumRecord& r)
+{
+    return r.header.owner ? grid_points(*r.header.owner) : stored_points(r);
+}
+
+} // namespace
+
+double linear_value_at(std::span<const double> values, int first, int last, int step, int lambda)
+{
+    if (values.empty() || step <= 0)
+        return kNaN;
+    // Last index of the grid, kept inside the array.
+    const int64_t m = std::clamp<int64_t>((int64_t{last} - first) / step, 0,
+                                          static_cast<int64_t>(values.size()) - 1);
+    double v;
+    if (m == 0) {
+        v = values[0];  // a single point: nothing to extend along
+    } else if (lambda < first) {
+        v = values[0] + double(lambda - first) * (values[1] - values[0]) / step;
+    } else if (lambda > last) {
+        v = values[m] + double(lambda - last) * (values[m] - values[m - 1]) / step;
+    } else if (lambda % step == 0) {
+        v = values[std::clamp<int64_t>((lambda - first) / step, 0, m)];
+    } else {
+        const int64_t i = std::clamp<int64_t>(((lambda / step) * int64_t{step} - first) / step, 0, m - 1);
+        v = values[i] + double(lambda % step) * (values[i + 1] - values[i]) / step;
+    }
+    return v < 0 ? 0.0 : v;
+}
+
+double linear_value_at_array(std::span<const double> values, int first, int step, int last, int lambda)
+{
+    if (values.empty() || step == 0)
+        return kNaN;
+    return linear_value_at(values, first, last, step, lambda);
+}
+
+double spline_value_at(const SpectrumRecord& record, double lambda, double first, double step)
+{
+    const int n = stored_points(record);
+    if (n == 0 || !(step > 0))
+        return kNaN;
+    const double* y = record.values;
+    const double* slope = record.spline;
+    const double kf = std::ceil((lambda - first) / step);
+    double v;
+    if (kf <= 0) {
+        v = y[0] + (lambda - first) * slope[0];
+    } else if (kf >= n) {
+        const double xl = first + (n - 1) * step;
+        v = y[n - 1] + (lambda - xl) * slope[n - 1];
+    } else {
+        const int k = static_cast<int>(kf);
+        const double x0 = first + (k - 1) * step;
+        const double t = (lambda - x0) / step;
+        const double u = 1 - t;
+        const double dy = y[k] - y[k - 1];
+        v = u * y[k - 1] + t * y[k] +
+            t * u * (t * (dy - step * slope[k]) + u * (step * slope[k - 1] - dy));
+    }
+    return v < 0 ? 0.0 : v;
+}
+
+double record_value_at(const SpectrumRecord* record, int lambda)
+{
+    if (!record || !record->header.owner)
+        return kNaN;
+    const Measurement& m = *record->header.owner;
+    const int first = m.first_wavelength, last = m.last_wavelength, step = m.step;
+    if (step <= 0)
+        return kNaN;
+    if (first <= lambda && lambda <= last && lambda % step == 0) {
+        const int64_t i = (int64_t{lambda} - first) / step;
+        if (i < kMaxPoints)
+            return record->values[i];  // stored values are returned unchanged, even negative
+    }
+    const double v = record->spline_valid
+                         ? spline_value_at(*record, lambda, first, step)
+                         : linear_value_at(std::span<const double>(record->values, kMaxPoints),
+                                           first, last, step, lambda);
+    return v < 0 ? 0.0 : v;
+}
+
+int spline_slopes(int n, const double* x, const double* y, double* slopes)
+{
+    if (n <= 0)
+        return 0;
+    if (n == 1 || x[1] == x[0]) {
+        std::fill_n(slopes, n, 0.0);
+        return 0;
+    }
+    const double h = x[1] - x[0];
+    slopes[0] = (y[1] - y[0]) / (x[1] - x[0]);
+    slopes[n - 1] = (y[n - 1] - y[n - 2]) / (x[n - 1] - x[n - 2]);
+    for (int i = 1; i < n - 1; ++i) {
+        const double d1 = y[i] - y[i - 1];
+        const double d2 = y[i + 1] - y[i];
+        if (std::fabs(d1) >= std::fabs(d2)) {
+            const double w = std::fabs(d2) / std::max(std::fabs(d1), 1e-10);
+            slopes[i] = (d2 + w * d1) / (x[i + 1] - x[i] + h * w);
+        } else {
+            const double w = std::fabs(d1) / std::max(std::fabs(d2), 1e-10);
+            slopes[i] = (d1 + w * d2) / (x[i] - x[i - 1] + h * w);
+        }
+    }
+    return 0;
+}
+
+void spline_build(SpectrumRecord& record)
+{
+    const Measurement* m = record.header.owner;
+    const int n = stored_points(record);
+    if (!m || m->step <= 0 || n == 0) {
+        record.spline_valid = 0;
+        return;
+    }
+    double x[kMaxPoints];
+    for (int i = 0; i < n; ++i)
+        x[i] = double(m->first_wavelength) + double(i) * m->step;
+    spline_slopes(n, x, record.values, record.spline);
+    record.spline_valid = 1;
+}
+
+int uv_split(SpectrumRecord* a, SpectrumRecord* b)
+{
+    if (!a || !b)
+        return -1;
+    SpectrumRecord* included = a;
+    SpectrumRecord* excluded = b;
+    if (a->filter == 1)  // UV excluded at 400 nm
+        std::swap(included, excluded);
+    if (!included->header.owner || !excluded->header.owner || excluded->header.owner->step <= 0)
+        return -1;
+    if (!included->work_buffer) {
+        included->work_buffer = static_cast<double*>(std::calloc(kMaxPoints, sizeof(double)));
+        if (!included->work_buffer)
+            return -1;
+    }
+    const Measurement& m = *included->header.owner;
+    const double scale = settings().uv_scale;
+    double* f = included->work_buffer;
+    const int n = record_points(*included);
+    for (int k = 0; k < n; ++k) {
+        const int lambda = m.first_wavelength + k * m.step;
+        const double ik = included->values[k];
+        f[k] = ik - record_value_at(excluded, lambda);
+        included->values[k] = ik - f[k] + f[k] * scale;
+    }
+    return 0;
+}
+
+int uv_rescale(SpectrumRecord* record, double new_scale)
+{
+    if (!record || !record->work_buffer)
+        return -1;
+    const double scale = settings().uv_scale;
+    const double* f = record->work_buffer;
+    const int n = record_points(*record);
+    for (int k = 0; k < n; ++k)
+        record->values[k] = record->values[k] - f[k] * scale + f[k] * new_scale;
+    settings().uv_scale = new_scale;
+    return 0;
+}

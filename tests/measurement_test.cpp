@@ -1,0 +1,191 @@
+#include "measure/measurement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+MeasurementPtr make_measurement(int first, int last, int step)
+{
+    MeasurementPtr m(measurement_new(MeasurementKind::Sample));
+    m->first_wavelength = first;
+    m->last_wavelength = last;
+    m->step = step;
+    return m;
+}
+
+std::u16string name_of(const SpectrumRecord* s)
+{
+    return std::u16string(name_view(s->header.name));
+}
+
+} // namespace
+
+TEST(Measurement, AddedSpectraAreNamedByCountAndRemovalKeepsOrder)
+{
+    auto m = make_measurement(400, 700, 10);
+    SpectrumRecord* s[3];
+    for (auto& p : s)
+        p = spectrum_add(*m, -1, nullptr);
+    ASSERT_EQ(m->spectrum_count, 3);
+    EXPECT_EQ(name_of(s[0]), u"1");
+    EXPECT_EQ(name_of(s[1]), u"2");
+    EXPECT_EQ(name_of(s[2]), u"3");
+    EXPECT_EQ(s[1]->header.kind, MeasurementKind::Spectrum);
+    EXPECT_EQ(s[1]->header.owner, m.get());
+    EXPECT_EQ(m->header.modified, 1);
+
+    m->header.modified = 0;
+    spectrum_remove(s[1]);
+    ASSERT_EQ(m->spectrum_count, 2);
+    EXPECT_EQ(name_of(m->spectra[0]), u"1");
+    EXPECT_EQ(name_of(m->spectra[1]), u"3");
+    EXPECT_EQ(m->spectra[2], nullptr);
+    EXPECT_EQ(m->header.modified, 1);
+
+    // Inserting at a position moves later entries up.
+    SpectrumRecord* front = spectrum_add(*m, 0, nullptr);
+    EXPECT_EQ(m->spectra[0], front);
+    EXPECT_EQ(name_of(m->spectra[1]), u"1");
+}
+
+TEST(Measurement, TemplateCopyFixesHeaderAndKeepsOrStampsCreationTime)
+{
+    auto from = make_measurement(400, 700, 10);
+    auto to = make_measurement(400, 700, 10);
+    SpectrumRecord* tmpl = spectrum_add(*from, -1, nullptr);
+    set_name(tmpl->header.name, u"D65 sample");
+    tmpl->header.selected = 1;
+    tmpl->header.tree_item = 42;
+    tmpl->display_colour = 0x80FF0000u;
+    tmpl->work_buffer = static_cast<double*>(std::calloc(kMaxPoints, sizeof(double)));
+
+    tmpl->header.created = 0;
+    const auto before = static_cast<int32_t>(std::time(nullptr));
+    SpectrumRecord* a = spectrum_add(*to, -1, tmpl);
+    EXPECT_GE(a->header.created, before);
+
+    tmpl->header.created = 12345;
+    SpectrumRecord* b = spectrum_add(*to, -1, tmpl);
+    EXPECT_EQ(b->header.created, 12345);
+    EXPECT_EQ(name_of(b), u"D65 sample");
+    EXPECT_EQ(b->header.owner, to.get());
+    EXPECT_EQ(b->header.selected, 0);
+    EXPECT_EQ(b->header.tree_item, 0u);
+    EXPECT_EQ(b->display_colour, 0u);
+    EXPECT_EQ(b->work_buffer, nullptr);  // never shared with the template
+}
+
+TEST(Measurement, ResamplingExtendsLinearlyAndClipsAtZero)
+{
+    auto from = make_measurement(400, 700, 10);
+    auto to = make_measurement(380, 730, 10);
+    SpectrumRecord* tmpl = spectrum_add(*from, -1, nullptr);
+    // Rising towards the red, falling steeply at the blue end so that 380 nm extends below 0.
+    for (int i = 0; i < 31; ++i)
+        tmpl->values[i] = 0.2 + 0.02 * i;
+    tmpl->values[0] = 0.05;
+    tmpl->values[1] = 0.15;
+    tmpl->point_count = 31;
+    tmpl->spline_valid = 0;
+
+    SpectrumRecord* s = spectrum_add(*to, -1, tmpl);
+    ASSERT_EQ(s->point_count, 36);
+    EXPECT_DOUBLE_EQ(s->values[1], 0.0);      // 390: 0.05 - 0.10 < 0 → 0
+    EXPECT_DOUBLE_EQ(s->values[0], 0.0);      // 380
+    EXPECT_DOUBLE_EQ(s->values[2], 0.05);     // 400: on the template's grid
+    EXPECT_DOUBLE_EQ(s->values[32], 0.8);     // 700
+    EXPECT_NEAR(s->values[35], 0.86, 1e-12);  // 730 = 0.8 + 3 * 0.02
+    EXPECT_EQ(s->spline_valid, 1);            // refreshed on the new grid
+}
+
+TEST(Measurement, ResamplingIsSkippedWhenEitherGridIsInvalid)
+{
+    const struct { int first, last, step; } bad[] = {{400, 700, 0}, {700, 400, 10}, {0, 700, 10},
+                                                     {400, 400, 10}, {1, 2000000000, 1}};
+    for (const auto& g : bad) {
+        auto from = make_measurement(g.first, g.last, g.step);
+        auto to = make_measurement(400, 700, 10);
+        SpectrumRecord* tmpl = spectrum_add(*from, -1, nullptr);
+        tmpl->values[0] = 0.5;
+        tmpl->point_count = 7;
+        SpectrumRecord* s = spectrum_add(*to, -1, tmpl);
+        EXPECT_EQ(s->point_count, 7) << g.first << ".." << g.last << "/" << g.step;
+        EXPECT_EQ(s->values[0], 0.5);
+        // And the other direction: an invalid target grid.
+        SpectrumRecord* back = spectrum_add(*from, -1, s);
+        EXPECT_EQ(back->point_count, 7);
+    }
+}
+
+TEST(Measurement, CapacitiesAreRefusedWithoutChange)
+{
+    auto m = make_measurement(400, 700, 10);
+    for (int i = 0; i < kMaxSpectra; ++i)
+        ASSERT_NE(spectrum_add(*m, -1, nullptr), nullptr);
+    SpectrumRecord* last = m->spectra[kMaxSpectra - 1];
+    m->header.modified = 0;
+    EXPECT_EQ(spectrum_add(*m, 0, nullptr), nullptr);
+    EXPECT_EQ(m->spectrum_count, kMaxSpectra);
+    EXPECT_EQ(m->spectra[kMaxSpectra - 1], last);
+    EXPECT_EQ(m->header.modified, 0);
+
+    for (int i = 0; i < kMaxAccumulators; ++i)
+        ASSERT_TRUE(measurement_add_accumulator(
+            *m, static_cast<SpectrumRecord*>(std::calloc(1, sizeof(SpectrumRecord)))));
+    auto* extra = static_cast<SpectrumRecord*>(std::calloc(1, sizeof(SpectrumRecord)));
+    EXPECT_FALSE(measurement_add_accumulator(*m, extra));
+    EXPECT_EQ(m->accumulator_count, kMaxAccumulators);
+    spectrum_free(extra);
+
+    for (int i = 0; i < kMaxRecipes; ++i)
+        ASSERT_TRUE(measurement_add_recipe(*m, static_cast<Recipe*>(std::calloc(1, sizeof(Recipe)))));
+    auto* recipe = static_cast<Recipe*>(std::calloc(1, sizeof(Recipe)));
+    EXPECT_FALSE(measurement_add_recipe(*m, recipe));
+    EXPECT_EQ(m->recipe_count, kMaxRecipes);
+    std::free(recipe);
+}
+
+TEST(Measurement, RemovingASubstrateSpectrumClearsTheRecipeReference)
+{
+    auto m = make_measurement(400, 700, 10);
+    SpectrumRecord* substrate = spectrum_add(*m, -1, nullptr);
+    SpectrumRecord* other = spectrum_add(*m, -1, nullptr);
+    auto* using_it = static_cast<Recipe*>(std::calloc(1, sizeof(Recipe)));
+    auto* using_other = static_cast<Recipe*>(std::calloc(1, sizeof(Recipe)));
+    using_it->substrate = substrate;
+    using_other->substrate = other;
+    ASSERT_TRUE(measurement_add_recipe(*m, using_it));
+    ASSERT_TRUE(measurement_add_recipe(*m, using_other));
+
+    spectrum_remove(substrate);
+    EXPECT_EQ(using_it->substrate, nullptr);
+    EXPECT_EQ(using_other->substrate, other);
+}
+
+TEST(Measurement, NaturalCompareOrdersDigitRunsByValue)
+{
+    const struct { const char* a; const char* b; int sign; } cases[] = {
+        {"Sample 2", "Sample 10", -1},
+        {"F10", "F2", 1},
+        {"F11", "F10", 1},
+        {"CIE_D50", "CIE_D65", -1},
+        {"abc", "abc", 0},
+        {"abc", "abcd", -1},
+        {"x007", "x7", 0},
+        {"x99999999999999999999999", "x100000000000000000000000", -1},
+        {"a2b", "a2c", -1},
+    };
+    for (const auto& c : cases) {
+        const int r8 = natural_compare(std::string_view(c.a), std::string_view(c.b));
+        const std::string sa(c.a), sb(c.b);
+        const std::u16string wa(sa.begin(), sa.end()), wb(sb.begin(), sb.end());
+        const int r16 = natural_compare(wa, wb);
+        EXPECT_EQ((r8 > 0) - (r8 < 0), c.sign) << c.a << " vs " << c.b;
+        EXPECT_EQ((r16 > 0) - (r16 < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
