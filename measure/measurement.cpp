@@ -107,22 +107,18 @@ bool spectrum_resample(SpectrumRecord& s, const SpectrumRecord& tmpl)
         !grid_is_valid(from->first_wavelength, from->last_wavelength, from->step))
         return false;
 
-    // Read from a copy: s and tmpl may be the same record.
+    // Compute into a scratch array first: s and tmpl may be the same record.
     const bool spline = tmpl.spline_valid != 0;
-    SpectrumRecord* source = static_cast<SpectrumRecord*>(std::malloc(sizeof(SpectrumRecord)));
-    if (!source)
-        return false;
-    std::memcpy(source, &tmpl, sizeof(SpectrumRecord));
-
     const int n = grid_point_count(to->first_wavelength, to->last_wavelength, to->step);
-    const std::span<const double> values(source->values, kMaxPoints);
+    const std::span<const double> values(tmpl.values, kMaxPoints);
+    double out[kMaxPoints];
     for (int k = 0; k < n; ++k) {
         const int lambda = to->first_wavelength + k * to->step;
-        s.values[k] = spline ? spline_value_at(*source, lambda, from->first_wavelength, from->step)
-                             : linear_value_at_array(values, from->first_wavelength, from->step,
-                                                     from->last_wavelength, lambda);
+        out[k] = spline ? spline_value_at(tmpl, lambda, from->first_wavelength, from->step)
+                        : linear_value_at_array(values, from->first_wavelength, from->step,
+                                                from->last_wavelength, lambda);
     }
-    std::free(source);
+    std::copy_n(out, n, s.values);
     s.point_count = n;
     spectrum_refresh_spline(s);
     return true;
