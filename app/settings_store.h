@@ -6,6 +6,7 @@
 #include <string>
 
 struct Settings;
+struct SettingEntry;
 
 // Main window placement, stored as 44 bytes of 32-bit little-endian fields in this order.
 struct WindowPlacement {
@@ -25,6 +26,11 @@ std::string settings_store_path();
 bool settings_load(Settings& s);
 // Writes every setting as its string, keeping any other stored value; false on failure.
 bool settings_save(const Settings& s);
+// Reads one setting of the store into its variable; false (variable unchanged) when the value is
+// missing or does not fit into 256 bytes with its terminating zero. The load loop does this per entry.
+bool setting_read(const SettingEntry& e);
+// Stores one setting as its string, keeping every other stored value; false on failure.
+bool setting_write(const SettingEntry& e);
 // One "name : value" line per setting into the log, in table order.
 void settings_dump(Settings& s);
 

@@ -1,0 +1,532 @@
+// The per-user settings store: one text file in the config folder, one value per line,
+//   "Name"="text"            a string value (every setting, whatever its type)
+//   "Name"=hex:2c,00,...     a binary value ("Main Place")
+// Backslash, quote and control bytes inside quotes are escaped as \\, \" and \xHH; other bytes are
+// kept as they are. Value names compare case-insensitively, as registry names do. Values the program
+// does not know are carried over on every save. The file is replaced atomically: a new copy is
+// written beside it, synced and renamed over it.
+#include "app/settings_store.h"
+
+#include "app/encoding.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "app/settings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <locale.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kStoreFileName = "settings.reg";
+constexpr const char* kPlacementName = "Main Place";
+constexpr size_t kPlacementSize = 44;
+// A settings store is a few kilobytes; anything far larger is not ours and is not read.
+constexpr off_t kMaxStoreSize = 4 * 1024 * 1024;
+// Width the dump pads each setting name to.
+constexpr int kDumpNameWidth = 20;
+
+struct StoredValue {
+    std::string name;
+    bool binary = false;
+    std::string data;  // the string without its terminating zero, or the binary bytes
+};
+
+using Store = std::vector<StoredValue>;
+
+enum class StoreRead { Ok, Missing, Failed };
+
+bool same_name(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+const StoredValue* find_value(const Store& store, std::string_view name)
+{
+    for (const StoredValue& v : store)
+        if (same_name(v.name, name))
+            return &v;
+    return nullptr;
+}
+
+void put_value(Store& store, std::string_view name, bool binary, std::string data)
+{
+    for (StoredValue& v : store) {
+        if (same_name(v.name, name)) {
+            v.binary = binary;
+            v.data = std::move(data);
+            return;
+        }
+    }
+    store.push_back({std::string(name), binary, std::move(data)});
+}
+
+// ---- text form -----------------------------------------------------------------------
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void skip_blanks(std::string_view line, size_t& i)
+{
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+}
+
+// A quoted, escaped text starting at line[i] == '"'; leaves `i` after the closing quote.
+bool parse_quoted(std::string_view line, size_t& i, std::string& out)
+{
+    if (i >= line.size() || line[i] != '"')
+        return false;
+    ++i;
+    out.clear();
+    while (i < line.size()) {
+        const char c = line[i++];
+        if (c == '"')
+            return true;
+        if (c != '\\') {
+            out.push_back(c);
+            continue;
+        }
+        if (i >= line.size())
+            return false;
+        const char e = line[i++];
+        switch (e) {
+        case '\\': out.push_back('\\'); break;
+        case '"': out.push_back('"'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'x': {
+            if (i + 2 > line.size())
+                return false;
+            const int hi = hex_digit(line[i]), lo = hex_digit(line[i + 1]);
+            if (hi < 0 || lo < 0)
+                return false;
+            out.push_back(static_cast<char>(hi * 16 + lo));
+            i += 2;
+            break;
+        }
+        default: return false;
+        }
+    }
+    return false;  // no closing quote
+}
+
+// "hh,hh,..." up to the end of the line (blanks allowed around the commas).
+bool parse_hex_bytes(std::string_view line, size_t i, std::string& out)
+{
+    out.clear();
+    skip_blanks(line, i);
+    if (i == line.size())
+        return true;
+    for (;;) {
+        skip_blanks(line, i);
+        if (i + 2 > line.size())
+            return false;
+        const int hi = hex_digit(line[i]), lo = hex_digit(line[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        skip_blanks(line, i);
+        if (i == line.size())
+            return true;
+        if (line[i++] != ',')
+            return false;
+    }
+}
+
+// One line of the store; false for lines that hold no value (comments, blanks, garbage).
+bool parse_line(std::string_view line, StoredValue& out)
+{
+    size_t i = 0;
+    skip_blanks(line, i);
+    if (!parse_quoted(line, i, out.name) || out.name.empty())
+        return false;
+    skip_blanks(line, i);
+    if (i >= line.size() || line[i++] != '=')
+        return false;
+    skip_blanks(line, i);
+    if (line.substr(i, 4) == "hex:") {
+        out.binary = true;
+        return parse_hex_bytes(line, i + 4, out.data);
+    }
+    out.binary = false;
+    if (!parse_quoted(line, i, out.data))
+        return false;
+    skip_blanks(line, i);
+    return i == line.size();
+}
+
+Store parse_store(std::string_view text)
+{
+    Store store;
+    while (!text.empty()) {
+        const size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        StoredValue v;
+        if (parse_line(line, v))
+            put_value(store, v.name, v.binary, std::move(v.data));  // a later duplicate wins
+    }
+    return store;
+}
+
+void append_quoted(std::string& out, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (b < 0x20 || b == 0x7F) {
+            out += "\\x";
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 15]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back('"');
+}
+
+std::string format_store(const Store& store)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "; Tintrack settings: \"Name\"=\"text\" or \"Name\"=hex:bytes, one value per line\n";
+    for (const StoredValue& v : store) {
+        append_quoted(out, v.name);
+        out.push_back('=');
+        if (v.binary) {
+            out += "hex:";
+            for (size_t k = 0; k < v.data.size(); ++k) {
+                const auto b = static_cast<unsigned char>(v.data[k]);
+                if (k)
+                    out.push_back(',');
+                out.push_back(kHex[b >> 4]);
+                out.push_back(kHex[b & 15]);
+            }
+        } else {
+            append_quoted(out, v.data);
+        }
+        out.push_back('\n');
+    }
+    return out;
+}
+
+// ---- file ------------------------------------------------------------------------------
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { if (fd_ >= 0) ::close(fd_); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports whether the close succeeded (it may report a late write error).
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+StoreRead read_store(Store& store)
+{
+    store.clear();
+    Fd fd(::open(settings_store_path().c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno == ENOENT || errno == ENOTDIR ? StoreRead::Missing : StoreRead::Failed;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return StoreRead::Failed;
+    if (!S_ISREG(st.st_mode) || st.st_size > kMaxStoreSize)
+        return StoreRead::Missing;  // not a store of ours: treated as absent and replaced on save
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return StoreRead::Failed;
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > static_cast<size_t>(kMaxStoreSize))
+            return StoreRead::Missing;
+    }
+    store = parse_store(text);
+    return StoreRead::Ok;
+}
+
+bool write_all(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Writes the whole store to a new file in the same folder and renames it over the old one,
+// so the store on disk is always either the old or the new version, never a mixture.
+bool write_store(const Store& store)
+{
+    const std::string folder = config_folder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);  // a failure shows when the file is created
+
+    const std::string path = settings_store_path();
+    std::string temp = path + ".XXXXXX";
+    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
+    const bool written = write_all(fd.get(), format_store(store)) && ::fsync(fd.get()) == 0;
+    if (!fd.close() || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the store is already complete either way.
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+    return true;
+}
+
+// ---- values ----------------------------------------------------------------------------
+
+// Decimal text to integer like strtol, clamped to 32 bits; text without digits gives 0.
+int32_t parse_int(const char* text)
+{
+    const long v = std::strtol(text, nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
+}
+
+// Text to double with a point as decimal separator whatever the process locale.
+double parse_double(const char* text)
+{
+    static const locale_t c_locale = ::newlocale(LC_NUMERIC_MASK, "C", locale_t{});
+    return c_locale ? ::strtod_l(text, nullptr, c_locale) : std::strtod(text, nullptr);
+}
+
+// "%e" text (1.000000e+00) with a point whatever the process locale.
+std::string format_double(double v)
+{
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 6);
+    return std::string(buffer, r.ptr);
+}
+
+size_t wide_length(const char16_t* text, size_t capacity)
+{
+    size_t n = 0;
+    while (n < capacity && text[n])
+        ++n;
+    return n;
+}
+
+// The string a setting is stored as. Texts are cut so that they always fit back into their
+// variable with the terminating zero.
+std::string setting_text(const SettingEntry& e)
+{
+    switch (e.type) {
+    case SettingType::Int:
+        return std::to_string(*static_cast<const int32_t*>(e.value));
+    case SettingType::Double:
+        return format_double(*static_cast<const double*>(e.value));
+    case SettingType::Text: {
+        const auto* text = static_cast<const char*>(e.value);
+        return std::string(text, strnlen(text, kSettingTextCapacity - 1));
+    }
+    case SettingType::WideText: {
+        const auto* text = static_cast<const char16_t*>(e.value);
+        std::string out = utf16_to_cp1251({text, wide_length(text, kSettingTextCapacity - 1)});
+        if (out.size() > kSettingTextCapacity - 1)
+            out.resize(kSettingTextCapacity - 1);
+        return out;
+    }
+    }
+    return {};
+}
+
+// Sets one variable from its stored value. Like a registry query into a 256-byte buffer: a value
+// that does not fit with its terminating zero leaves the variable as it is.
+bool read_setting(const Store& store, const SettingEntry& e)
+{
+    const StoredValue* v = find_value(store, e.name);
+    if (!v || v->data.size() + (v->binary ? 0 : 1) > kSettingTextCapacity)
+        return false;
+    char buffer[kSettingTextCapacity + 1] = {};  // one spare byte keeps it terminated
+    std::memcpy(buffer, v->data.data(), v->data.size());
+    const size_t length = std::min(strnlen(buffer, kSettingTextCapacity), kSettingTextCapacity - 1);
+
+    switch (e.type) {
+    case SettingType::Int:
+        *static_cast<int32_t*>(e.value) = parse_int(buffer);
+        break;
+    case SettingType::Double:
+        *static_cast<double*>(e.value) = parse_double(buffer);
+        break;
+    case SettingType::Text: {
+        auto* text = static_cast<char*>(e.value);
+        std::memcpy(text, buffer, length);
+        text[length] = '\0';
+        break;
+    }
+    case SettingType::WideText: {
+        const std::u16string wide = cp1251_to_utf16({buffer, length});
+        auto* text = static_cast<char16_t*>(e.value);
+        std::copy(wide.begin(), wide.end(), text);
+        text[wide.size()] = u'\0';
+        break;
+    }
+    }
+    return true;
+}
+
+void put_le32(std::string& out, int32_t v)
+{
+    const auto u = static_cast<uint32_t>(v);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((u >> shift) & 0xFF));
+}
+
+int32_t get_le32(const std::string& in, size_t at)
+{
+    uint32_t u = 0;
+    for (int k = 3; k >= 0; --k)
+        u = (u << 8) | static_cast<unsigned char>(in[at + k]);
+    return static_cast<int32_t>(u);
+}
+
+} // namespace
+
+std::string settings_store_path()
+{
+    return config_folder() + "/" + kStoreFileName;
+}
+
+bool settings_load(Settings& s)
+{
+    Store store;
+    if (read_store(store) != StoreRead::Ok)
+        return false;
+    for (const SettingEntry& e : settings_table(s))
+        read_setting(store, e);
+    return true;
+}
+
+bool settings_save(const Settings& s)
+{
+    Store store;
+    // An existing store that cannot be read is left alone rather than losing its other values.
+    if (read_store(store) == StoreRead::Failed)
+        return false;
+    // The table binds mutable pointers; saving only reads through them.
+    for (const SettingEntry& e : settings_table(const_cast<Settings&>(s)))
+        put_value(store, e.name, false, setting_text(e));
+    return write_store(store);
+}
+
+bool setting_read(const SettingEntry& e)
+{
+    Store store;
+    return read_store(store) == StoreRead::Ok && read_setting(store, e);
+}
+
+bool setting_write(const SettingEntry& e)
+{
+    Store store;
+    if (read_store(store) == StoreRead::Failed)
+        return false;
+    put_value(store, e.name, false, setting_text(e));
+    return write_store(store);
+}
+
+void settings_dump(Settings& s)
+{
+    for (const SettingEntry& e : settings_table(s)) {
+        const int pad = std::max(0, kDumpNameWidth - static_cast<int>(std::strlen(e.name)));
+        switch (e.type) {
+        case SettingType::Int:
+            log_printf("%s%*s: %d\n", e.name, pad, "", *static_cast<const int32_t*>(e.value));
+            break;
+        case SettingType::Double:
+            // "%e", formatted locale-independently so the log always shows a decimal point.
+            log_printf("%s%*s: %s\n", e.name, pad, "", format_double(*static_cast<const double*>(e.value)).c_str());
+            break;
+        case SettingType::Text:
+        case SettingType::WideText:
+            log_printf("%s%*s: '%s'\n", e.name, pad, "", setting_text(e).c_str());
+            break;
+        }
+    }
+}
+
+bool placement_load(WindowPlacement& out, int screen_w, int screen_h, int icon_w, int icon_h)
+{
+    Store store;
+    if (read_store(store) != StoreRead::Ok)
+        return false;
+    const StoredValue* v = find_value(store, kPlacementName);
+    if (!v || v->data.size() != kPlacementSize)
+        return false;
+    WindowPlacement p;
+    int32_t* fields[] = {&p.length, &p.flags, &p.show_command, &p.min_x, &p.min_y, &p.max_x,
+                         &p.max_y, &p.left, &p.top, &p.right, &p.bottom};
+    static_assert(sizeof fields / sizeof fields[0] * 4 == kPlacementSize);
+    for (size_t k = 0; k < std::size(fields); ++k)
+        *fields[k] = get_le32(v->data, 4 * k);
+    // A window saved on a monitor that is gone opens at its default place instead.
+    if (p.left < 0 || p.left > screen_w - icon_w || p.top < 0 || p.top > screen_h - icon_h)
+        return false;
+    out = p;
+    return true;
+}
+
+bool placement_save(const WindowPlacement& p)
+{
+    Store store;
+    if (read_store(store) == StoreRead::Failed)
+        return false;
+    std::string bytes;
+    for (const int32_t f : {p.length, p.flags, p.show_command, p.min_x, p.min_y, p.max_x, p.max_y,
+                            p.left, p.top, p.right, p.bottom})
+        put_le32(bytes, f);
+    put_value(store, kPlacementName, true, std::move(bytes));
+    return write_store(store);
+}

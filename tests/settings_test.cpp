@@ -1,0 +1,399 @@
+#include "app/settings.h"
+#include "app/settings_store.h"
+
+#include "app/log.h"
+#include "app/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_store_text(const std::string& text)
+{
+    fs::create_directories(config_folder());
+    std::ofstream(settings_store_path(), std::ios::binary) << text;
+}
+
+// Value lines of the store, in file order.
+std::vector<std::string> value_lines()
+{
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(settings_store_path()));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == '"')
+            lines.push_back(line);
+    return lines;
+}
+
+// Compares two settings objects entry by entry; names the first entry that differs.
+std::string first_difference(Settings& a, Settings& b)
+{
+    const SettingsTable ta = settings_table(a), tb = settings_table(b);
+    for (size_t k = 0; k < ta.size(); ++k) {
+        bool same = true;
+        switch (ta[k].type) {
+        case SettingType::Int:
+            same = *static_cast<int32_t*>(ta[k].value) == *static_cast<int32_t*>(tb[k].value);
+            break;
+        case SettingType::Double:
+            same = *static_cast<double*>(ta[k].value) == *static_cast<double*>(tb[k].value);
+            break;
+        default:
+            same = std::strcmp(static_cast<char*>(ta[k].value), static_cast<char*>(tb[k].value)) == 0;
+            break;
+        }
+        if (!same)
+            return ta[k].name;
+    }
+    return {};
+}
+
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::error_code ec;
+        fs::remove_all(config_folder(), ec);
+        settings() = Settings{};
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(config_folder(), fs::perms::owner_all, ec);
+        fs::remove_all(config_folder(), ec);
+        settings() = Settings{};
+    }
+};
+
+// The table with the string each default is stored as: names, order, types and defaults at once.
+struct Expected {
+    const char* name;
+    SettingType type;
+    const char* stored;
+};
+constexpr SettingType I = SettingType::Int, T = SettingType::Text, D = SettingType::Double;
+const Expected kTable[kSettingCount] = {
+    {"Wavelength", I, "532"}, {"Device name", T, ""}, {"Device port", T, ""},
+    {"Device geometry", I, "3"}, {"Device mode", I, "0"}, {"Device filter", I, "0"},
+    {"Device filter pos", I, "0"}, {"Device aperture", I, "0"}, {"Device average", I, "1"},
+    {"Device period", I, "0"}, {"Device auto", I, "0"}, {"Device force cal", I, "1"},
+    {"Device address", T, "192.168.1.100:3240"}, {"Port baudrate", I, "9600"},
+    {"Illuminant name", T, "CIE_D65"}, {"Observer name", T, "CIE1964"}, {"View mode", T, "Spectrum"},
+    {"Samples width", I, "150"}, {"dEcmc cf", D, "1.000000e+00"}, {"dEcmc l", D, "1.000000e+00"},
+    {"dEcmc c", D, "1.000000e+00"}, {"Ellipse proj", I, "1"}, {"Tolerance Eab", D, "0.000000e+00"},
+    {"Tolerance Ecmc", D, "1.000000e+00"}, {"Tolerance WI", D, "0.000000e+00"},
+    {"MI Illuminant", T, "CIE_A"}, {"Save standards", I, "1"}, {"Save CIELab", I, "0"},
+    {"Backup measure", I, "0"}, {"Search standard", I, "0"}, {"Select standard", I, "1"},
+    {"Select samples", I, "0"}, {"Search type", I, "0"}, {"Search geom", I, "1"},
+    {"Script name", T, ""}, {"Recipe units", I, "0"}, {"Recipe total", D, "1.000000e+00"},
+    {"Recipe fix base", D, "-1.000000e+00"}, {"Recipe shift", I, "10"},
+    {"Hotelling T2crit", D, "0.000000e+00"}, {"Hotelling T2mode", I, "0"}, {"Show standard", I, "1"},
+    {"Values table mode", I, "0"}, {"Hide values", I, "0"}, {"Add to sel", I, "0"},
+    {"Nested samples", I, "0"}, {"Terminal", I, "0"}, {"Show tabs", I, "1"},
+    {"Sample correction", I, "0"}, {"Correct all", I, "0"}, {"Show absorption", I, "0"},
+    {"Show difference", I, "0"}, {"UV scale", D, "1.000000e+00"}, {"Use spline", I, "1"},
+    {"Beep", I, "1"}, {"Recipe list mode", I, "0"}, {"Read path", T, ""}, {"Write path", T, ""},
+    {"Owerwrite ack", I, "1"}, {"Timestamp", I, "0"}, {"Font size", I, "12"},
+    {"Font weight", I, "400"}, {"Font italic", I, "0"}, {"Font name", T, "Arial"},
+};
+
+TEST_F(SettingsStore, FirstSaveStoresEveryDefaultAsItsStringInTableOrder)
+{
+    const SettingsTable table = settings_table();
+    for (size_t k = 0; k < table.size(); ++k) {
+        EXPECT_STREQ(table[k].name, kTable[k].name) << "entry " << k;
+        EXPECT_EQ(table[k].type, kTable[k].type) << kTable[k].name;
+    }
+
+    EXPECT_FALSE(settings_load(settings()));  // no store yet: defaults stay
+    ASSERT_TRUE(settings_save(settings()));
+    const std::vector<std::string> lines = value_lines();
+    ASSERT_EQ(lines.size(), size_t(kSettingCount));
+    for (size_t k = 0; k < lines.size(); ++k)
+        EXPECT_EQ(lines[k], "\"" + std::string(kTable[k].name) + "\"=\"" + kTable[k].stored + "\"");
+
+    // The placement comes beside the 64 settings; saving again keeps it and adds nothing.
+    ASSERT_TRUE(placement_save(WindowPlacement{}));
+    ASSERT_TRUE(settings_save(settings()));
+    EXPECT_EQ(value_lines().size(), size_t(kSettingCount) + 1);
+}
+
+TEST_F(SettingsStore, SaveThenLoadRestoresEveryType)
+{
+    Settings& s = settings();
+    s.wavelength = -2147483647 - 1;
+    s.font_weight = 700;
+    s.tolerance_ecmc = 2.5;
+    s.recipe_fix_base = -1.25e-300;
+    s.uv_scale = 123456.789;  // "%e" keeps 7 significant digits
+    std::strcpy(s.font_name, "Quote\" back\\slash\ttab\nnewline");
+    std::strcpy(s.read_path, "/home/\xCF\xF0\xE8\xE2\xE5\xF2");  // 1251 bytes pass through unchanged
+    std::memset(s.write_path, 'w', kSettingTextCapacity - 1);    // the longest text that fits
+    s.write_path[kSettingTextCapacity - 1] = '\0';
+    ASSERT_TRUE(settings_save(s));
+
+    Settings loaded;
+    std::strcpy(loaded.font_name, "changed before loading");
+    ASSERT_TRUE(settings_load(loaded));
+    Settings expected = s;
+    expected.uv_scale = 1.234568e+05;
+    EXPECT_EQ(first_difference(loaded, expected), "");
+}
+
+TEST_F(SettingsStore, StoredTextsConvertLikeTheRegistryLoader)
+{
+    const std::string s255(255, 'x'), s256(256, 'y'), s300(300, 'z');
+    struct Case {
+        const char* line;
+        std::string expect_name;  // the setting that must differ from its default ("" = none)
+    };
+    const Case cases[] = {
+        {"\"Tolerance Ecmc\"=\"2.500000e+00\"", "Tolerance Ecmc"},
+        {"\"Beep\"=\"abc\"", "Beep"},
+        {"\"Wavelength\"=\" 550nm\"", "Wavelength"},
+        {"\"tolerance eab\"=\"3\"", "Tolerance Eab"},  // names ignore case, like registry names
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        write_store_text(std::string(c.line) + "\n");
+        Settings s, defaults;
+        ASSERT_TRUE(settings_load(s));
+        EXPECT_EQ(first_difference(s, defaults), c.expect_name);
+    }
+
+    write_store_text("\"Tolerance Ecmc\"=\"2.500000e+00\"\n\"Beep\"=\"abc\"\n\"Wavelength\"=\" 550nm\"\n"
+                     "\"Port baudrate\"=\"99999999999\"\n\"tolerance eab\"=\"3\"\n");
+    Settings s;
+    ASSERT_TRUE(settings_load(s));
+    EXPECT_EQ(s.tolerance_ecmc, 2.5);
+    EXPECT_EQ(s.beep, 0);
+    EXPECT_EQ(s.wavelength, 550);
+    EXPECT_EQ(s.port_baudrate, INT32_MAX);  // out of range is clamped, not wrapped
+    EXPECT_EQ(s.tolerance_eab, 3.0);
+
+    // With its terminating zero a text must fit into 256 bytes; otherwise the variable stays.
+    const std::pair<std::string, bool> lengths[] = {{s255, true}, {s256, false}, {s300, false}};
+    for (const auto& [text, loads] : lengths) {
+        SCOPED_TRACE(text.size());
+        write_store_text("\"Font name\"=\"" + text + "\"\n\"Device average\"=\"" + text + "\"\n");
+        Settings t;
+        ASSERT_TRUE(settings_load(t));
+        EXPECT_STREQ(t.font_name, loads ? text.c_str() : "Arial");
+        EXPECT_EQ(t.device_average, loads ? 0 : 1);
+    }
+}
+
+TEST_F(SettingsStore, DamagedStoreKeepsDefaultsForWhatCannotBeRead)
+{
+    const std::string garbage[] = {
+        "",
+        std::string("\0\0\0\"\0=", 6),
+        "\"Wavelength\"=\"5",                         // cut inside the value
+        "\"Wavelength\"=hex:2",                        // cut inside a byte
+        "\"Wavelength\"=\"600\" trailing\n\"\"=\"1\"\n\"Beep\"=\"\\q\"\n",
+        "\xff\xfe\"\x80\"=\"\\x",
+        "[Software\\Tintrack]\n\"Wavelength\"\n=\"600\"\n",
+    };
+    for (const std::string& text : garbage) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        write_store_text(text);
+        Settings s, defaults;
+        settings_load(s);
+        EXPECT_EQ(first_difference(s, defaults), "");
+    }
+
+    // A store cut short keeps the lines before the cut.
+    write_store_text("\"Wavelength\"=\"600\"\r\n\"Beep\"=\"0");
+    Settings s;
+    ASSERT_TRUE(settings_load(s));
+    EXPECT_EQ(s.wavelength, 600);
+    EXPECT_EQ(s.beep, 1);
+
+    // Random bytes around valid lines never read outside a buffer (run under the sanitizers).
+    std::mt19937 rng(1253);
+    for (int round = 0; round < 200; ++round) {
+        std::string text = "\"Font name\"=\"";
+        const size_t n = rng() % 400;
+        for (size_t k = 0; k < n; ++k)
+            text.push_back(static_cast<char>(k % 7 == 0 ? "\"\\=x,\n"[rng() % 6] : rng() % 256));
+        write_store_text(text);
+        Settings t;
+        settings_load(t);
+        ASSERT_LT(strnlen(t.font_name, kSettingTextCapacity), kSettingTextCapacity);
+        WindowPlacement p;
+        placement_load(p, 1920, 1080, 32, 32);
+    }
+}
+
+TEST_F(SettingsStore, ValuesOfOthersSurviveEverySave)
+{
+    write_store_text("; written by hand\n\"Custom\"=\"keep \\\"me\\\"\"\n\"Blob\"=hex:01,ff\n\"Beep\"=\"0\"\n");
+    Settings s;
+    ASSERT_TRUE(settings_load(s));
+    EXPECT_EQ(s.beep, 0);
+    s.beep = 1;
+    ASSERT_TRUE(settings_save(s));
+    ASSERT_TRUE(placement_save(WindowPlacement{}));
+
+    const std::vector<std::string> lines = value_lines();
+    EXPECT_EQ(lines.size(), size_t(kSettingCount) + 3);
+    EXPECT_EQ(lines[0], "\"Custom\"=\"keep \\\"me\\\"\"");
+    EXPECT_EQ(lines[1], "\"Blob\"=hex:01,ff");
+    EXPECT_EQ(lines[2], "\"Beep\"=\"1\"");  // updated in place
+}
+
+TEST_F(SettingsStore, OneSettingReadsAndWritesOnItsOwn)
+{
+    // The UTF-16 type: stored in code page 1251, "?" for characters the code page lacks.
+    char16_t wide[kSettingTextCapacity] = u"Проба ✓";
+    const SettingEntry entry{"Wide probe", wide, SettingType::WideText};
+    ASSERT_TRUE(setting_write(entry));
+    EXPECT_EQ(value_lines(), std::vector<std::string>{"\"Wide probe\"=\"\xCF\xF0\xEE\xE1\xE0 ?\""});
+
+    std::memset(wide, 0, sizeof wide);
+    ASSERT_TRUE(setting_read(entry));
+    EXPECT_EQ(std::u16string(wide), u"Проба ?");
+
+    const SettingEntry missing{"Not stored", wide, SettingType::WideText};
+    EXPECT_FALSE(setting_read(missing));
+    EXPECT_EQ(std::u16string(wide), u"Проба ?");
+}
+
+TEST_F(SettingsStore, PlacementIsStoredAsLittleEndianBytesAndBoundsChecked)
+{
+    WindowPlacement p;
+    p.show_command = 3;
+    p.left = 100;
+    p.top = 50;
+    p.right = 900;
+    p.bottom = -2;
+    ASSERT_TRUE(placement_save(p));
+    EXPECT_EQ(value_lines(), std::vector<std::string>{
+        "\"Main Place\"=hex:2c,00,00,00,00,00,00,00,03,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,"
+        "00,00,00,00,64,00,00,00,32,00,00,00,84,03,00,00,fe,ff,ff,ff"});
+
+    WindowPlacement out;
+    ASSERT_TRUE(placement_load(out, 1920, 1080, 32, 32));
+    EXPECT_EQ(std::memcmp(&out, &p, sizeof p), 0);
+
+    struct Case {
+        int left, top;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {0, 0, true}, {1888, 1048, true}, {-1, 50, false}, {1889, 50, false},
+        {100, -1, false}, {100, 1049, false}, {-2000, -2000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.left << "," << c.top);
+        p.left = c.left;
+        p.top = c.top;
+        ASSERT_TRUE(placement_save(p));
+        WindowPlacement got;
+        got.flags = 77;  // left alone when the placement is refused
+        EXPECT_EQ(placement_load(got, 1920, 1080, 32, 32), c.accepted);
+        EXPECT_EQ(got.flags, c.accepted ? 0 : 77);
+    }
+
+    write_store_text("\"Main Place\"=hex:2c,00,00,00\n");  // too short to be a placement
+    WindowPlacement got;
+    EXPECT_FALSE(placement_load(got, 1920, 1080, 32, 32));
+}
+
+TEST_F(SettingsStore, DumpWritesOneAlignedLinePerSetting)
+{
+    std::vector<std::string> lines;
+    log_set_sink([&](std::string_view text) { lines.emplace_back(text); });
+    Settings s;
+    s.tolerance_ecmc = 2.5;
+    settings_dump(s);
+    log_set_sink({});
+
+    ASSERT_EQ(lines.size(), size_t(kSettingCount));
+    EXPECT_EQ(lines[0], "Wavelength          : 532\n");
+    EXPECT_EQ(lines[1], "Device name         : ''\n");
+    EXPECT_EQ(lines[10], "Device auto         : 0\n");
+    EXPECT_EQ(lines[12], "Device address      : '192.168.1.100:3240'\n");
+    EXPECT_EQ(lines[23], "Tolerance Ecmc      : 2.500000e+00\n");
+    EXPECT_EQ(lines[37], "Recipe fix base     : -1.000000e+00\n");
+    EXPECT_EQ(lines[63], "Font name           : 'Arial'\n");
+}
+
+TEST_F(SettingsStore, NumbersUseAPointWhateverTheLocale)
+{
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    Settings s;
+    s.tolerance_ecmc = 2.5;
+    const bool saved_ok = settings_save(s);
+    Settings loaded;
+    const bool loaded_ok = settings_load(loaded);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_TRUE(saved_ok && loaded_ok);
+    EXPECT_EQ(value_lines()[23], "\"Tolerance Ecmc\"=\"2.500000e+00\"");
+    EXPECT_EQ(loaded.tolerance_ecmc, 2.5);
+}
+
+TEST_F(SettingsStore, FailedWriteLeavesTheOldStoreWhole)
+{
+    ASSERT_TRUE(settings_save(settings()));
+    const std::string before = read_file(settings_store_path());
+    Settings changed;
+    changed.wavelength = 600;
+
+    // The new copy cannot be written in full: the file size limit cuts it short.
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = settings_save(changed);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(read_file(settings_store_path()), before);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& f : fs::directory_iterator(config_folder()))
+        ++files;
+    EXPECT_EQ(files, 1u) << "the partial copy must be removed";
+
+    // A folder the user cannot write to (root writes anyway, so only checked for other users).
+    if (geteuid() != 0) {
+        fs::permissions(config_folder(), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(settings_save(changed));
+        EXPECT_FALSE(placement_save(WindowPlacement{}));
+        fs::permissions(config_folder(), fs::perms::owner_all);
+        EXPECT_EQ(read_file(settings_store_path()), before);
+    }
+}
+
+} // namespace
