@@ -1,10 +1,172 @@
-// Placeholder until the command is written.
+// tintrack-cli delta: the colour differences between a standard and a sample given as CIELab
+// triples, on the command line or one pair per line on standard input.
 #include "cli/commands.h"
 
-#include <cstdio>
+#include "app/settings.h"
+#include "colour/delta_e.h"
 
-int cli_delta(int, char**)
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitBadArguments = 2;
+
+constexpr const char* kKeys[] = {"dEab", "dEcmc", "dE94", "dE2000", "dL", "da", "db", "dC", "dH"};
+
+void usage(FILE* out)
 {
-    std::fprintf(stderr, "tintrack-cli: delta: not available yet\n");
-    return 2;
+    std::fprintf(out,
+                 "Usage: tintrack-cli delta [--l L] [--c C] L1 a1 b1 L2 a2 b2\n"
+                 "       tintrack-cli delta [--l L] [--c C] --stdin\n"
+                 "\n"
+                 "Colour differences of a sample (L2 a2 b2) against a standard (L1 a1 b1).\n"
+                 "Prints dEab, dEcmc, dE94, dE2000, dL, da, db, dC and dH as 'key<TAB>value' lines.\n"
+                 "With --stdin, reads one pair per line (six numbers separated by blanks) and\n"
+                 "prints the nine values of each pair on one tab-separated line.\n"
+                 "\n"
+                 "  --l L    lightness factor l of dE CMC(l:c) (default 1)\n"
+                 "  --c C    chroma factor c of dE CMC(l:c) (default 1)\n"
+                 "  --help   this text\n");
+}
+
+// A finite number filling the whole text; the decimal separator is always a point.
+bool parse_number(std::string_view text, double& out)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+std::array<double, 9> differences(const Lab& standard, const Lab& sample)
+{
+    return {delta_e_ab(&standard, &sample), delta_e_cmc(&standard, &sample),
+            delta_e_94(&standard, &sample), delta_e_2000(&standard, &sample),
+            delta_l(&standard, &sample),    delta_a(&standard, &sample),
+            delta_b(&standard, &sample),    delta_c(&standard, &sample),
+            delta_h(&standard, &sample)};
+}
+
+// Splits a line at blanks and reads exactly six numbers.
+bool parse_pair(std::string_view line, Lab& standard, Lab& sample)
+{
+    double v[6];
+    int n = 0;
+    size_t pos = 0;
+    while (true) {
+        pos = line.find_first_not_of(" \t\r", pos);
+        if (pos == std::string_view::npos)
+            break;
+        const size_t stop = std::min(line.find_first_of(" \t\r", pos), line.size());
+        if (n == 6 || !parse_number(line.substr(pos, stop - pos), v[n]))
+            return false;
+        ++n;
+        pos = stop;
+    }
+    if (n != 6)
+        return false;
+    standard = {v[0], v[1], v[2]};
+    sample = {v[3], v[4], v[5]};
+    return true;
+}
+
+bool is_blank(std::string_view line)
+{
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+int run_stdin()
+{
+    std::string line;
+    long number = 0;
+    int ch = 0;
+    while (ch != EOF) {
+        line.clear();
+        while ((ch = std::getchar()) != EOF && ch != '\n')
+            line.push_back(static_cast<char>(ch));
+        if (ch == EOF && line.empty())
+            break;
+        ++number;
+        if (is_blank(line))
+            continue;
+        Lab standard, sample;
+        if (!parse_pair(line, standard, sample)) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "tintrack-cli: delta: line %ld: expected six numbers L1 a1 b1 L2 a2 b2\n",
+                         number);
+            return kExitBadArguments;
+        }
+        const auto d = differences(standard, sample);
+        for (size_t i = 0; i < d.size(); ++i)
+            std::printf(i ? "\t%.10g" : "%.10g", d[i]);
+        std::printf("\n");
+    }
+    return kExitOk;
+}
+
+int bad_arguments(const char* message, const char* arg)
+{
+    if (arg)
+        std::fprintf(stderr, "tintrack-cli: delta: %s '%s'\n", message, arg);
+    else
+        std::fprintf(stderr, "tintrack-cli: delta: %s\n", message);
+    std::fprintf(stderr, "Try 'tintrack-cli delta --help'.\n");
+    return kExitBadArguments;
+}
+
+} // namespace
+
+int cli_delta(int argc, char** argv)
+{
+    bool from_stdin = false;
+    std::vector<double> numbers;
+    Settings& cfg = settings();
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return kExitOk;
+        }
+        if (arg == "--stdin") {
+            from_stdin = true;
+        } else if (arg == "--l" || arg == "--c") {
+            if (i + 1 >= argc)
+                return bad_arguments("missing value after", argv[i]);
+            double v;
+            if (!parse_number(argv[i + 1], v) || v <= 0.0)
+                return bad_arguments("expected a positive number, got", argv[i + 1]);
+            (arg == "--l" ? cfg.decmc_l : cfg.decmc_c) = v;
+            ++i;
+        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+            return bad_arguments("unknown option", argv[i]);
+        } else {
+            double v;
+            if (!parse_number(arg, v))
+                return bad_arguments("not a number:", argv[i]);
+            numbers.push_back(v);
+        }
+    }
+
+    if (from_stdin) {
+        if (!numbers.empty())
+            return bad_arguments("--stdin takes no colours on the command line", nullptr);
+        return run_stdin();
+    }
+    if (numbers.size() != 6)
+        return bad_arguments("expected six numbers L1 a1 b1 L2 a2 b2", nullptr);
+    const Lab standard{numbers[0], numbers[1], numbers[2]};
+    const Lab sample{numbers[3], numbers[4], numbers[5]};
+    const auto d = differences(standard, sample);
+    for (size_t i = 0; i < d.size(); ++i)
+        std::printf("%s\t%.10g\n", kKeys[i], d[i]);
+    return kExitOk;
 }

@@ -1,0 +1,136 @@
+// Tolerance checks and tolerance outlines.
+#include "colour/tolerance.h"
+
+#include "app/settings.h"
+#include "colour/delta_e.h"
+#include "measure/measurement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+enum ToleranceSlot { kTolE = 0, kTolL, kTolA, kTolB, kTolC, kTolH };
+enum ToleranceFormula { kFormulaAb = 0, kFormulaCmc = 1 };
+
+bool is_set(double tolerance)
+{
+    return tolerance > kNearZero;
+}
+
+// Number of points that may be written: the requested count, never beyond the buffer.
+size_t usable_count(std::span<OutlinePoint> points, int count)
+{
+    return count <= 0 ? 0 : std::min(static_cast<size_t>(count), points.size());
+}
+
+// Fills points[0 .. n-2] on a closed curve around the origin (semi-axes ac along the direction
+// h, ah across it), evenly spaced from -π, and repeats the first point as the last one.
+void fill_ellipse(std::span<OutlinePoint> points, size_t n, double lead, double ac, double ah, double h)
+{
+    const double ch = std::cos(h), sh = std::sin(h);
+    const double step = 2.0 * std::numbers::pi / static_cast<double>(n - 1);
+    for (size_t k = 0; k + 1 < n; ++k) {
+        const double theta = -std::numbers::pi + static_cast<double>(k) * step;
+        const double u = ac * std::cos(theta), v = ah * std::sin(theta);
+        points[k] = {lead, ch * u - sh * v, sh * u + ch * v};
+    }
+    points[n - 1] = points[0];
+}
+
+} // namespace
+
+bool sample_passes(const SpectrumRecord* standard, const SpectrumRecord* sample)
+{
+    if (!standard || !sample || standard == sample)
+        return false;
+    const Measurement* m = standard->header.owner;
+    const Settings& cfg = settings();
+
+    double total, tolerance;
+    if (m && is_set(m->tolerances[kTolE])) {
+        tolerance = m->tolerances[kTolE];
+        if (m->tolerance_formula == kFormulaAb)
+            total = delta_e_ab(*standard, *sample);
+        else if (m->tolerance_formula == kFormulaCmc)
+            total = delta_e_cmc(*standard, *sample);
+        else
+            return false;
+    } else if (is_set(cfg.tolerance_ecmc)) {
+        tolerance = cfg.tolerance_ecmc;
+        total = delta_e_cmc(*standard, *sample);
+    } else if (is_set(cfg.tolerance_eab)) {
+        tolerance = cfg.tolerance_eab;
+        total = delta_e_ab(*standard, *sample);
+    } else {
+        return false;
+    }
+    if (total <= tolerance)
+        return true;
+    if (!m)
+        return false;
+
+    // Any one set component tolerance that holds lets the sample pass.
+    using Component = double (*)(const SpectrumRecord&, const SpectrumRecord&);
+    constexpr struct {
+        ToleranceSlot slot;
+        Component difference;
+    } kComponents[] = {
+        {kTolL, delta_l}, {kTolA, delta_a}, {kTolB, delta_b}, {kTolC, delta_c}, {kTolH, delta_h},
+    };
+    for (const auto& c : kComponents) {
+        const double tol = m->tolerances[c.slot];
+        if (is_set(tol) && std::fabs(c.difference(*standard, *sample)) <= tol)
+            return true;
+    }
+    return false;
+}
+
+int cmc_tolerance_outline(std::span<OutlinePoint> points, int count, const Lab& standard,
+                          const Lab& sample, double tolerance)
+{
+    const size_t n = usable_count(points, count);
+    if (n < 2)
+        return 0;
+    const Settings& cfg = settings();
+    const double t = tolerance * cfg.decmc_cf;
+    const CmcWeights w = cmc_weights(standard);
+    double h = std::atan2(standard.b, standard.a);
+    if (h < 0.0)
+        h += 2.0 * std::numbers::pi;
+
+    const double al = cfg.decmc_l * t * w.sl;
+    double ac = cfg.decmc_c * t * w.sc;
+    double ah = t * w.sh;
+    if (cfg.ellipse_proj == 0) {
+        const double q = (sample.L - standard.L) / al;
+        const double s2 = 1.0 - q * q;
+        if (!(s2 >= 0.0))  // also when the lightness axis is 0 and q is not a number
+            return 0;
+        const double s = std::sqrt(s2);
+        ac *= s;
+        ah *= s;
+    }
+    fill_ellipse(points, n, al, ac, ah, h);
+    return static_cast<int>(n);
+}
+
+int ab_tolerance_outline(std::span<OutlinePoint> points, int count, const Lab& standard,
+                         const Lab& sample, double tolerance)
+{
+    const size_t n = usable_count(points, count);
+    if (n < 2)
+        return 0;
+    const Settings& cfg = settings();
+    double r = tolerance;
+    if (cfg.ellipse_proj == 0) {
+        const double dl = sample.L - standard.L;
+        const double r2 = tolerance * tolerance - dl * dl;
+        if (!(r2 >= 0.0))
+            return 0;
+        r = std::sqrt(r2);
+    }
+    fill_ellipse(points, n, cfg.tolerance_eab, r, r, 0.0);
+    return static_cast<int>(n);
+}
