@@ -310,7 +310,14 @@ bool write_store(const Store& store)
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);  // a failure shows when the file is created
 
-    const std::string path = settings_store_path();
+    // A store that is a symbolic link is replaced at its target, so the link survives.
+    std::string path = settings_store_path();
+    if (std::filesystem::is_symlink(path, ec)) {
+        const std::filesystem::path target = std::filesystem::canonical(path, ec);
+        if (!ec)
+            path = target.string();
+    }
+    const std::string path_folder = std::filesystem::path(path).parent_path().string();
     std::string temp = path + ".XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0)
@@ -321,7 +328,7 @@ bool write_store(const Store& store)
         return false;
     }
     // Make the rename itself durable; the store is already complete either way.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(::open(path_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
     return true;

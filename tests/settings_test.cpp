@@ -267,6 +267,20 @@ TEST_F(SettingsStore, ValuesOfOthersSurviveEverySave)
     EXPECT_EQ(lines[2], "\"Beep\"=\"1\"");  // updated in place
 }
 
+TEST_F(SettingsStore, StoreLinkedElsewhereIsUpdatedThroughTheLink)
+{
+    const fs::path target = fs::path(config_folder()) / "kept" / "tintrack.reg";
+    fs::create_directories(target.parent_path());
+    std::ofstream(target) << "\"Custom\"=\"1\"\n";
+    fs::create_symlink(target, settings_store_path());
+
+    ASSERT_TRUE(settings_save(settings()));
+    EXPECT_TRUE(fs::is_symlink(settings_store_path()));
+    const std::string text = read_file(target.string());
+    EXPECT_NE(text.find("\"Custom\"=\"1\""), std::string::npos);
+    EXPECT_NE(text.find("\"Font name\"=\"Arial\""), std::string::npos);
+}
+
 TEST_F(SettingsStore, OneSettingReadsAndWritesOnItsOwn)
 {
     // The UTF-16 type: stored in code page 1251, "?" for characters the code page lacks.
