@@ -1,0 +1,79 @@
+#include "app/startup.h"
+
+#include "app/crash_report.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "app/settings.h"
+#include "app/settings_store.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An empty path setting means the user's documents folder.
+void default_to_documents(char (&path)[kSettingTextCapacity])
+{
+    if (path[0] != '\0')
+        return;
+    std::snprintf(path, sizeof path, "%s", documents_folder().c_str());
+}
+
+} // namespace
+
+std::string startup_data_file(const StartupState& state, const char* name)
+{
+    const std::string in_data = state.data_folder + "/" + name;
+    std::error_code ec;
+    if (fs::is_regular_file(in_data, ec))
+        return in_data;
+    return state.program_folder + "/" + name;
+}
+
+std::optional<int> startup_begin(StartupState& state, HostServices& h, StartupOptions options)
+{
+    // A refused second copy ends before anything else is set up.
+    if (std::optional<int> code = single_instance_check(state.instance, h))
+        return code;
+
+    if (options.install_crash_handler)
+        crash_handler_install();
+    state.ui_thread = std::this_thread::get_id();
+
+    state.program_folder = program_folder();
+    state.data_folder = data_folder();
+    // A folder that cannot be created is not reported: the log then cannot be opened and
+    // logging goes only to the log view.
+    std::error_code ec;
+    fs::create_directories(state.data_folder, ec);
+    log_open(state.data_folder + "/Tintrack.log");
+
+    // The language file and the default value set are chosen and named here; reading them
+    // belongs to the panel and value-set code, which takes the paths from `state`.
+    state.language_file = startup_data_file(state, "default.lng");
+    log_printf("Using '%s'\n", state.language_file.c_str());
+    state.value_set_file = startup_data_file(state, "default.val");
+    log_printf("Using '%s'\n", state.value_set_file.c_str());
+
+    Settings& s = settings();
+    settings_load(s);
+    default_to_documents(s.read_path);
+    default_to_documents(s.write_path);
+    settings_dump(s);
+    return std::nullopt;
+}
+
+void startup_save_settings(const WindowPlacement& placement)
+{
+    settings_save(settings());
+    placement_save(placement);
+}
+
+void startup_end(StartupState& state)
+{
+    log_close();
+    state.instance.release();
+}
