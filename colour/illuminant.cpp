@@ -1,0 +1,253 @@
+#include "colour/illuminant.h"
+
+#include "app/encoding.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "app/settings.h"
+#include "colour/colour_engine.h"
+#include "colour/illuminant_file.h"
+#include "colour/observer.h"
+#include "measure/measurement.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// The illuminant list: filled from the front, owned here until illuminant_list_free.
+struct IlluminantList {
+    std::array<Illuminant*, kMaxIlluminants> items{};
+    int count = 0;
+};
+
+IlluminantList& list()
+{
+    static IlluminantList l;
+    return l;
+}
+
+enum class LoadStatus { Loaded, CannotOpen, NoMemory, Rejected };
+
+std::string_view setting_text(const char (&s)[kSettingTextCapacity])
+{
+    return {s, strnlen(s, kSettingTextCapacity)};
+}
+
+// Grid points first, first + step, ... <= last, never more than the values table.
+int grid_points(int32_t first, int32_t last, int32_t step)
+{
+    if (step <= 0 || last < first)
+        return 0;
+    const long long n = (static_cast<long long>(last) - first) / step + 1;
+    return static_cast<int>(std::min<long long>(n, kIlluminantPoints));
+}
+
+// Floor division and modulo: wavelengths below 0 keep the grid arithmetic consistent.
+long long floor_div(long long a, long long b)
+{
+    long long q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+double entry(const Illuminant& ill, long long index)
+{
+    return index >= 0 && index < kIlluminantPoints ? ill.values[index] : 0.0;
+}
+
+// The loader's selections, in this order; the last file loaded that qualifies wins.
+void select_loaded(const Illuminant& ill)
+{
+    ColourEngine& engine = colour_engine();
+    const std::string_view name(ill.name), short_name(ill.short_name);
+    if (short_name == "D65")
+        engine.d65 = &ill;
+    if (short_name == "C")
+        engine.c = &ill;
+    if (name == setting_text(settings().illuminant_name))
+        engine.illuminant = &ill;
+    if (name == setting_text(settings().mi_illuminant))
+        engine.mi_illuminant = &ill;
+}
+
+Illuminant* load(const std::string& path, LoadStatus& status)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        status = LoadStatus::CannotOpen;
+        return nullptr;
+    }
+    auto* ill = new (std::nothrow) Illuminant{};
+    if (!ill) {
+        std::fclose(f);
+        log_printf("main: no memory for illuminant file %s\n", path.c_str());
+        status = LoadStatus::NoMemory;
+        return nullptr;
+    }
+    IlluminantReader reader(*ill);
+    char line[kIlluminantLineBytes + 1];
+    while (std::fgets(line, sizeof line, f))
+        reader.line(line);
+    std::fclose(f);
+
+    if (const IlluminantParse result = reader.finish(); result != IlluminantParse::Ok) {
+        log_printf("main: illuminant file %s rejected: %s\n", path.c_str(), illuminant_parse_reason(result));
+        delete ill;
+        status = LoadStatus::Rejected;
+        return nullptr;
+    }
+    illuminant_white_point(*ill, observer_cie1931, ill->white_cie1931);
+    illuminant_white_point(*ill, observer_cie1964, ill->white_cie1964);
+    select_loaded(*ill);
+    status = LoadStatus::Loaded;
+    return ill;
+}
+
+bool has_ill_extension(const std::filesystem::path& p)
+{
+    const std::string ext = p.extension().string();
+    return ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'i' && (ext[2] | 0x20) == 'l' &&
+           (ext[3] | 0x20) == 'l';
+}
+
+// Regular files named "*.ill" in `dir`, in the order the file system returns them.
+template <typename Visit>
+void for_each_ill(const std::string& dir, Visit visit)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (has_ill_extension(it->path()) && it->is_regular_file(type_ec))
+            if (!visit(it->path().string()))
+                return;
+    }
+}
+
+} // namespace
+
+Illuminant* illuminant_load(const std::string& path)
+{
+    LoadStatus status;
+    return load(path, status);
+}
+
+void illuminant_scan_dir(const std::string& dir)
+{
+    illuminant_list_free();
+    IlluminantList& l = list();
+    for_each_ill(dir, [&](const std::string& path) {
+        if (l.count == kMaxIlluminants)
+            return false;
+        LoadStatus status;
+        Illuminant* ill = load(path, status);
+        if (status == LoadStatus::Rejected)
+            return true;  // logged; the other files are still usable
+        if (!ill)
+            return false; // a file that cannot be read stops the scan
+        l.items[l.count++] = ill;
+        return true;
+    });
+
+    // Bubble sort walking from the end: after pass k the k smallest names stand at the front.
+    for (int k = 0; k < l.count; ++k)
+        for (int j = l.count - 1; j > k; --j)
+            if (natural_compare(std::string_view(l.items[j - 1]->name), std::string_view(l.items[j]->name)) > 0)
+                std::swap(l.items[j - 1], l.items[j]);
+}
+
+void illuminant_scan()
+{
+    bool here = false;
+    for_each_ill(".", [&](const std::string&) {
+        here = true;
+        return false;
+    });
+    illuminant_scan_dir(here ? std::string(".") : program_folder());
+}
+
+void illuminant_list_free()
+{
+    IlluminantList& l = list();
+    ColourEngine& engine = colour_engine();
+    for (int i = 0; i < l.count; ++i) {
+        const Illuminant* ill = l.items[i];
+        for (const Illuminant** sel : {&engine.illuminant, &engine.mi_illuminant, &engine.d65, &engine.c})
+            if (*sel == ill)
+                *sel = nullptr;
+        delete ill;
+        l.items[i] = nullptr;
+    }
+    l.count = 0;
+}
+
+std::span<Illuminant* const> illuminant_list()
+{
+    return {list().items.data(), static_cast<size_t>(list().count)};
+}
+
+Illuminant* illuminant_by_name(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (Illuminant* ill : illuminant_list())
+        if (std::strcmp(ill->name, name) == 0)
+            return ill;
+    return nullptr;
+}
+
+void illuminant_white_point(const Illuminant& illuminant, const Observer& observer, std::span<double, 6> block)
+{
+    // The illuminant's own grid and stored values; the observer read at each wavelength.
+    double x = 0.0, y = 0.0, z = 0.0;
+    const int n = grid_points(illuminant.first_wavelength, illuminant.last_wavelength, illuminant.step);
+    for (int i = 0; i < n; ++i) {
+        const long long lambda = illuminant.first_wavelength + static_cast<long long>(i) * illuminant.step;
+        const ObserverRow row = observer_row_at(&observer, static_cast<int>(lambda));
+        const double s = illuminant.values[i];
+        x += s * row.x;
+        y += s * row.y;
+        z += s * row.z;
+    }
+    block[0] = x / y;
+    block[1] = 1.0;
+    block[2] = z / y;
+}
+
+double illuminant_value_at(const Illuminant* illuminant, int lambda)
+{
+    if (!illuminant || illuminant->step <= 0 || lambda < illuminant->first_wavelength ||
+        lambda > illuminant->last_wavelength)
+        return 0.0;
+    const long long step = illuminant->step, first = illuminant->first_wavelength;
+    const long long below = floor_div(lambda, step) * step;  // grid multiple at or below λ
+    const long long rest = lambda - below;
+    if (rest == 0)
+        return entry(*illuminant, floor_div(lambda - first, step));
+    const long long i = floor_div(below - first, step);
+    const double w = static_cast<double>(rest) / static_cast<double>(step);
+    return (1.0 - w) * entry(*illuminant, i) + w * entry(*illuminant, i + 1);
+}
+
+bool illuminant_to_record(SpectrumRecord& record)
+{
+    const Measurement* owner = record.header.owner;
+    const Illuminant* ill = colour_engine().illuminant;
+    if (!owner || !ill)
+        return false;
+    set_name(record.header.name, u"Illuminant " + cp1251_to_utf16(ill->short_name));
+    const int n = std::min(grid_points(owner->first_wavelength, owner->last_wavelength, owner->step), kMaxPoints);
+    for (int k = 0; k < n; ++k) {
+        const long long lambda = owner->first_wavelength + static_cast<long long>(k) * owner->step;
+        record.values[k] = lambda <= INT32_MAX ? illuminant_value_at(ill, static_cast<int>(lambda)) : 0.0;
+    }
+    record.point_count = n;
+    return true;
+}
