@@ -1,10 +1,304 @@
-// Placeholder until the command is written.
+// tintrack-cli colour: the 23 colour values (CIELab, LCh, XYZ with white, xyY, DIN99, Hunter Lab)
+// of every spectrum in a CSV file, under one illuminant and observer.
 #include "cli/commands.h"
 
-#include <cstdio>
+#include "app/paths.h"
+#include "app/settings.h"
+#include "colour/colour_engine.h"
+#include "colour/illuminant.h"
+#include "colour/observer.h"
+#include "colour/record_colour.h"
+#include "measure/measurement.h"
 
-int cli_colour(int, char**)
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitBadArguments = 2;
+
+void usage(FILE* out)
 {
-    std::fprintf(stderr, "tintrack-cli: colour: not available yet\n");
-    return 2;
+    std::fprintf(out,
+                 "Usage: tintrack-cli colour [--illuminant NAME] [--observer CIE1931|CIE1964]\n"
+                 "                           [--illuminant-dir DIR] FILE.csv\n"
+                 "\n"
+                 "Colour values of the spectra in FILE.csv: a header 'nm,<name1>,<name2>,...' and one\n"
+                 "line per wavelength (an even grid of whole nanometres, at most 1024 lines) holding\n"
+                 "reflectance fractions (1 = 100 %%).\n"
+                 "Prints one tab-separated line per spectrum: its name, then L a b L C h X Y Z Xn Yn Zn\n"
+                 "x y Y L99 C99 h99 a99 b99 HunterL Huntera Hunterb (X, Y, Z relative, Yn = 1; h99 in radians).\n"
+                 "\n"
+                 "  --illuminant NAME     illuminant by its name (default CIE_D65)\n"
+                 "  --observer NAME       CIE1931 (2 degrees) or CIE1964 (10 degrees, default)\n"
+                 "  --illuminant-dir DIR  folder of the *.ill files (default: the program folder)\n"
+                 "  --help                this text\n");
+}
+
+struct Options {
+    std::string illuminant = settings().illuminant_name;
+    std::string observer = settings().observer_name;
+    std::string illuminant_dir;
+    std::string file;
+};
+
+// Spectra of the file on one grid: values[column][point].
+struct SpectraTable {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> values;
+    int first = 0, last = 0, step = 0;
+};
+
+std::string_view trim(std::string_view s)
+{
+    const size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string_view::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+std::vector<std::string_view> split_fields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    size_t pos = 0;
+    while (true) {
+        const size_t comma = line.find(',', pos);
+        fields.push_back(trim(line.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos)));
+        if (comma == std::string_view::npos)
+            return fields;
+        pos = comma + 1;
+    }
+}
+
+bool parse_number(std::string_view text, double& out)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool parse_wavelength(std::string_view text, int& out)
+{
+    double v;
+    if (!parse_number(text, v) || v != std::floor(v) || v < 0.0 || v > 100000.0)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::string unquote(std::string_view s)
+{
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
+        s = s.substr(1, s.size() - 2);
+    return std::string(s);
+}
+
+// Reads the CSV; on failure prints why to stderr and returns false.
+bool read_table(const std::string& path, SpectraTable& table)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "tintrack-cli colour: cannot open '%s'\n", path.c_str());
+        return false;
+    }
+    std::string line;
+    int line_number = 0;
+    bool have_header = false;
+    std::vector<int> wavelengths;
+    while (std::getline(in, line)) {
+        ++line_number;
+        if (trim(line).empty())
+            continue;
+        const std::vector<std::string_view> fields = split_fields(line);
+        if (!have_header) {
+            if (fields[0] != "nm" || fields.size() < 2) {
+                std::fprintf(stderr, "%s:%d: the header must read 'nm,<name1>,<name2>,...'\n", path.c_str(),
+                             line_number);
+                return false;
+            }
+            for (size_t i = 1; i < fields.size(); ++i)
+                table.names.push_back(unquote(fields[i]));
+            table.values.resize(table.names.size());
+            have_header = true;
+            continue;
+        }
+        if (fields.size() != table.names.size() + 1) {
+            std::fprintf(stderr, "%s:%d: %zu fields, the header has %zu\n", path.c_str(), line_number,
+                         fields.size(), table.names.size() + 1);
+            return false;
+        }
+        int lambda;
+        if (!parse_wavelength(fields[0], lambda)) {
+            std::fprintf(stderr, "%s:%d: '%.*s' is not a whole wavelength in nm\n", path.c_str(), line_number,
+                         static_cast<int>(fields[0].size()), fields[0].data());
+            return false;
+        }
+        if (wavelengths.size() == static_cast<size_t>(kMaxPoints)) {
+            std::fprintf(stderr, "%s: more than %d wavelengths\n", path.c_str(), kMaxPoints);
+            return false;
+        }
+        wavelengths.push_back(lambda);
+        for (size_t i = 1; i < fields.size(); ++i) {
+            double v;
+            if (!parse_number(fields[i], v)) {
+                std::fprintf(stderr, "%s:%d: '%.*s' is not a number\n", path.c_str(), line_number,
+                             static_cast<int>(fields[i].size()), fields[i].data());
+                return false;
+            }
+            table.values[i - 1].push_back(v);
+        }
+    }
+    if (!have_header) {
+        std::fprintf(stderr, "%s: no header line\n", path.c_str());
+        return false;
+    }
+    if (wavelengths.size() < 2) {
+        std::fprintf(stderr, "%s: at least two wavelengths are needed\n", path.c_str());
+        return false;
+    }
+    table.first = wavelengths.front();
+    table.step = wavelengths[1] - wavelengths[0];
+    table.last = wavelengths.back();
+    for (size_t i = 1; i < wavelengths.size(); ++i)
+        if (table.step <= 0 || wavelengths[i] - wavelengths[i - 1] != table.step) {
+            std::fprintf(stderr, "%s: the wavelengths do not form an even ascending grid (at %d nm)\n",
+                         path.c_str(), wavelengths[i]);
+            return false;
+        }
+    return true;
+}
+
+// Returns kExitOk when the options are complete, otherwise the exit code (help or bad arguments).
+int parse_options(int argc, char** argv, Options& opt, bool& help)
+{
+    help = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "tintrack-cli colour: %s needs a value\n", argv[i]);
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return kExitOk;
+        }
+        if (arg == "--illuminant") {
+            if (!value(opt.illuminant))
+                return kExitBadArguments;
+        } else if (arg == "--observer") {
+            if (!value(opt.observer))
+                return kExitBadArguments;
+        } else if (arg == "--illuminant-dir") {
+            if (!value(opt.illuminant_dir))
+                return kExitBadArguments;
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            std::fprintf(stderr, "tintrack-cli colour: unknown option '%s'\n", argv[i]);
+            return kExitBadArguments;
+        } else if (!opt.file.empty()) {
+            std::fprintf(stderr, "tintrack-cli colour: only one file, please\n");
+            return kExitBadArguments;
+        } else {
+            opt.file = argv[i];
+        }
+    }
+    if (opt.file.empty()) {
+        std::fprintf(stderr, "tintrack-cli colour: no CSV file given\n");
+        usage(stderr);
+        return kExitBadArguments;
+    }
+    return kExitOk;
+}
+
+// Selects observer and illuminant in the engine; prints why on failure.
+bool select_engine(const Options& opt)
+{
+    observer_init();
+    Observer* observer = observer_by_name(opt.observer.c_str());
+    if (!observer) {
+        std::fprintf(stderr, "tintrack-cli colour: unknown observer '%s' (CIE1931 or CIE1964)\n",
+                     opt.observer.c_str());
+        return false;
+    }
+    const std::string dir = opt.illuminant_dir.empty() ? program_folder() : opt.illuminant_dir;
+    illuminant_scan_dir(dir);
+    Illuminant* illuminant = illuminant_by_name(opt.illuminant.c_str());
+    if (!illuminant) {
+        std::fprintf(stderr, "tintrack-cli colour: no illuminant named '%s' in '%s'", opt.illuminant.c_str(),
+                     dir.c_str());
+        const char* separator = "; known:";
+        for (const Illuminant* ill : illuminant_list()) {
+            std::fprintf(stderr, "%s %s", separator, ill->name);
+            separator = ",";
+        }
+        std::fprintf(stderr, "\n");
+        return false;
+    }
+    colour_engine().observer = observer;
+    colour_engine().illuminant = illuminant;
+    return true;
+}
+
+void print_value(double v)
+{
+    if (std::isnan(v))
+        std::printf("\tnan");
+    else
+        std::printf("\t%.10g", v);
+}
+
+} // namespace
+
+int cli_colour(int argc, char** argv)
+{
+    Options opt;
+    bool help = false;
+    if (const int rc = parse_options(argc, argv, opt, help); rc != kExitOk || help) {
+        if (help)
+            usage(stdout);
+        return rc;
+    }
+    SpectraTable table;
+    if (!read_table(opt.file, table))
+        return kExitBadArguments;
+    if (!select_engine(opt)) {
+        illuminant_list_free();
+        return kExitBadArguments;
+    }
+
+    MeasurementPtr m(measurement_new(MeasurementKind::Sample));
+    SpectrumRecord* record = m ? spectrum_add(*m, -1, nullptr) : nullptr;
+    if (!record) {
+        std::fprintf(stderr, "tintrack-cli colour: out of memory\n");
+        illuminant_list_free();
+        return kExitBadArguments;
+    }
+    m->first_wavelength = table.first;
+    m->last_wavelength = table.last;
+    m->step = table.step;
+    for (size_t c = 0; c < table.names.size(); ++c) {
+        const std::vector<double>& v = table.values[c];
+        std::copy(v.begin(), v.end(), record->values);
+        record->point_count = static_cast<int32_t>(v.size());
+        record_colour_compute(record);
+        std::printf("%s", table.names[c].c_str());
+        for (double value : record->colour)
+            print_value(value);
+        std::printf("\n");
+    }
+    illuminant_list_free();
+    return kExitOk;
 }

@@ -1,0 +1,118 @@
+#include "colour/record_colour.h"
+
+#include "app/settings.h"
+#include "colour/cielab.h"
+#include "colour/colour_engine.h"
+#include "colour/tristimulus.h"
+#include "measure/measurement.h"
+
+#include <cmath>
+
+namespace {
+
+// The record whose correction applies and the sign it is applied with; none when no correction.
+struct CorrectionSource {
+    const SpectrumRecord* source;
+    double sign;
+};
+
+CorrectionSource correction_source(const SpectrumRecord& record)
+{
+    const SpectrumRecord* standard = colour_engine().current_standard;
+    if (settings().correct_all)
+        return {standard, 1.0};
+    if (!settings().sample_correction)
+        return {&record, 1.0};
+    // Sample correction: the standard is shown as measured, samples lose the standard's offset.
+    if (&record == standard)
+        return {nullptr, 0.0};
+    return {standard, -1.0};
+}
+
+bool inputs_present(const SpectrumRecord* record)
+{
+    const ColourEngine& engine = colour_engine();
+    return record && record->header.owner && engine.illuminant && engine.observer;
+}
+
+} // namespace
+
+bool lab_correction_is_zero(const double* correction)
+{
+    if (!correction)
+        return true;
+    return std::fabs(correction[0]) + std::fabs(correction[1]) + std::fabs(correction[2]) <= kNearZero;
+}
+
+void lab_correction_apply(const SpectrumRecord& record, Lab& lab)
+{
+    const CorrectionSource c = correction_source(record);
+    if (!c.source || lab_correction_is_zero(c.source->correction))
+        return;
+    lab.L += c.sign * c.source->correction[0];
+    lab.a += c.sign * c.source->correction[1];
+    lab.b += c.sign * c.source->correction[2];
+}
+
+int record_lab(const SpectrumRecord* record, Lab& lab)
+{
+    lab = {0.0, 0.0, 0.0};
+    if (!inputs_present(record))
+        return 0;
+    TristimulusBlock block;
+    tristimulus_compute(record, block, colour_engine().illuminant, colour_engine().observer);
+    lab = xyz_to_lab(block);
+    lab_correction_apply(*record, lab);
+    return std::isfinite(lab.L) && std::isfinite(lab.a) && std::isfinite(lab.b) ? 1 : 0;
+}
+
+int record_xyy(const SpectrumRecord* record, double& x, double& y, double& Y)
+{
+    x = y = Y = 0.0;
+    if (!inputs_present(record))
+        return 0;
+    TristimulusBlock block;
+    tristimulus_compute(record, block, colour_engine().illuminant, colour_engine().observer);
+    const Xyy c = xyz_to_xyy(block[0], block[1], block[2]);
+    x = c.x;
+    y = c.y;
+    Y = c.Y;
+    return 1;
+}
+
+void record_colour_compute(SpectrumRecord* record)
+{
+    if (!record)
+        return;
+    double* out = record->colour;
+    TristimulusBlock block;
+    tristimulus_compute(record, block, colour_engine().illuminant, colour_engine().observer);
+    for (int i = 0; i < 6; ++i)
+        out[kX + i] = block[i];
+
+    const Xyy c = xyz_to_xyy(block[0], block[1], block[2]);
+    out[kx] = c.x;
+    out[ky] = c.y;
+    out[kxyY] = c.Y;
+
+    Lab lab = xyz_to_lab(block);
+    const Lab hunter = xyz_to_hunter(block);  // from the uncorrected block
+    out[kHunterL] = hunter.L;
+    out[kHunterA] = hunter.a;
+    out[kHunterB] = hunter.b;
+
+    lab_correction_apply(*record, lab);
+    out[kL] = lab.L;
+    out[kA] = lab.a;
+    out[kB] = lab.b;
+    out[kLchL] = lab.L;
+    out[kC] = std::sqrt(lab.a * lab.a + lab.b * lab.b);
+    out[kH] = hue_degrees(lab.a, lab.b);
+
+    const Din99 d = lab_to_din99(lab);
+    out[kL99] = d.L99;
+    out[kC99] = d.C99;
+    out[kH99] = d.h99;
+    out[kA99] = d.a99;
+    out[kB99] = d.b99;
+}

@@ -1,0 +1,27 @@
+// Tristimulus values of a spectrum: the record summed against an illuminant and an observer on
+// the record's own grid, with the white summed over the same wavelengths.
+#pragma once
+
+#include "colour/colour_types.h"
+
+struct Measurement;
+struct SpectrumRecord;
+struct Illuminant;
+struct Observer;
+
+// X, Y, Z, Xn, Zn divided by K = Σ ȳ·S, Yn = 1. All zeros when the record, its owner, the
+// illuminant or the observer is missing; NaN (Yn still 1) when K is 0 (no overlap).
+void tristimulus_compute(const SpectrumRecord* record, TristimulusBlock& block, const Illuminant* illuminant,
+                         const Observer* observer);
+
+// Raw sums X, Y, Z = Σ x̄·S·R, ... and K = Σ ȳ·S on the record's grid; false when an input is
+// missing (sums left 0). Shared with the display colour, which needs no white.
+struct TristimulusSums {
+    double x, y, z, xn, k, zn;
+};
+bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant, const Observer* observer,
+                      TristimulusSums& sums);
+
+// Wavelengths first, first + step, ... <= last of a measurement's grid, at most 1024 (a single
+// point when first = last); 0 when the step is not positive or last < first.
+int sample_grid_points(const Measurement& m);
