@@ -1,0 +1,81 @@
+// Crash test program: tintrack_crash MODE LOG. Opens LOG, installs the crash handler and then
+// faults as MODE says: "segv" (null write), "stack" (endless recursion), "fpe" (integer
+// division by zero), "ill" (undefined instruction), "trap" (breakpoint), "closed" (null write
+// after the log was closed again).
+#include "app/crash_report.h"
+#include "app/log.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+
+// Let our handler see the faults when the program is built with the address sanitizer.
+extern "C" const char* __asan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1";
+}
+
+namespace {
+
+// The sanitizers would report these faults themselves before the hardware does.
+__attribute__((noinline, no_sanitize("undefined", "address"))) void write_null()
+{
+    volatile int* volatile p = nullptr;
+    *p = 1;
+}
+
+__attribute__((noinline, no_sanitize("undefined"))) int divide(int a, int b)
+{
+    volatile int dividend = a, divisor = b;
+    return dividend / divisor;
+}
+
+volatile bool g_stop = false;  // never set; keeps the recursion from looking endless to the compiler
+
+__attribute__((noinline)) int recurse(int depth)
+{
+    if (g_stop)
+        return 0;
+    volatile char block[4096];
+    block[0] = static_cast<char>(depth);
+    return recurse(depth + 1) + block[0];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: tintrack_crash segv|stack|fpe|ill|trap|closed LOG\n");
+        return 2;
+    }
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+
+    const char* mode = argv[1];
+    if (!log_open(argv[2]))
+        return 3;
+    log_printf("main: crash test '%s'\n", mode);
+    if (!crash_handler_install())
+        return 4;
+
+    if (!std::strcmp(mode, "segv")) {
+        write_null();
+    } else if (!std::strcmp(mode, "stack")) {
+        return recurse(0);
+    } else if (!std::strcmp(mode, "fpe")) {
+        return divide(1, 0);
+    } else if (!std::strcmp(mode, "ill")) {
+        __builtin_trap();
+    } else if (!std::strcmp(mode, "trap")) {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("int3");
+#else
+        __builtin_trap();
+#endif
+    } else if (!std::strcmp(mode, "closed")) {
+        log_close();
+        write_null();
+    }
+    return 5;  // the fault did not happen
+}

@@ -1,0 +1,265 @@
+// Start-up and exit without the window system: folders, log, the files named at start, the
+// settings round trip and the single-instance question.
+#include "app/host_services.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "app/recording_host.h"
+#include "app/settings.h"
+#include "app/settings_store.h"
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// Each test gets its own XDG folders and default settings; the environment is restored after.
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = fs::temp_directory_path() /
+                ("tintrack-startup-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        for (const char* sub : {"config", "data", "runtime", "docs"})
+            fs::create_directories(root_ / sub);
+        for (const char* var : kVars) {
+            const char* v = std::getenv(var);
+            saved_.emplace_back(var, v ? v : "");
+        }
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", (root_ / "docs").c_str(), 1);
+        settings() = Settings{};
+    }
+    void TearDown() override
+    {
+        log_close();
+        log_set_sink({});
+        settings() = Settings{};
+        for (const auto& [var, value] : saved_)
+            setenv(var.c_str(), value.c_str(), 1);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    fs::path data() const { return root_ / "data" / "Tintrack"; }
+    fs::path log_path() const { return data() / "Tintrack.log"; }
+
+    static constexpr const char* kVars[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
+                                            "XDG_DOCUMENTS_DIR"};
+    fs::path root_;
+    std::vector<std::pair<std::string, std::string>> saved_;
+    RecordingHost host_;
+    StartupOptions no_crash_handler_{false};
+};
+
+TEST_F(Startup, FirstStartCreatesDataFolderAndLogsFilesAndSettings)
+{
+    StartupState st;
+    ASSERT_EQ(startup_begin(st, host_, no_crash_handler_), std::nullopt);
+    EXPECT_TRUE(st.instance.held());
+    EXPECT_TRUE(host_.calls().empty());  // the first copy asks nothing
+    EXPECT_TRUE(fs::is_directory(data()));
+    ASSERT_TRUE(log_is_open());
+
+    const std::string log = read_text(log_path());
+    // Without files in the data folder both are taken from the program folder.
+    const std::string prog = program_folder();
+    EXPECT_EQ(log.rfind("Using '" + prog + "/default.lng'\nUsing '" + prog + "/default.val'\n", 0), 0u)
+        << log;
+    // The settings dump follows, in table order, with the loaded defaults.
+    EXPECT_NE(log.find("\nWavelength          : 532\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nDevice auto         : 0\n"), std::string::npos) << log;
+    // Empty read and write paths have become the documents folder before the dump.
+    const std::string docs = (root_ / "docs").string();
+    EXPECT_EQ(std::string(settings().read_path), docs);
+    EXPECT_EQ(std::string(settings().write_path), docs);
+    EXPECT_NE(log.find("\nRead path           : '" + docs + "'\n"), std::string::npos) << log;
+    startup_end(st);
+    EXPECT_FALSE(st.instance.held());
+    EXPECT_FALSE(log_is_open());
+}
+
+TEST_F(Startup, LogIsRewrittenAndDataFolderFilesWin)
+{
+    fs::create_directories(data());
+    write_text(log_path(), "line of an earlier run\n");
+    write_text(data() / "default.lng", "x");
+    write_text(data() / "default.val", "x");
+
+    StartupState st;
+    ASSERT_EQ(startup_begin(st, host_, no_crash_handler_), std::nullopt);
+    log_printf("main: this run\n");
+    const std::string log = read_text(log_path());
+    EXPECT_EQ(log.find("earlier run"), std::string::npos) << log;
+    EXPECT_EQ(log.rfind("Using '" + (data() / "default.lng").string() + "'\nUsing '" +
+                            (data() / "default.val").string() + "'\n",
+                        0),
+              0u)
+        << log;
+    EXPECT_EQ(st.language_file, (data() / "default.lng").string());
+    startup_end(st);
+}
+
+TEST_F(Startup, UncreatableDataFolderStillStartsLoggingToMemoryOnly)
+{
+    // A regular file where the data home should be: no folder can be created beneath it.
+    write_text(root_ / "blocked", "");
+    setenv("XDG_DATA_HOME", (root_ / "blocked").c_str(), 1);
+    std::string memory;
+    log_set_sink([&](std::string_view text) { memory += text; });
+
+    StartupState st;
+    ASSERT_EQ(startup_begin(st, host_, no_crash_handler_), std::nullopt);
+    EXPECT_FALSE(log_is_open());
+    EXPECT_TRUE(host_.calls().empty());  // not reported to the operator
+    EXPECT_NE(memory.find("Using '"), std::string::npos);
+    EXPECT_NE(memory.find("Wavelength          : 532\n"), std::string::npos);
+    startup_end(st);
+}
+
+TEST_F(Startup, SettingsAndPlacementSavedAtExitAreReadAtNextStart)
+{
+    {
+        StartupState st;
+        ASSERT_EQ(startup_begin(st, host_, no_crash_handler_), std::nullopt);
+        settings().beep = 0;
+        settings().tolerance_ecmc = 2.5;
+        std::snprintf(settings().read_path, kSettingTextCapacity, "%s", "/srv/colour");
+        WindowPlacement p;
+        p.show_command = 3;
+        p.left = 40, p.top = 30, p.right = 840, p.bottom = 630;
+        startup_save_settings(p);
+        startup_end(st);
+    }
+    settings() = Settings{};
+    StartupState st;
+    ASSERT_EQ(startup_begin(st, host_, no_crash_handler_), std::nullopt);
+    EXPECT_EQ(settings().beep, 0);
+    EXPECT_DOUBLE_EQ(settings().tolerance_ecmc, 2.5);
+    EXPECT_STREQ(settings().read_path, "/srv/colour");
+    EXPECT_STREQ(settings().write_path, (root_ / "docs").c_str());
+    EXPECT_NE(read_text(log_path()).find("\nBeep                : 0\n"), std::string::npos);
+    WindowPlacement back;
+    ASSERT_TRUE(placement_load(back, 1920, 1080, 32, 32));
+    EXPECT_EQ(back.show_command, 3);
+    EXPECT_EQ(back.left, 40);
+    EXPECT_EQ(back.bottom, 630);
+    startup_end(st);
+}
+
+TEST_F(Startup, SecondCopyAsksAndEndsOnCancelWithoutTouchingTheLog)
+{
+    StartupState first;
+    ASSERT_EQ(startup_begin(first, host_, no_crash_handler_), std::nullopt);
+    log_printf("main: first copy\n");
+    log_close();  // the second copy must not reopen (truncate) it
+    const std::string before = read_text(log_path());
+
+    for (MessageAnswer refusal : {MessageAnswer::Cancel, MessageAnswer::None}) {
+        RecordingHost second_host;
+        second_host.push_answer(refusal);
+        StartupState second;
+        EXPECT_EQ(startup_begin(second, second_host, no_crash_handler_), std::optional<int>(0));
+        const auto boxes = second_host.calls(HostCall::Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Прграмма уже запущена, запустить ещё одну копию?");
+        EXPECT_EQ(boxes[0].caption, "Tintrack");
+        EXPECT_EQ(boxes[0].buttons, MessageButtons::OkCancel);
+        EXPECT_FALSE(second.instance.held());
+        EXPECT_FALSE(log_is_open());
+        EXPECT_EQ(read_text(log_path()), before);
+    }
+    startup_end(first);
+}
+
+TEST_F(Startup, SecondCopyGoesOnWithoutTheLockOnOk)
+{
+    StartupState first;
+    ASSERT_EQ(startup_begin(first, host_, no_crash_handler_), std::nullopt);
+    RecordingHost second_host;
+    second_host.push_answer(MessageAnswer::Ok);
+    StartupState second;
+    EXPECT_EQ(startup_begin(second, second_host, no_crash_handler_), std::nullopt);
+    EXPECT_EQ(second_host.calls(HostCall::Kind::MessageBox).size(), 1u);
+    EXPECT_FALSE(second.instance.held());
+    EXPECT_TRUE(log_is_open());
+    startup_end(second);
+
+    // Once the first copy has ended, the next start takes the lock again without asking.
+    startup_end(first);
+    RecordingHost third_host;
+    StartupState third;
+    EXPECT_EQ(startup_begin(third, third_host, no_crash_handler_), std::nullopt);
+    EXPECT_TRUE(third.instance.held());
+    EXPECT_TRUE(third_host.calls().empty());
+    startup_end(third);
+}
+
+TEST(RecordingHost, TimersPostedTasksAndScriptedAnswers)
+{
+    RecordingHost h;
+    h.push_answer(MessageAnswer::Yes);
+    EXPECT_EQ(h.message_box("a", "c", MessageIcon::Question, MessageButtons::YesNo), MessageAnswer::Yes);
+    // Without a scripted answer the refusing button answers.
+    EXPECT_EQ(h.message_box("b", "c", MessageIcon::Question, MessageButtons::YesNo), MessageAnswer::No);
+    EXPECT_EQ(h.message_box("b", "c", MessageIcon::Error, MessageButtons::Ok), MessageAnswer::Ok);
+
+    int fired = 0;
+    h.timer_start(1253, 1000, [&] { ++fired; });
+    h.timer_start(1253, 500, [&] { fired += 10; });  // restarting replaces the callback
+    EXPECT_TRUE(h.fire_timer(1253));
+    EXPECT_FALSE(h.fire_timer(1253));  // one-shot
+    EXPECT_EQ(fired, 10);
+    h.timer_start(7, 10, [&] { ++fired; });
+    h.timer_kill(7);
+    EXPECT_FALSE(h.fire_timer(7));
+
+    int ran = 0;
+    std::thread worker([&] { h.post([&] { h.post([&] { ++ran; }); ++ran; }); });
+    worker.join();
+    EXPECT_EQ(h.run_posted(), 2);  // includes the task posted by a task
+    EXPECT_EQ(ran, 2);
+
+    h.status_text(1, "Calibrating");
+    EXPECT_EQ(h.status(1), "Calibrating");
+    EXPECT_EQ(h.status(0), "");
+}
+
+TEST(HostServices, SetHostReplacesAndRestoresTheCurrentHost)
+{
+    HostServices* builtin = &host();
+    auto mine = std::make_unique<RecordingHost>();
+    RecordingHost* raw = mine.get();
+    EXPECT_EQ(set_host(std::move(mine)), nullptr);
+    EXPECT_EQ(&host(), raw);
+    host().beep(1000, 250);
+    EXPECT_EQ(raw->calls(HostCall::Kind::Beep).size(), 1u);
+    EXPECT_EQ(set_host(nullptr).get(), raw);
+    EXPECT_EQ(&host(), builtin);
+}
+
+} // namespace
