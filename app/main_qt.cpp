@@ -1,0 +1,50 @@
+// tintrack: the desktop application. Start-up, the main window, the event loop and exit.
+#include "app/host_services_qt.h"
+#include "app/log.h"
+#include "app/main_window_qt.h"
+#include "app/startup.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    const auto started = std::chrono::steady_clock::now();
+    QApplication app(argc, argv);
+    // QApplication adopts the user's locale; numbers in files and the log keep a decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+    set_host(std::make_unique<QtHost>());
+
+    StartupState state;
+    if (std::optional<int> code = startup_begin(state, host())) {
+        set_host(nullptr);
+        return *code;
+    }
+
+    int exit_code = 0;
+    {
+        MainWindow window;
+        // TINTRACK_EXIT_AFTER_SHOW=1: report the time until the window is first on screen and quit
+        // (start-up time measurements).
+        if (const char* v = std::getenv("TINTRACK_EXIT_AFTER_SHOW"); v && *v && *v != '0') {
+            QObject::connect(&window, &MainWindow::first_shown, &window, [&window, started] {
+                const double ms = std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - started).count();
+                log_printf("main: window shown after %.1f ms\n", ms);
+                std::printf("shown_ms %.1f\n", ms);
+                std::fflush(stdout);
+                window.close();
+            });
+        }
+        window.show_as_placed();
+        exit_code = QApplication::exec();
+    }
+    startup_end(state);
+    set_host(nullptr);  // the Qt host goes before the application object
+    return exit_code;
+}

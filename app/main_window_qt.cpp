@@ -1,0 +1,117 @@
+#include "app/main_window_qt.h"
+
+#include "app/host_services_qt.h"
+#include "app/settings.h"
+#include "app/settings_store.h"
+#include "app/startup.h"
+#include "colour/illuminant.h"
+#include "colour/observer.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+
+#include <ctime>
+
+namespace {
+
+// Show commands of the placement record.
+constexpr int32_t kShowNormal = 1;
+constexpr int32_t kShowMinimised = 2;
+constexpr int32_t kShowMaximised = 3;
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Tintrack"));
+    setCentralWidget(new QWidget(this));
+    statusBar();
+    resize(1000, 700);
+    if (auto* qt_host = dynamic_cast<QtHost*>(&host()))
+        qt_host->attach(this);
+
+    settings().timestamp = static_cast<int32_t>(std::time(nullptr));
+    observer_init();
+    illuminant_scan();
+    restore_placement();
+}
+
+MainWindow::~MainWindow()
+{
+    save_at_exit();
+    if (auto* qt_host = dynamic_cast<QtHost*>(&host()))
+        qt_host->attach(nullptr);
+}
+
+void MainWindow::restore_placement()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize size = screen->size();
+    const int icon = style()->pixelMetric(QStyle::PM_LargeIconSize);
+    WindowPlacement p;
+    if (!placement_load(p, size.width(), size.height(), icon, icon))
+        return;
+    placement_restored_ = true;
+    if (p.right > p.left && p.bottom > p.top)
+        setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    else
+        move(p.left, p.top);
+    // A window closed while minimised comes back as a normal window.
+    show_command_ = p.show_command == kShowMaximised ? kShowMaximised : kShowNormal;
+}
+
+void MainWindow::show_as_placed()
+{
+    if (show_command_ == kShowMaximised)
+        showMaximized();
+    else
+        show();
+}
+
+WindowPlacement MainWindow::placement() const
+{
+    WindowPlacement p;
+    p.show_command = isMaximized() ? kShowMaximised : isMinimized() ? kShowMinimised : kShowNormal;
+    p.min_x = p.min_y = -1;  // no minimised or maximised position of its own
+    p.max_x = p.max_y = -1;
+    QRect r = normalGeometry();
+    if (!r.isValid())
+        r = geometry();
+    p.left = r.x();
+    p.top = r.y();
+    p.right = r.x() + r.width();
+    p.bottom = r.y() + r.height();
+    return p;
+}
+
+void MainWindow::save_at_exit()
+{
+    if (saved_)
+        return;
+    saved_ = true;
+    // The other exit steps (value set, instrument, final backup, palette) come before this:
+    // the settings and then the placement are the last things written.
+    startup_save_settings(placement());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    save_at_exit();
+    event->accept();
+}
+
+void MainWindow::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        // Announce once this paint has reached the screen.
+        QTimer::singleShot(0, this, &MainWindow::first_shown);
+    }
+}
