@@ -14,8 +14,13 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // illuminant's grid, and the lookup is then a plain array read (the same element, bit for bit).
 inline double illuminant_at(const Illuminant& ill, int lambda)
 {
-    if (ill.step > 0 && lambda >= ill.first_wavelength && lambda <= ill.last_wavelength &&
-        lambda % ill.step == 0) {
+    if (lambda < ill.first_wavelength || lambda > ill.last_wavelength)
+        return 0.0;
+    if (ill.step == 1) {  // 1 nm tables: every wavelength is a grid point; no division needed
+        const long long index = static_cast<long long>(lambda) - ill.first_wavelength;
+        return index < kIlluminantPoints ? ill.values[index] : 0.0;
+    }
+    if (ill.step > 0 && lambda % ill.step == 0) {
         const long long index = (static_cast<long long>(lambda) - ill.first_wavelength) / ill.step;
         return index < kIlluminantPoints ? ill.values[index] : 0.0;
     }
