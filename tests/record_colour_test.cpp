@@ -117,21 +117,38 @@ TEST_F(RecordColour, SampleOnPartOfTheSpectrumGetsTheRestrictedWhite)
     EXPECT_GT(std::fabs(block[kXn - kX] - colour_engine().illuminant->white_cie1964[0]), 1e-4);
 }
 
-TEST_F(RecordColour, InterpolatesTheIlluminantOntoTheSampleGrid)
+TEST_F(RecordColour, SumsReadTheIlluminantAndObserverByTheirPublishedRules)
 {
-    // CIE_C is tabulated every 5 nm; a sample at 402, 404, ... reads it between grid points.
-    use("CIE_C", &observer_cie1931);
-    MeasurementPtr m = make_measurement({402, 698, 2}, 0.5);
-    TristimulusBlock block;
-    tristimulus_compute(m->spectra[0], block, colour_engine().illuminant, &observer_cie1931);
-    double y = 0, k = 0;
-    for (int l = 402; l <= 698; l += 2) {
-        const double s = illuminant_value_at(colour_engine().illuminant, l);
-        y += observer_row_at(&observer_cie1931, l).y * s * 0.5;
-        k += observer_row_at(&observer_cie1931, l).y * s;
-    }
-    EXPECT_NEAR(block[1], y / k, 1e-14);
-    EXPECT_NEAR(block[1], 0.5, 1e-14);
+    // Grids on and off the illuminants' 1 nm and 5 nm points, and beyond their ends: the sums must
+    // equal, bit for bit, a plain loop over illuminant_value_at and observer_row_at.
+    const Grid grids[] = {{400, 700, 10}, {402, 698, 2}, {403, 697, 7}, {298, 842, 3}};
+    for (Illuminant* ill : illuminant_list())
+        for (const Observer* obs : observer_list())
+            for (const Grid& g : grids) {
+                SCOPED_TRACE(std::string(ill->name) + " " + obs->name + " step " + std::to_string(g.step));
+                MeasurementPtr m = make_measurement(g, 0.0);
+                SpectrumRecord* r = m->spectra[0];
+                double x = 0, y = 0, z = 0, xn = 0, k = 0, zn = 0;
+                for (int l = g.first, i = 0; l <= g.last; l += g.step, ++i) {
+                    r->values[i] = 0.3 + 0.2 * std::sin(i * 0.4);
+                    const double s = illuminant_value_at(ill, l);
+                    const ObserverRow row = observer_row_at(obs, l);
+                    x += row.x * s * r->values[i];
+                    y += row.y * s * r->values[i];
+                    z += row.z * s * r->values[i];
+                    xn += row.x * s;
+                    k += row.y * s;
+                    zn += row.z * s;
+                }
+                TristimulusSums sums;
+                ASSERT_TRUE(tristimulus_sums(r, ill, obs, sums));
+                EXPECT_EQ(sums.x, x);
+                EXPECT_EQ(sums.y, y);
+                EXPECT_EQ(sums.z, z);
+                EXPECT_EQ(sums.xn, xn);
+                EXPECT_EQ(sums.k, k);
+                EXPECT_EQ(sums.zn, zn);
+            }
 }
 
 TEST_F(RecordColour, PublishedTestColourSampleTcs01UnderD65TwoDegrees)
