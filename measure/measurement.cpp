@@ -1,6 +1,6 @@
 #include "measure/measurement.h"
 
-#include "colour/spectral.h"
+#include "colour/interpolation.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/record_colour.h"
-#include "colour/spectrum_synthesis.h"
+#include "colour/synthetic_spectrum.h"
 #include "colour/tristimulus.h"
 #include "measure/measurement.h"
 

@@ -1,5 +1,5 @@
-// Spectral processing: a spectrum's value at any whole wavelength (stored, linear or spline),
-// the monotone cubic spline through a spectrum, and the fluorescent (UV-excited) part.
+// Values of a spectrum between and beyond its grid points: the stored value on the grid, the
+// linear rule, and the monotone cubic (Hermite) spline through the values.
 #pragma once
 
 #include <span>
@@ -20,7 +20,3 @@ double spline_value_at(const SpectrumRecord& record, double lambda, double first
 int spline_slopes(int n, const double* x, const double* y, double* slopes);
 // Sets the record's slopes from its values and grid and marks the spline valid.
 void spline_build(SpectrumRecord& record);
-// Splits the UV-excited part off a UV-included record given its UV-excluded twin; 0 or -1.
-int uv_split(SpectrumRecord* a, SpectrumRecord* b);
-// Rescales the fluorescent part to a new factor and stores it in "UV scale"; 0 or -1.
-int uv_rescale(SpectrumRecord* record, double new_scale);

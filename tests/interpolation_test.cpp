@@ -1,5 +1,4 @@
-#include "app/settings.h"
-#include "colour/spectral.h"
+#include "colour/interpolation.h"
 #include "measure/measurement.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +36,7 @@ std::vector<double> ramp(int n, double start, double slope)
 
 } // namespace
 
-TEST(Spectral, LinearRuleBetweenAndBeyondTheGrid)
+TEST(Interpolation, LinearRuleBetweenAndBeyondTheGrid)
 {
     std::vector<double> v = ramp(31, 0.3, 0.01);
     v[1] = 0.5;
@@ -51,7 +50,7 @@ TEST(Spectral, LinearRuleBetweenAndBeyondTheGrid)
     EXPECT_DOUBLE_EQ(record_value_at(g.r, 410), 0.32);
 }
 
-TEST(Spectral, StoredValuesAreReturnedUnchangedEvenWithSplineOrNegative)
+TEST(Interpolation, StoredValuesAreReturnedUnchangedEvenWithSplineOrNegative)
 {
     std::vector<double> v = ramp(31, 0.1, 0.02);
     v[5] = -0.01;
@@ -63,7 +62,7 @@ TEST(Spectral, StoredValuesAreReturnedUnchangedEvenWithSplineOrNegative)
     EXPECT_GE(record_value_at(f.r, 455), 0.0);  // interpolated values never go below 0
 }
 
-TEST(Spectral, SplineIsFlatAtARepeatedValueAndDoesNotOvershoot)
+TEST(Interpolation, SplineIsFlatAtARepeatedValueAndDoesNotOvershoot)
 {
     auto f = make_record(400, 420, 10, {0.2, 0.2, 0.8});
     spline_build(*f.r);
@@ -86,7 +85,7 @@ TEST(Spectral, SplineIsFlatAtARepeatedValueAndDoesNotOvershoot)
     EXPECT_NEAR(record_value_at(h.r, 710), 0.2 + 31 * 0.01, 1e-12);  // straight extension
 }
 
-TEST(Spectral, SlopesMatchTheHarmonicMeanOfNeighbouringSecants)
+TEST(Interpolation, SlopesMatchTheHarmonicMeanOfNeighbouringSecants)
 {
     const double x[] = {0, 5, 10, 15};
     const double y[] = {0.0, 0.1, 0.4, 0.5};
@@ -101,7 +100,7 @@ TEST(Spectral, SlopesMatchTheHarmonicMeanOfNeighbouringSecants)
     EXPECT_NEAR(s[3], 0.02, 1e-15);
 }
 
-TEST(Spectral, BadGridsAndMissingInputsNeverDivideOrReadOutside)
+TEST(Interpolation, BadGridsAndMissingInputsNeverDivideOrReadOutside)
 {
     EXPECT_TRUE(std::isnan(record_value_at(nullptr, 500)));
     auto zero_step = make_record(400, 700, 0, ramp(31, 0.5, 0));
@@ -120,42 +119,4 @@ TEST(Spectral, BadGridsAndMissingInputsNeverDivideOrReadOutside)
     EXPECT_FALSE(std::isnan(record_value_at(huge.r, 1999999999)));
     spline_build(*huge.r);
     EXPECT_FALSE(std::isnan(record_value_at(huge.r, 2100000000)));
-}
-
-TEST(Spectral, FluorescentPartSplitsAndRescales)
-{
-    settings() = Settings{};
-    auto inc = make_record(400, 700, 10, ramp(31, 0.5, 0.01));
-    auto exc = make_record(400, 700, 10, ramp(31, 0.4, 0.01));
-    exc.r->filter = 1;  // UV excluded: the pair is swapped into place
-    SpectrumRecord* included = inc.r;
-    ASSERT_EQ(uv_split(exc.r, inc.r), 0);
-    ASSERT_NE(included->work_buffer, nullptr);
-    EXPECT_NEAR(included->work_buffer[10], 0.1, 1e-12);
-    EXPECT_NEAR(included->values[10], 0.6, 1e-12);  // scale 1 keeps the values
-
-    ASSERT_EQ(uv_rescale(included, 1.0), 0);
-    EXPECT_NEAR(included->values[10], 0.6, 1e-12);
-    ASSERT_EQ(uv_rescale(included, 2.0), 0);
-    EXPECT_NEAR(included->values[10], 0.7, 1e-12);
-    EXPECT_EQ(settings().uv_scale, 2.0);
-    EXPECT_EQ(uv_rescale(exc.r, 3.0), -1);  // no fluorescent part: nothing changes
-    EXPECT_EQ(settings().uv_scale, 2.0);
-    EXPECT_EQ(uv_split(nullptr, inc.r), -1);
-    settings() = Settings{};
-}
-
-TEST(Spectral, FluorescentSplitAcrossDifferentGridsStaysInBounds)
-{
-    settings() = Settings{};
-    auto inc = make_record(360, 830, 1, ramp(471, 0.5, 0.0));
-    auto exc = make_record(400, 700, 20, ramp(16, 0.4, 0.0));
-    ASSERT_EQ(uv_split(inc.r, exc.r), 0);
-    EXPECT_NEAR(inc.r->work_buffer[0], 0.1, 1e-12);    // 360 nm: the excluded record extended
-    EXPECT_NEAR(inc.r->work_buffer[470], 0.1, 1e-12);  // 830 nm
-    auto wide = make_record(400, 700, 10, ramp(31, 0.5, 0.0));
-    auto narrow_owner_less = make_record(400, 700, 10, ramp(31, 0.4, 0.0));
-    narrow_owner_less.r->header.owner = nullptr;
-    EXPECT_EQ(uv_split(wide.r, narrow_owner_less.r), -1);
-    narrow_owner_less.r->header.owner = narrow_owner_less.m.get();
 }

@@ -1,4 +1,4 @@
-#include "colour/spectrum_synthesis.h"
+#include "colour/synthetic_spectrum.h"
 
 #include "app/encoding.h"
 #include "colour/cielab.h"
