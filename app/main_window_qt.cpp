@@ -1,9 +1,11 @@
 #include "app/main_window_qt.h"
 
+#include "app/encoding.h"
 #include "app/host_services_qt.h"
 #include "app/settings.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
+#include "colour/colour_engine.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -38,6 +41,18 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     observer_init();
     illuminant_scan();
     restore_placement();
+    show_colour_selection();
+}
+
+void MainWindow::show_colour_selection()
+{
+    // Until the selectors exist, the status bar tells which illuminant and observer are in use.
+    const ColourEngine& engine = colour_engine();
+    std::string text = engine.illuminant ? engine.illuminant->name : "-";
+    if (engine.observer)
+        text += std::string(", ") + engine.observer->name + " (" +
+                utf16_to_utf8(cp1251_to_utf16(engine.observer->short_name)) + ")";
+    host().status_text(0, text);
 }
 
 MainWindow::~MainWindow()

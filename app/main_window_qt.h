@@ -30,6 +30,7 @@ protected:
 
 private:
     void restore_placement();
+    void show_colour_selection();
     void save_at_exit();
 
     int show_command_ = 1;
