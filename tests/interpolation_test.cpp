@@ -1,40 +1,10 @@
 #include "colour/interpolation.h"
 #include "measure/measurement.h"
+#include "spectrum_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
-
-namespace {
-
-struct Fixture {
-    MeasurementPtr m;
-    SpectrumRecord* r;
-};
-
-Fixture make_record(int first, int last, int step, const std::vector<double>& values)
-{
-    Fixture f{MeasurementPtr(measurement_new(MeasurementKind::Sample)), nullptr};
-    f.m->first_wavelength = first;
-    f.m->last_wavelength = last;
-    f.m->step = step;
-    f.r = spectrum_add(*f.m, -1, nullptr);
-    for (size_t i = 0; i < values.size(); ++i)
-        f.r->values[i] = values[i];
-    f.r->point_count = static_cast<int>(values.size());
-    return f;
-}
-
-std::vector<double> ramp(int n, double start, double slope)
-{
-    std::vector<double> v(n);
-    for (int i = 0; i < n; ++i)
-        v[i] = start + slope * i;
-    return v;
-}
-
-} // namespace
 
 TEST(Interpolation, LinearRuleBetweenAndBeyondTheGrid)
 {
