@@ -8,14 +8,12 @@
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/record_colour.h"
+#include "exchange/spectra_csv.h"
 #include "measure/measurement.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,132 +48,23 @@ struct Options {
     std::string file;
 };
 
-// Spectra of the file on one grid: values[column][point].
-struct SpectraTable {
-    std::vector<std::string> names;
-    std::vector<std::vector<double>> values;
-    int first = 0, last = 0, step = 0;
-};
-
-std::string_view trim(std::string_view s)
-{
-    const size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string_view::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
-
-std::vector<std::string_view> split_fields(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    size_t pos = 0;
-    while (true) {
-        const size_t comma = line.find(',', pos);
-        fields.push_back(trim(line.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos)));
-        if (comma == std::string_view::npos)
-            return fields;
-        pos = comma + 1;
-    }
-}
-
-bool parse_number(std::string_view text, double& out)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
-}
-
-bool parse_wavelength(std::string_view text, int& out)
-{
-    double v;
-    if (!parse_number(text, v) || v != std::floor(v) || v < 0.0 || v > 100000.0)
-        return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-std::string unquote(std::string_view s)
-{
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
-        s = s.substr(1, s.size() - 2);
-    return std::string(s);
-}
-
 // Reads the CSV; on failure prints why to stderr and returns false.
-bool read_table(const std::string& path, SpectraTable& table)
+bool read_table(const std::string& path, SpectraCsv& table)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "tintrack-cli colour: cannot open '%s'\n", path.c_str());
+    table = spectra_csv_read(path);
+    switch (table.error) {
+    case SpectraCsvError::None:
+        return true;
+    case SpectraCsvError::CannotOpen:
+        std::fprintf(stderr, "tintrack-cli colour: %s\n", table.message.c_str());
+        return false;
+    default:
+        if (table.error_line > 0)
+            std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), table.error_line, table.message.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), table.message.c_str());
         return false;
     }
-    std::string line;
-    int line_number = 0;
-    bool have_header = false;
-    std::vector<int> wavelengths;
-    while (std::getline(in, line)) {
-        ++line_number;
-        if (trim(line).empty())
-            continue;
-        const std::vector<std::string_view> fields = split_fields(line);
-        if (!have_header) {
-            if (fields[0] != "nm" || fields.size() < 2) {
-                std::fprintf(stderr, "%s:%d: the header must read 'nm,<name1>,<name2>,...'\n", path.c_str(),
-                             line_number);
-                return false;
-            }
-            for (size_t i = 1; i < fields.size(); ++i)
-                table.names.push_back(unquote(fields[i]));
-            table.values.resize(table.names.size());
-            have_header = true;
-            continue;
-        }
-        if (fields.size() != table.names.size() + 1) {
-            std::fprintf(stderr, "%s:%d: %zu fields, the header has %zu\n", path.c_str(), line_number,
-                         fields.size(), table.names.size() + 1);
-            return false;
-        }
-        int lambda;
-        if (!parse_wavelength(fields[0], lambda)) {
-            std::fprintf(stderr, "%s:%d: '%.*s' is not a whole wavelength in nm\n", path.c_str(), line_number,
-                         static_cast<int>(fields[0].size()), fields[0].data());
-            return false;
-        }
-        if (wavelengths.size() == static_cast<size_t>(kMaxPoints)) {
-            std::fprintf(stderr, "%s: more than %d wavelengths\n", path.c_str(), kMaxPoints);
-            return false;
-        }
-        wavelengths.push_back(lambda);
-        for (size_t i = 1; i < fields.size(); ++i) {
-            double v;
-            if (!parse_number(fields[i], v)) {
-                std::fprintf(stderr, "%s:%d: '%.*s' is not a number\n", path.c_str(), line_number,
-                             static_cast<int>(fields[i].size()), fields[i].data());
-                return false;
-            }
-            table.values[i - 1].push_back(v);
-        }
-    }
-    if (!have_header) {
-        std::fprintf(stderr, "%s: no header line\n", path.c_str());
-        return false;
-    }
-    if (wavelengths.size() < 2) {
-        std::fprintf(stderr, "%s: at least two wavelengths are needed\n", path.c_str());
-        return false;
-    }
-    table.first = wavelengths.front();
-    table.step = wavelengths[1] - wavelengths[0];
-    table.last = wavelengths.back();
-    for (size_t i = 1; i < wavelengths.size(); ++i)
-        if (table.step <= 0 || wavelengths[i] - wavelengths[i - 1] != table.step) {
-            std::fprintf(stderr, "%s: the wavelengths do not form an even ascending grid (at %d nm)\n",
-                         path.c_str(), wavelengths[i]);
-            return false;
-        }
-    return true;
 }
 
 // Returns kExitOk when the options are complete, otherwise the exit code (help or bad arguments).
@@ -271,7 +160,7 @@ int cli_colour(int argc, char** argv)
             usage(stdout);
         return rc;
     }
-    SpectraTable table;
+    SpectraCsv table;
     if (!read_table(opt.file, table))
         return kExitBadArguments;
     if (!select_engine(opt)) {

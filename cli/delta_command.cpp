@@ -2,11 +2,12 @@
 // triples, on the command line or one pair per line on standard input.
 #include "cli/commands.h"
 
+#include "cli/cli_args.h"
+
 #include "app/settings.h"
 #include "colour/delta_e.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,16 +36,6 @@ void usage(FILE* out)
                  "  --l L    lightness factor l of dE CMC(l:c) (default 1)\n"
                  "  --c C    chroma factor c of dE CMC(l:c) (default 1)\n"
                  "  --help   this text\n");
-}
-
-// A finite number filling the whole text; the decimal separator is always a point.
-bool parse_number(std::string_view text, double& out)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
 std::array<double, 9> differences(const Lab& standard, const Lab& sample)

@@ -1,0 +1,142 @@
+#include "exchange/spectra_csv.h"
+
+#include "measure/measurement.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string_view trim(std::string_view s)
+{
+    const size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string_view::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+std::vector<std::string_view> split_fields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    size_t pos = 0;
+    while (true) {
+        const size_t comma = line.find(',', pos);
+        fields.push_back(trim(line.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos)));
+        if (comma == std::string_view::npos)
+            return fields;
+        pos = comma + 1;
+    }
+}
+
+// A finite number filling the whole field; the decimal separator is always a point.
+bool parse_value(std::string_view text, double& out)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool parse_wavelength(std::string_view text, int& out)
+{
+    double v;
+    if (!parse_value(text, v) || v != std::floor(v) || v < 0.0 || v > 100000.0)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::string unquote(std::string_view s)
+{
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
+        s = s.substr(1, s.size() - 2);
+    return std::string(s);
+}
+
+SpectraCsv& fail(SpectraCsv& table, SpectraCsvError error, int line, std::string message)
+{
+    table.error = error;
+    table.error_line = line;
+    table.message = std::move(message);
+    return table;
+}
+
+std::string quoted(std::string_view field)
+{
+    return "'" + std::string(field) + "'";
+}
+
+} // namespace
+
+SpectraCsv spectra_csv_parse(std::string_view text)
+{
+    SpectraCsv table;
+    int line_number = 0;
+    bool have_header = false;
+    std::vector<int> wavelengths;
+    while (!text.empty()) {
+        const size_t eol = text.find('\n');
+        const std::string_view line = text.substr(0, eol);
+        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+        ++line_number;
+        if (trim(line).empty())
+            continue;
+        const std::vector<std::string_view> fields = split_fields(line);
+        if (!have_header) {
+            if (fields[0] != "nm" || fields.size() < 2)
+                return fail(table, SpectraCsvError::BadHeader, line_number,
+                            "the header must read 'nm,<name1>,<name2>,...'");
+            for (size_t i = 1; i < fields.size(); ++i)
+                table.names.push_back(unquote(fields[i]));
+            table.values.resize(table.names.size());
+            have_header = true;
+            continue;
+        }
+        if (fields.size() != table.names.size() + 1)
+            return fail(table, SpectraCsvError::FieldCount, line_number,
+                        std::to_string(fields.size()) + " fields, the header has " +
+                            std::to_string(table.names.size() + 1));
+        int lambda;
+        if (!parse_wavelength(fields[0], lambda))
+            return fail(table, SpectraCsvError::BadWavelength, line_number,
+                        quoted(fields[0]) + " is not a whole wavelength in nm");
+        // Reported for the table as a whole: the limit is on the grid, not on this line.
+        if (wavelengths.size() == static_cast<size_t>(kMaxPoints))
+            return fail(table, SpectraCsvError::TooManyPoints, 0,
+                        "more than " + std::to_string(kMaxPoints) + " wavelengths");
+        wavelengths.push_back(lambda);
+        for (size_t i = 1; i < fields.size(); ++i) {
+            double v;
+            if (!parse_value(fields[i], v))
+                return fail(table, SpectraCsvError::BadNumber, line_number, quoted(fields[i]) + " is not a number");
+            table.values[i - 1].push_back(v);
+        }
+    }
+    if (!have_header)
+        return fail(table, SpectraCsvError::NoHeader, 0, "no header line");
+    if (wavelengths.size() < 2)
+        return fail(table, SpectraCsvError::TooFewPoints, 0, "at least two wavelengths are needed");
+    table.first = wavelengths.front();
+    table.step = wavelengths[1] - wavelengths[0];
+    table.last = wavelengths.back();
+    for (size_t i = 1; i < wavelengths.size(); ++i)
+        if (table.step <= 0 || wavelengths[i] - wavelengths[i - 1] != table.step)
+            return fail(table, SpectraCsvError::UnevenGrid, 0,
+                        "the wavelengths do not form an even ascending grid (at " +
+                            std::to_string(wavelengths[i]) + " nm)");
+    return table;
+}
+
+SpectraCsv spectra_csv_read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SpectraCsv table;
+        return fail(table, SpectraCsvError::CannotOpen, 0, "cannot open '" + path + "'");
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return spectra_csv_parse(text);
+}
