@@ -260,9 +260,10 @@ private:
     int fd_;
 };
 
-StoreRead read_store(Store& store)
+// The store's text; Missing also for a file too large or not regular to be ours.
+StoreRead read_store_text(std::string& text)
 {
-    store.clear();
+    text.clear();
     Fd fd(::open(settings_store_path().c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return errno == ENOENT || errno == ENOTDIR ? StoreRead::Missing : StoreRead::Failed;
@@ -271,7 +272,6 @@ StoreRead read_store(Store& store)
         return StoreRead::Failed;
     if (!S_ISREG(st.st_mode) || st.st_size > kMaxStoreSize)
         return StoreRead::Missing;  // not a store of ours: treated as absent and replaced on save
-    std::string text;
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -285,8 +285,17 @@ StoreRead read_store(Store& store)
         if (text.size() > static_cast<size_t>(kMaxStoreSize))
             return StoreRead::Missing;
     }
-    store = parse_store(text);
     return StoreRead::Ok;
+}
+
+StoreRead read_store(Store& store)
+{
+    store.clear();
+    std::string text;
+    const StoreRead result = read_store_text(text);
+    if (result == StoreRead::Ok)
+        store = parse_store(text);
+    return result;
 }
 
 bool write_all(int fd, std::string_view data)
@@ -440,6 +449,20 @@ int32_t get_le32(const std::string& in, size_t at)
     return static_cast<int32_t>(u);
 }
 
+// "Main Place" as stored, before any check against the screen.
+bool decode_placement(const Store& store, WindowPlacement& p)
+{
+    const StoredValue* v = find_value(store, kPlacementName);
+    if (!v || v->data.size() != kPlacementSize)
+        return false;
+    int32_t* fields[] = {&p.length, &p.flags, &p.show_command, &p.min_x, &p.min_y, &p.max_x,
+                         &p.max_y, &p.left, &p.top, &p.right, &p.bottom};
+    static_assert(sizeof fields / sizeof fields[0] * 4 == kPlacementSize);
+    for (size_t k = 0; k < std::size(fields); ++k)
+        *fields[k] = get_le32(v->data, 4 * k);
+    return true;
+}
+
 } // namespace
 
 std::string settings_store_path()
@@ -449,12 +472,19 @@ std::string settings_store_path()
 
 bool settings_load(Settings& s)
 {
-    Store store;
-    if (read_store(store) != StoreRead::Ok)
+    std::string text;
+    if (read_store_text(text) != StoreRead::Ok)
         return false;
+    settings_load_text(text, s, nullptr);
+    return true;
+}
+
+bool settings_load_text(std::string_view text, Settings& s, WindowPlacement* placement)
+{
+    const Store store = parse_store(text);
     for (const SettingEntry& e : settings_table(s))
         read_setting(store, e);
-    return true;
+    return placement && decode_placement(store, *placement);
 }
 
 bool settings_save(const Settings& s)
@@ -509,15 +539,9 @@ bool placement_load(WindowPlacement& out, int screen_w, int screen_h, int icon_w
     Store store;
     if (read_store(store) != StoreRead::Ok)
         return false;
-    const StoredValue* v = find_value(store, kPlacementName);
-    if (!v || v->data.size() != kPlacementSize)
-        return false;
     WindowPlacement p;
-    int32_t* fields[] = {&p.length, &p.flags, &p.show_command, &p.min_x, &p.min_y, &p.max_x,
-                         &p.max_y, &p.left, &p.top, &p.right, &p.bottom};
-    static_assert(sizeof fields / sizeof fields[0] * 4 == kPlacementSize);
-    for (size_t k = 0; k < std::size(fields); ++k)
-        *fields[k] = get_le32(v->data, 4 * k);
+    if (!decode_placement(store, p))
+        return false;
     // A window saved on a monitor that is gone opens at its default place instead.
     if (p.left < 0 || p.left > screen_w - icon_w || p.top < 0 || p.top > screen_h - icon_h)
         return false;

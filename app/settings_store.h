@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct Settings;
 struct SettingEntry;
@@ -24,6 +25,10 @@ std::string settings_store_path();
 // Reads every setting of the table from the store; missing, oversized or unreadable values keep
 // the variable's current value. Returns false when there is no readable store (defaults stay).
 bool settings_load(Settings& s);
+// settings_load on the store's text instead of the file, for tests and the fuzz target: sets every
+// setting found in `text` and, when `placement` is given, decodes a 44-byte "Main Place" into it
+// without the screen check. Returns whether the text held such a placement.
+bool settings_load_text(std::string_view text, Settings& s, WindowPlacement* placement);
 // Writes every setting as its string, keeping any other stored value; false on failure.
 bool settings_save(const Settings& s);
 // Reads one setting of the store into its variable; false (variable unchanged) when the value is
