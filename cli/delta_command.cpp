@@ -2,7 +2,7 @@
 // triples, on the command line or one pair per line on standard input.
 #include "cli/commands.h"
 
-#include "cli/cli_args.h"
+#include "app/number_text.h"
 
 #include "app/settings.h"
 #include "colour/delta_e.h"

@@ -1,8 +1,9 @@
 #include "exchange/spectra_csv.h"
 
+#include "app/number_text.h"
+
 #include "measure/measurement.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -30,20 +31,10 @@ std::vector<std::string_view> split_fields(std::string_view line)
     }
 }
 
-// A finite number filling the whole field; the decimal separator is always a point.
-bool parse_value(std::string_view text, double& out)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
-}
-
 bool parse_wavelength(std::string_view text, int& out)
 {
     double v;
-    if (!parse_value(text, v) || v != std::floor(v) || v < 0.0 || v > 100000.0)
+    if (!parse_number(text, v) || v != std::floor(v) || v < 0.0 || v > 100000.0)
         return false;
     out = static_cast<int>(v);
     return true;
@@ -110,7 +101,7 @@ SpectraCsv spectra_csv_parse(std::string_view text)
         wavelengths.push_back(lambda);
         for (size_t i = 1; i < fields.size(); ++i) {
             double v;
-            if (!parse_value(fields[i], v))
+            if (!parse_number(fields[i], v))
                 return fail(table, SpectraCsvError::BadNumber, line_number, quoted(fields[i]) + " is not a number");
             table.values[i - 1].push_back(v);
         }

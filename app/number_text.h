@@ -1,4 +1,4 @@
-// Argument helpers shared by the tintrack-cli commands.
+// Numbers in text files and arguments: always with a point as decimal separator, whatever the locale.
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "cli/cli_args.h"
+#include "app/number_text.h"
 
 #include <charconv>
 #include <cmath>
