@@ -1,7 +1,6 @@
 #include "exchange/spectra_csv.h"
 
 #include "app/number_text.h"
-
 #include "measure/measurement.h"
 
 #include <cmath>
