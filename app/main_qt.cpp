@@ -36,7 +36,10 @@ int main(int argc, char** argv)
                 const double ms = std::chrono::duration<double, std::milli>(
                                       std::chrono::steady_clock::now() - started).count();
                 log_printf("main: window shown after %.1f ms\n", ms);
-                std::printf("shown_ms %.1f\n", ms);
+                // Wall-clock time as well, so that a launcher can measure from before exec().
+                const auto wall_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch()).count();
+                std::printf("shown_ms %.1f\nshown_at_ns %lld\n", ms, static_cast<long long>(wall_ns));
                 std::fflush(stdout);
                 window.close();
             });
