@@ -8,7 +8,7 @@
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/record_colour.h"
-#include "exchange/spectra_csv.h"
+#include "exchange/reflectance_csv.h"
 #include "measure/measurement.h"
 
 #include <algorithm>
@@ -49,13 +49,13 @@ struct Options {
 };
 
 // Reads the CSV; on failure prints why to stderr and returns false.
-bool read_table(const std::string& path, SpectraCsv& table)
+bool read_table(const std::string& path, ReflectanceCsv& table)
 {
-    table = spectra_csv_read(path);
+    table = reflectance_csv_read(path);
     switch (table.error) {
-    case SpectraCsvError::None:
+    case ReflectanceCsvError::None:
         return true;
-    case SpectraCsvError::CannotOpen:
+    case ReflectanceCsvError::CannotOpen:
         std::fprintf(stderr, "tintrack-cli colour: %s\n", table.message.c_str());
         return false;
     default:
@@ -160,7 +160,7 @@ int cli_colour(int argc, char** argv)
             usage(stdout);
         return rc;
     }
-    SpectraCsv table;
+    ReflectanceCsv table;
     if (!read_table(opt.file, table))
         return kExitBadArguments;
     if (!select_engine(opt)) {

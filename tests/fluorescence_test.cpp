@@ -1,7 +1,7 @@
 #include "app/settings.h"
 #include "colour/fluorescence.h"
 #include "measure/measurement.h"
-#include "spectrum_fixture.h"
+#include "record_fixture.h"
 
 #include <gtest/gtest.h>
 

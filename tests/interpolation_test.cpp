@@ -1,6 +1,6 @@
 #include "colour/interpolation.h"
 #include "measure/measurement.h"
-#include "spectrum_fixture.h"
+#include "record_fixture.h"
 
 #include <gtest/gtest.h>
 

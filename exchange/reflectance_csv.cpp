@@ -1,4 +1,4 @@
-#include "exchange/spectra_csv.h"
+#include "exchange/reflectance_csv.h"
 
 #include "app/number_text.h"
 #include "measure/measurement.h"
@@ -46,7 +46,7 @@ std::string unquote(std::string_view s)
     return std::string(s);
 }
 
-SpectraCsv& fail(SpectraCsv& table, SpectraCsvError error, int line, std::string message)
+ReflectanceCsv& fail(ReflectanceCsv& table, ReflectanceCsvError error, int line, std::string message)
 {
     table.error = error;
     table.error_line = line;
@@ -61,9 +61,9 @@ std::string quoted(std::string_view field)
 
 } // namespace
 
-SpectraCsv spectra_csv_parse(std::string_view text)
+ReflectanceCsv reflectance_csv_parse(std::string_view text)
 {
-    SpectraCsv table;
+    ReflectanceCsv table;
     int line_number = 0;
     bool have_header = false;
     std::vector<int> wavelengths;
@@ -77,7 +77,7 @@ SpectraCsv spectra_csv_parse(std::string_view text)
         const std::vector<std::string_view> fields = split_fields(line);
         if (!have_header) {
             if (fields[0] != "nm" || fields.size() < 2)
-                return fail(table, SpectraCsvError::BadHeader, line_number,
+                return fail(table, ReflectanceCsvError::BadHeader, line_number,
                             "the header must read 'nm,<name1>,<name2>,...'");
             for (size_t i = 1; i < fields.size(); ++i)
                 table.names.push_back(unquote(fields[i]));
@@ -86,47 +86,47 @@ SpectraCsv spectra_csv_parse(std::string_view text)
             continue;
         }
         if (fields.size() != table.names.size() + 1)
-            return fail(table, SpectraCsvError::FieldCount, line_number,
+            return fail(table, ReflectanceCsvError::FieldCount, line_number,
                         std::to_string(fields.size()) + " fields, the header has " +
                             std::to_string(table.names.size() + 1));
         int lambda;
         if (!parse_wavelength(fields[0], lambda))
-            return fail(table, SpectraCsvError::BadWavelength, line_number,
+            return fail(table, ReflectanceCsvError::BadWavelength, line_number,
                         quoted(fields[0]) + " is not a whole wavelength in nm");
         // Reported for the table as a whole: the limit is on the grid, not on this line.
         if (wavelengths.size() == static_cast<size_t>(kMaxPoints))
-            return fail(table, SpectraCsvError::TooManyPoints, 0,
+            return fail(table, ReflectanceCsvError::TooManyPoints, 0,
                         "more than " + std::to_string(kMaxPoints) + " wavelengths");
         wavelengths.push_back(lambda);
         for (size_t i = 1; i < fields.size(); ++i) {
             double v;
             if (!parse_number(fields[i], v))
-                return fail(table, SpectraCsvError::BadNumber, line_number, quoted(fields[i]) + " is not a number");
+                return fail(table, ReflectanceCsvError::BadNumber, line_number, quoted(fields[i]) + " is not a number");
             table.values[i - 1].push_back(v);
         }
     }
     if (!have_header)
-        return fail(table, SpectraCsvError::NoHeader, 0, "no header line");
+        return fail(table, ReflectanceCsvError::NoHeader, 0, "no header line");
     if (wavelengths.size() < 2)
-        return fail(table, SpectraCsvError::TooFewPoints, 0, "at least two wavelengths are needed");
+        return fail(table, ReflectanceCsvError::TooFewPoints, 0, "at least two wavelengths are needed");
     table.first = wavelengths.front();
     table.step = wavelengths[1] - wavelengths[0];
     table.last = wavelengths.back();
     for (size_t i = 1; i < wavelengths.size(); ++i)
         if (table.step <= 0 || wavelengths[i] - wavelengths[i - 1] != table.step)
-            return fail(table, SpectraCsvError::UnevenGrid, 0,
+            return fail(table, ReflectanceCsvError::UnevenGrid, 0,
                         "the wavelengths do not form an even ascending grid (at " +
                             std::to_string(wavelengths[i]) + " nm)");
     return table;
 }
 
-SpectraCsv spectra_csv_read(const std::string& path)
+ReflectanceCsv reflectance_csv_read(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        SpectraCsv table;
-        return fail(table, SpectraCsvError::CannotOpen, 0, "cannot open '" + path + "'");
+        ReflectanceCsv table;
+        return fail(table, ReflectanceCsvError::CannotOpen, 0, "cannot open '" + path + "'");
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return spectra_csv_parse(text);
+    return reflectance_csv_parse(text);
 }

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the spectra CSV reader and checks that an accepted table is one the
 // colour command can copy into a spectrum record without further checks.
-#include "exchange/spectra_csv.h"
+#include "exchange/reflectance_csv.h"
 #include "measure/measurement.h"
 
 #include <cmath>
@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const SpectraCsv table = spectra_csv_parse(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (table.error != SpectraCsvError::None) {
+    const ReflectanceCsv table = reflectance_csv_parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (table.error != ReflectanceCsvError::None) {
         if (table.message.empty() || table.error_line < 0)
             __builtin_trap();
         return 0;
