@@ -87,6 +87,19 @@ int hex_digit(char c)
     return -1;
 }
 
+// Two hex digits at line[i] appended to out as one byte; i moves past them.
+bool read_hex_byte(std::string_view line, size_t& i, std::string& out)
+{
+    if (i + 2 > line.size())
+        return false;
+    const int hi = hex_digit(line[i]), lo = hex_digit(line[i + 1]);
+    if (hi < 0 || lo < 0)
+        return false;
+    out.push_back(static_cast<char>(hi * 16 + lo));
+    i += 2;
+    return true;
+}
+
 void skip_blanks(std::string_view line, size_t& i)
 {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
@@ -118,13 +131,8 @@ bool parse_quoted(std::string_view line, size_t& i, std::string& out)
         case 'r': out.push_back('\r'); break;
         case 't': out.push_back('\t'); break;
         case 'x': {
-            if (i + 2 > line.size())
+            if (!read_hex_byte(line, i, out))
                 return false;
-            const int hi = hex_digit(line[i]), lo = hex_digit(line[i + 1]);
-            if (hi < 0 || lo < 0)
-                return false;
-            out.push_back(static_cast<char>(hi * 16 + lo));
-            i += 2;
             break;
         }
         default: return false;
@@ -142,13 +150,8 @@ bool parse_hex_bytes(std::string_view line, size_t i, std::string& out)
         return true;
     for (;;) {
         skip_blanks(line, i);
-        if (i + 2 > line.size())
+        if (!read_hex_byte(line, i, out))
             return false;
-        const int hi = hex_digit(line[i]), lo = hex_digit(line[i + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
         skip_blanks(line, i);
         if (i == line.size())
             return true;
