@@ -40,7 +40,7 @@ struct Spectrum {
     {
         m->first_wavelength = first, m->last_wavelength = last, m->step = step;
         r = spectrum_add(*m, -1, nullptr);
-        const int n = sample_grid_points(*m);
+        const int n = measurement_points(*m);
         for (int i = 0; i < n; ++i)
             r->values[i] = 0.45 + 0.4 * std::sin(i * 0.21);
         r->point_count = n;

@@ -10,25 +10,10 @@
 
 namespace {
 
-// Number of values a record holds, kept inside the fixed array whatever the record says.
-int stored_points(const SpectrumRecord& r)
-{
-    return std::clamp(r.point_count, 0, kMaxPoints);
-}
-
-// Points of the owner's grid a record can hold: the grid size, at most the fixed capacity.
-int grid_points(const Measurement& m)
-{
-    if (m.step <= 0 || m.last_wavelength < m.first_wavelength)
-        return 0;
-    const int64_t n = (int64_t{m.last_wavelength} - m.first_wavelength) / m.step + 1;
-    return static_cast<int>(std::min<int64_t>(n, kMaxPoints));
-}
-
 // Points of a record to process: its owner's grid, or its own count when it has no owner.
 int record_points(const SpectrumRecord& r)
 {
-    return r.header.owner ? grid_points(*r.header.owner) : stored_points(r);
+    return r.header.owner ? measurement_points(*r.header.owner) : stored_points(r);
 }
 
 } // namespace

@@ -18,6 +18,9 @@
 #include <string_view>
 #include <utility>
 
+// Illuminant tables and spectra share one capacity, so grid_points bounds loops over either.
+static_assert(kIlluminantPoints == kMaxPoints);
+
 namespace {
 
 // The illuminant list: filled from the front, owned here until illuminant_list_free.
@@ -37,15 +40,6 @@ enum class LoadStatus { Loaded, CannotOpen, NoMemory, Rejected };
 std::string_view setting_text(const char (&s)[kSettingTextCapacity])
 {
     return {s, strnlen(s, kSettingTextCapacity)};
-}
-
-// Grid points first, first + step, ... <= last, never more than the values table.
-int grid_points(int32_t first, int32_t last, int32_t step)
-{
-    if (step <= 0 || last < first)
-        return 0;
-    const long long n = (static_cast<long long>(last) - first) / step + 1;
-    return static_cast<int>(std::min<long long>(n, kIlluminantPoints));
 }
 
 // Floor division and modulo: wavelengths below 0 keep the grid arithmetic consistent.
@@ -243,7 +237,7 @@ bool illuminant_to_record(SpectrumRecord& record)
     if (!owner || !ill)
         return false;
     set_name(record.header.name, u"Illuminant " + cp1251_to_utf16(ill->short_name));
-    const int n = std::min(grid_points(owner->first_wavelength, owner->last_wavelength, owner->step), kMaxPoints);
+    const int n = measurement_points(*owner);
     for (int k = 0; k < n; ++k) {
         const long long lambda = owner->first_wavelength + static_cast<long long>(k) * owner->step;
         record.values[k] = lambda <= INT32_MAX ? illuminant_value_at(ill, static_cast<int>(lambda)) : 0.0;

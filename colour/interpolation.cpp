@@ -10,12 +10,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Number of values a record holds, kept inside the fixed array whatever the record says.
-int stored_points(const SpectrumRecord& r)
-{
-    return std::clamp(r.point_count, 0, kMaxPoints);
-}
-
 } // namespace
 
 double linear_value_at(std::span<const double> values, int first, int last, int step, int lambda)

@@ -78,7 +78,7 @@ int write_spectrum(Measurement* m, const double* xyz, const char* what)
     if (!record)
         return -1;
     const double k = observer_grid_k(ill, obs);
-    const int n = sample_grid_points(*m);
+    const int n = measurement_points(*m);
     for (int i = 0; i < n; ++i) {
         const int lambda = static_cast<int>(m->first_wavelength + static_cast<long long>(i) * m->step);
         record->values[i] = reconstructed(obs, ill, lambda, xyz, k);
@@ -122,7 +122,7 @@ int spectrum_adjust_to_xyz(SpectrumRecord* record, const double* target_xyz)
     const double d[3] = {(target_xyz[0] - block[0]) * k, (target_xyz[1] - block[1]) * k,
                          (target_xyz[2] - block[2]) * k};
     const Measurement& m = *record->header.owner;
-    const int n = std::min(sample_grid_points(m), std::clamp(record->point_count, 0, kMaxPoints));
+    const int n = std::min(measurement_points(m), stored_points(*record));
     for (int i = 0; i < n; ++i) {
         const int lambda = static_cast<int>(m.first_wavelength + static_cast<long long>(i) * m.step);
         const double v = record->values[i] + reconstructed(obs, ill, lambda, d, 1.0);

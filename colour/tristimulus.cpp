@@ -37,14 +37,6 @@ inline ObserverRow observer_at(const Observer& obs, int lambda)
 
 } // namespace
 
-int sample_grid_points(const Measurement& m)
-{
-    if (m.step <= 0 || m.last_wavelength < m.first_wavelength)
-        return 0;
-    const long long n = (static_cast<long long>(m.last_wavelength) - m.first_wavelength) / m.step + 1;
-    return n < kMaxPoints ? static_cast<int>(n) : kMaxPoints;
-}
-
 bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant, const Observer* observer,
                       TristimulusSums& sums)
 {
@@ -52,7 +44,7 @@ bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant
     if (!record || !illuminant || !observer || !record->header.owner)
         return false;
     const Measurement& m = *record->header.owner;
-    const int n = sample_grid_points(m);
+    const int n = measurement_points(m);
     double x = 0.0, y = 0.0, z = 0.0, xn = 0.0, k = 0.0, zn = 0.0;
     for (int i = 0; i < n; ++i) {
         const int lambda = static_cast<int>(m.first_wavelength + static_cast<long long>(i) * m.step);

@@ -22,6 +22,3 @@ struct TristimulusSums {
 bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant, const Observer* observer,
                       TristimulusSums& sums);
 
-// Wavelengths first, first + step, ... <= last of a measurement's grid, at most 1024 (a single
-// point when first = last); 0 when the step is not positive or last < first.
-int sample_grid_points(const Measurement& m);

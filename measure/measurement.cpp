@@ -58,9 +58,25 @@ bool grid_is_valid(int32_t first, int32_t last, int32_t step)
 
 int grid_point_count(int32_t first, int32_t last, int32_t step)
 {
-    if (!grid_is_valid(first, last, step))
+    return grid_is_valid(first, last, step) ? grid_points(first, last, step) : 0;
+}
+
+int grid_points(int32_t first, int32_t last, int32_t step)
+{
+    if (step <= 0 || last < first)
         return 0;
-    return static_cast<int>((int64_t{last} - first) / step + 1);
+    const int64_t n = (int64_t{last} - first) / step + 1;
+    return static_cast<int>(std::min<int64_t>(n, kMaxPoints));
+}
+
+int measurement_points(const Measurement& m)
+{
+    return grid_points(m.first_wavelength, m.last_wavelength, m.step);
+}
+
+int stored_points(const SpectrumRecord& r)
+{
+    return std::clamp(r.point_count, 0, kMaxPoints);
 }
 
 Measurement* measurement_new(MeasurementKind kind)

@@ -129,6 +129,13 @@ struct Recipe {
 bool grid_is_valid(int32_t first, int32_t last, int32_t step);
 // Number of grid points first, first + step, ... <= last; 0 when the grid is not valid.
 int grid_point_count(int32_t first, int32_t last, int32_t step);
+// Points first, first + step, ... <= last, at most kMaxPoints (one when first = last); 0 when
+// step <= 0 or last < first. Safe bound for a loop over any grid a file or record may hold.
+int grid_points(int32_t first, int32_t last, int32_t step);
+// grid_points of a measurement's grid.
+int measurement_points(const Measurement& m);
+// A record's point count kept inside its values array.
+int stored_points(const SpectrumRecord& r);
 
 // Allocates a zero-filled measurement of the given kind; nullptr when memory is exhausted.
 Measurement* measurement_new(MeasurementKind kind);
