@@ -1,6 +1,6 @@
 #include "app/crash_report.h"
 
-#include "app/log.h"
+#include "base/log.h"
 
 #include <cerrno>
 #include <csignal>

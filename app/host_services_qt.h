@@ -2,7 +2,7 @@
 // one-shot QTimers and queued calls to the user-interface thread.
 #pragma once
 
-#include "app/host_services.h"
+#include "base/host_services.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 // tintrack: the desktop application. Start-up, the main window, the event loop and exit.
 #include "app/host_services_qt.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/main_window_qt.h"
 #include "app/startup.h"
 

@@ -1,9 +1,9 @@
 #include "app/main_window_qt.h"
 
-#include "app/encoding.h"
+#include "base/encoding.h"
 #include "app/host_services_qt.h"
-#include "app/settings.h"
-#include "app/settings_store.h"
+#include "base/settings.h"
+#include "base/settings_store.h"
 #include "app/startup.h"
 #include "colour/colour_engine.h"
 #include "colour/illuminant.h"

@@ -1,7 +1,7 @@
 #include "app/single_instance.h"
 
-#include "app/host_services.h"
-#include "app/paths.h"
+#include "base/host_services.h"
+#include "base/paths.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
 #include "app/startup.h"
 
 #include "app/crash_report.h"
-#include "app/log.h"
-#include "app/paths.h"
-#include "app/settings.h"
-#include "app/settings_store.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "base/settings_store.h"
 
 #include <cstdio>
 #include <cstring>

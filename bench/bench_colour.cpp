@@ -1,7 +1,7 @@
 // Colour of a spectrum: record_colour_compute (tristimulus sums, xyY, CIELab, Hunter, LCh, DIN99)
 // for a 31-point (400-700/10) and an 81-point (380-780/5) spectrum under D65/10°, each beside
 // its floor, the bare tristimulus sums of the same spectrum.
-#include "app/paths.h"
+#include "base/paths.h"
 #include "colour/colour_engine.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"

@@ -1,6 +1,6 @@
 // Resampling a 31-point spectrum onto a 36-point grid, and reading a record
 // at every wavelength of a grid, each beside a floor (a plain copy / array read of the same size).
-#include "colour/interpolation.h"
+#include "measure/interpolation.h"
 #include "measure/measurement.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // of every spectrum in a CSV file, under one illuminant and observer.
 #include "cli/commands.h"
 
-#include "app/paths.h"
-#include "app/settings.h"
+#include "base/paths.h"
+#include "base/settings.h"
 #include "colour/colour_engine.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"

@@ -2,9 +2,9 @@
 // triples, on the command line or one pair per line on standard input.
 #include "cli/commands.h"
 
-#include "app/number_text.h"
+#include "base/number_text.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "colour/delta_e.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // differences. The record forms read the computed colour block; all formulas work on Lab triples.
 #include "colour/delta_e.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "measure/measurement.h"
 
 #include <cmath>

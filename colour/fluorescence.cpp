@@ -1,7 +1,7 @@
 #include "colour/fluorescence.h"
 
-#include "app/settings.h"
-#include "colour/interpolation.h"
+#include "base/settings.h"
+#include "measure/interpolation.h"
 #include "measure/measurement.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "colour/illuminant.h"
 
-#include "app/encoding.h"
-#include "app/log.h"
-#include "app/paths.h"
-#include "app/settings.h"
+#include "base/encoding.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/settings.h"
 #include "colour/colour_engine.h"
 #include "colour/illuminant_file.h"
 #include "colour/observer.h"

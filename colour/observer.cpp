@@ -1,6 +1,6 @@
 #include "colour/observer.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "colour/colour_engine.h"
 
 #include <algorithm>

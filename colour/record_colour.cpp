@@ -1,6 +1,6 @@
 #include "colour/record_colour.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "colour/cielab.h"
 #include "colour/colour_engine.h"
 #include "colour/tristimulus.h"

@@ -1,6 +1,6 @@
 #include "colour/synthetic_spectrum.h"
 
-#include "app/encoding.h"
+#include "base/encoding.h"
 #include "colour/cielab.h"
 #include "colour/colour_engine.h"
 #include "colour/illuminant.h"

@@ -1,7 +1,7 @@
 // Tolerance checks and tolerance outlines.
 #include "colour/tolerance.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "colour/delta_e.h"
 #include "measure/measurement.h"
 

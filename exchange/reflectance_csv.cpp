@@ -1,6 +1,6 @@
 #include "exchange/reflectance_csv.h"
 
-#include "app/number_text.h"
+#include "base/number_text.h"
 #include "measure/measurement.h"
 
 #include <cmath>

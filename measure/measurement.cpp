@@ -1,6 +1,6 @@
 #include "measure/measurement.h"
 
-#include "colour/interpolation.h"
+#include "measure/interpolation.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // tintrack-cli colour, run as a program: output against the library, and its argument errors.
-#include "app/settings.h"
+#include "base/settings.h"
 #include "colour/colour_engine.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "base/settings.h"
 #include "colour/fluorescence.h"
 #include "measure/measurement.h"
 #include "record_fixture.h"

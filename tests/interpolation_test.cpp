@@ -1,4 +1,4 @@
-#include "colour/interpolation.h"
+#include "measure/interpolation.h"
 #include "measure/measurement.h"
 #include "record_fixture.h"
 

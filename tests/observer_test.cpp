@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "base/settings.h"
 #include "colour/colour_engine.h"
 #include "colour/observer.h"
 

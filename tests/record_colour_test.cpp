@@ -1,6 +1,6 @@
 // Colour of spectrum records: tristimulus sums on the record's grid, the computed colour block,
 // the CIELab correction modes, the web colour, and spectra built from colour values.
-#include "app/settings.h"
+#include "base/settings.h"
 #include "colour/cielab.h"
 #include "colour/colour_engine.h"
 #include "colour/display_colour.h"

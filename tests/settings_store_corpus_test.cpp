@@ -1,9 +1,9 @@
 // The settings store's fuzz seeds as ordinary inputs: reading a store's text in memory gives
 // exactly what reading the same store file gives, and never leaves a text setting unterminated.
-#include "app/settings.h"
-#include "app/settings_store.h"
+#include "base/settings.h"
+#include "base/settings_store.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 
 #include <gtest/gtest.h>
 

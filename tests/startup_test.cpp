@@ -1,11 +1,11 @@
 // Start-up and exit without the window system: folders, log, the files named at start, the
 // settings round trip and the single-instance question.
-#include "app/host_services.h"
-#include "app/log.h"
-#include "app/paths.h"
-#include "app/recording_host.h"
-#include "app/settings.h"
-#include "app/settings_store.h"
+#include "base/host_services.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/recording_host.h"
+#include "base/settings.h"
+#include "base/settings_store.h"
 #include "app/startup.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "base/settings.h"
 #include "colour/delta_e.h"
 #include "colour/tolerance.h"
 #include "measure/measurement.h"

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the settings store reader as the text of the store file, then checks
 // that every text setting is still terminated inside its variable.
-#include "app/settings.h"
-#include "app/settings_store.h"
+#include "base/settings.h"
+#include "base/settings_store.h"
 
 #include <cstddef>
 #include <cstdint>

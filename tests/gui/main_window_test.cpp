@@ -1,10 +1,10 @@
 // The main window: its title and status bar, the stamp written at creation, and the placement
 // saved at close and restored by the next window.
-#include "app/host_services.h"
+#include "base/host_services.h"
 #include "app/host_services_qt.h"
 #include "app/main_window_qt.h"
-#include "app/settings.h"
-#include "app/settings_store.h"
+#include "base/settings.h"
+#include "base/settings_store.h"
 
 #include <gtest/gtest.h>
 

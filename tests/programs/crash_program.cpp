@@ -3,7 +3,7 @@
 // division by zero), "ill" (undefined instruction), "trap" (breakpoint), "closed" (null write
 // after the log was closed again).
 #include "app/crash_report.h"
-#include "app/log.h"
+#include "base/log.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "app/host_services.h"
+#include "base/host_services.h"
 
-#include "app/recording_host.h"
+#include "base/recording_host.h"
 
 namespace {
 

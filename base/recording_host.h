@@ -3,7 +3,7 @@
 // command-line tool (which echoes messages to stderr).
 #pragma once
 
-#include "app/host_services.h"
+#include "base/host_services.h"
 
 #include <deque>
 #include <map>

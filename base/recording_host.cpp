@@ -1,4 +1,4 @@
-#include "app/recording_host.h"
+#include "base/recording_host.h"
 
 #include <cstdio>
 

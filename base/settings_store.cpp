@@ -5,12 +5,12 @@
 // kept as they are. Value names compare case-insensitively, as registry names do. Values the program
 // does not know are carried over on every save. The file is replaced atomically: a new copy is
 // written beside it, synced and renamed over it.
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 
-#include "app/encoding.h"
-#include "app/log.h"
-#include "app/paths.h"
-#include "app/settings.h"
+#include "base/encoding.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/settings.h"
 
 #include <algorithm>
 #include <cerrno>
