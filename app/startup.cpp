@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/crash_report.h"
+#include "base/fixed_text.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
@@ -19,7 +20,7 @@ void default_to_documents(char (&path)[kSettingTextCapacity])
 {
     if (path[0] != '\0')
         return;
-    std::snprintf(path, sizeof path, "%s", documents_folder().c_str());
+    copy_text(path, documents_folder());
 }
 
 } // namespace

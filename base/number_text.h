@@ -1,8 +1,19 @@
-// Numbers in text files and arguments: always with a point as decimal separator, whatever the locale.
+// Numbers in text files and arguments, always with a point as decimal separator whatever the
+// locale: whole fields for the strict readers, leading numbers as atoi/atof read them for the
+// formats that take whatever number a value starts with.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
-// Reads a finite number that fills the whole text (an optional leading '+' allowed); the decimal
-// separator is always a point, whatever the locale. False, `out` unspecified, otherwise.
+// Reads a finite number that fills the whole text (an optional leading '+' allowed). False,
+// `out` unspecified, otherwise.
 bool parse_number(std::string_view text, double& out);
+
+// The integer the text starts with after blanks (as atoi reads it), saturated to the int32 range
+// instead of overflowing; 0 when there is none.
+int32_t leading_int(std::string_view text);
+
+// The number the text starts with after blanks (as atof reads it in the "C" locale: overflow gives
+// ±HUGE_VAL, "inf" and "nan" are read); 0 when there is none.
+double leading_double(std::string_view text);

@@ -7,10 +7,15 @@
 // written beside it, synced and renamed over it.
 #include "base/settings_store.h"
 
+#include "base/atomic_file.h"
 #include "base/encoding.h"
+#include "base/fixed_text.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/number_text.h"
 #include "base/settings.h"
+#include "base/text_scan.h"
+#include "base/unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <locale.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,12 +102,6 @@ bool read_hex_byte(std::string_view line, size_t& i, std::string& out)
     out.push_back(static_cast<char>(hi * 16 + lo));
     i += 2;
     return true;
-}
-
-void skip_blanks(std::string_view line, size_t& i)
-{
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-        ++i;
 }
 
 // A quoted, escaped text starting at line[i] == '"'; leaves `i` after the closing quote.
@@ -244,30 +242,11 @@ std::string format_store(const Store& store)
 
 // ---- file ------------------------------------------------------------------------------
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { if (fd_ >= 0) ::close(fd_); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (it may report a late write error).
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
 // The store's text; Missing also for a file too large or not regular to be ours.
 StoreRead read_store_text(std::string& text)
 {
     text.clear();
-    Fd fd(::open(settings_store_path().c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(settings_store_path().c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return errno == ENOENT || errno == ENOTDIR ? StoreRead::Missing : StoreRead::Failed;
     struct stat st {};
@@ -301,66 +280,16 @@ StoreRead read_store(Store& store)
     return result;
 }
 
-bool write_all(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// Writes the whole store to a new file in the same folder and renames it over the old one,
-// so the store on disk is always either the old or the new version, never a mixture.
+// Writes the whole store through the atomic writer: the store on disk is always either the old or
+// the new version, never a mixture. A store that is a symbolic link is replaced at its target.
 bool write_store(const Store& store)
 {
-    const std::string folder = config_folder();
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);  // a failure shows when the file is created
-
-    // A store that is a symbolic link is replaced at its target, so the link survives.
-    std::string path = settings_store_path();
-    if (std::filesystem::is_symlink(path, ec)) {
-        const std::filesystem::path target = std::filesystem::canonical(path, ec);
-        if (!ec)
-            path = target.string();
-    }
-    const std::string path_folder = std::filesystem::path(path).parent_path().string();
-    std::string temp = path + ".XXXXXX";
-    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        return false;
-    const bool written = write_all(fd.get(), format_store(store)) && ::fsync(fd.get()) == 0;
-    if (!fd.close() || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the store is already complete either way.
-    Fd dir(::open(path_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
-    return true;
+    std::filesystem::create_directories(config_folder(), ec);  // a failure shows when the file is written
+    return atomic_write_file(settings_store_path(), format_store(store));
 }
 
 // ---- values ----------------------------------------------------------------------------
-
-// Decimal text to integer like strtol, clamped to 32 bits; text without digits gives 0.
-int32_t parse_int(const char* text)
-{
-    const long v = std::strtol(text, nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
-}
-
-// Text to double with a point as decimal separator whatever the process locale.
-double parse_double(const char* text)
-{
-    static const locale_t c_locale = ::newlocale(LC_NUMERIC_MASK, "C", locale_t{});
-    return c_locale ? ::strtod_l(text, nullptr, c_locale) : std::strtod(text, nullptr);
-}
 
 // "%e" text (1.000000e+00) with a point whatever the process locale.
 std::string format_double(double v)
@@ -370,17 +299,9 @@ std::string format_double(double v)
     return std::string(buffer, r.ptr);
 }
 
-size_t wide_length(const char16_t* text, size_t capacity)
-{
-    size_t n = 0;
-    while (n < capacity && text[n])
-        ++n;
-    return n;
-}
-
 // The string a setting is stored as. Texts are cut so that they always fit back into their
 // variable with the terminating zero.
-std::string setting_text(const SettingEntry& e)
+std::string stored_text(const SettingEntry& e)
 {
     switch (e.type) {
     case SettingType::Int:
@@ -393,7 +314,7 @@ std::string setting_text(const SettingEntry& e)
     }
     case SettingType::WideText: {
         const auto* text = static_cast<const char16_t*>(e.value);
-        std::string out = utf16_to_cp1251({text, wide_length(text, kSettingTextCapacity - 1)});
+        std::string out = utf16_to_cp1251({text, text_view(text, kSettingTextCapacity - 1).size()});
         if (out.size() > kSettingTextCapacity - 1)
             out.resize(kSettingTextCapacity - 1);
         return out;
@@ -404,7 +325,7 @@ std::string setting_text(const SettingEntry& e)
 
 // Sets one variable from its stored value. Like a registry query into a 256-byte buffer: a value
 // that does not fit with its terminating zero leaves the variable as it is.
-bool read_setting(const Store& store, const SettingEntry& e)
+bool apply_stored_value(const Store& store, const SettingEntry& e)
 {
     const StoredValue* v = find_value(store, e.name);
     if (!v || v->data.size() + (v->binary ? 0 : 1) > kSettingTextCapacity)
@@ -415,10 +336,10 @@ bool read_setting(const Store& store, const SettingEntry& e)
 
     switch (e.type) {
     case SettingType::Int:
-        *static_cast<int32_t*>(e.value) = parse_int(buffer);
+        *static_cast<int32_t*>(e.value) = leading_int(buffer);
         break;
     case SettingType::Double:
-        *static_cast<double*>(e.value) = parse_double(buffer);
+        *static_cast<double*>(e.value) = leading_double(buffer);
         break;
     case SettingType::Text: {
         auto* text = static_cast<char*>(e.value);
@@ -486,7 +407,7 @@ bool settings_load_text(std::string_view text, Settings& s, WindowPlacement* pla
 {
     const Store store = parse_store(text);
     for (const SettingEntry& e : settings_table(s))
-        read_setting(store, e);
+        apply_stored_value(store, e);
     return placement && decode_placement(store, *placement);
 }
 
@@ -498,14 +419,14 @@ bool settings_save(const Settings& s)
         return false;
     // The table binds mutable pointers; saving only reads through them.
     for (const SettingEntry& e : settings_table(const_cast<Settings&>(s)))
-        put_value(store, e.name, false, setting_text(e));
+        put_value(store, e.name, false, stored_text(e));
     return write_store(store);
 }
 
 bool setting_read(const SettingEntry& e)
 {
     Store store;
-    return read_store(store) == StoreRead::Ok && read_setting(store, e);
+    return read_store(store) == StoreRead::Ok && apply_stored_value(store, e);
 }
 
 bool setting_write(const SettingEntry& e)
@@ -513,7 +434,7 @@ bool setting_write(const SettingEntry& e)
     Store store;
     if (read_store(store) == StoreRead::Failed)
         return false;
-    put_value(store, e.name, false, setting_text(e));
+    put_value(store, e.name, false, stored_text(e));
     return write_store(store);
 }
 
@@ -531,7 +452,7 @@ void settings_dump(Settings& s)
             break;
         case SettingType::Text:
         case SettingType::WideText:
-            log_printf("%s%*s: '%s'\n", e.name, pad, "", setting_text(e).c_str());
+            log_printf("%s%*s: '%s'\n", e.name, pad, "", stored_text(e).c_str());
             break;
         }
     }

@@ -3,8 +3,8 @@
 #include "cli/commands.h"
 
 #include "base/number_text.h"
-
 #include "base/settings.h"
+#include "base/text_scan.h"
 #include "colour/delta_e.h"
 
 #include <array>
@@ -54,10 +54,10 @@ bool parse_pair(std::string_view line, Lab& standard, Lab& sample)
     int n = 0;
     size_t pos = 0;
     while (true) {
-        pos = line.find_first_not_of(" \t\r", pos);
+        pos = line.find_first_not_of(kBlanks, pos);
         if (pos == std::string_view::npos)
             break;
-        const size_t stop = std::min(line.find_first_of(" \t\r", pos), line.size());
+        const size_t stop = std::min(line.find_first_of(kBlanks, pos), line.size());
         if (n == 6 || !parse_number(line.substr(pos, stop - pos), v[n]))
             return false;
         ++n;
@@ -70,9 +70,9 @@ bool parse_pair(std::string_view line, Lab& standard, Lab& sample)
     return true;
 }
 
-bool is_blank(std::string_view line)
+bool blank_line(std::string_view line)
 {
-    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+    return trim(line).empty();
 }
 
 int run_stdin()
@@ -87,7 +87,7 @@ int run_stdin()
         if (ch == EOF && line.empty())
             break;
         ++number;
-        if (is_blank(line))
+        if (blank_line(line))
             continue;
         Lab standard, sample;
         if (!parse_pair(line, standard, sample)) {

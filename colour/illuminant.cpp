@@ -1,6 +1,7 @@
 #include "colour/illuminant.h"
 
 #include "base/encoding.h"
+#include "base/fixed_text.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
@@ -37,11 +38,6 @@ IlluminantList& list()
 
 enum class LoadStatus { Loaded, CannotOpen, NoMemory, Rejected };
 
-std::string_view setting_text(const char (&s)[kSettingTextCapacity])
-{
-    return {s, strnlen(s, kSettingTextCapacity)};
-}
-
 // Floor division and modulo: wavelengths below 0 keep the grid arithmetic consistent.
 long long floor_div(long long a, long long b)
 {
@@ -65,9 +61,9 @@ void select_loaded(const Illuminant& ill)
         engine.d65 = &ill;
     if (short_name == "C")
         engine.c = &ill;
-    if (name == setting_text(settings().illuminant_name))
+    if (name == text_view(settings().illuminant_name))
         engine.illuminant = &ill;
-    if (name == setting_text(settings().mi_illuminant))
+    if (name == text_view(settings().mi_illuminant))
         engine.mi_illuminant = &ill;
 }
 

@@ -1,72 +1,11 @@
 #include "colour/illuminant_file.h"
 
+#include "base/fixed_text.h"
+#include "base/number_text.h"
+#include "base/text_scan.h"
 #include "colour/illuminant.h"
 
 #include <algorithm>
-#include <charconv>
-#include <climits>
-#include <cstdint>
-#include <cstring>
-
-namespace {
-
-// White space as the C library's isspace sees it in the "C" locale.
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view skip_blanks(std::string_view s)
-{
-    size_t i = 0;
-    while (i < s.size() && is_blank(s[i]))
-        ++i;
-    return s.substr(i);
-}
-
-// Leading integer in the way atoi reads it, saturated to the int32 range instead of overflowing.
-int32_t leading_int(std::string_view s)
-{
-    s = skip_blanks(s);
-    bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    long long v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            break;
-        v = std::min<long long>(v * 10 + (c - '0'), static_cast<long long>(INT32_MAX) + 1);
-    }
-    if (negative)
-        v = -v;
-    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
-// Leading floating-point number as atof reads it, with a point as decimal separator whatever
-// the locale; 0 when there is none.
-double leading_double(std::string_view s)
-{
-    s = skip_blanks(s);
-    if (!s.empty() && s[0] == '+')
-        s.remove_prefix(1);
-    double v = 0.0;
-    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    (void)ptr;
-    return ec == std::errc() || ec == std::errc::result_out_of_range ? v : 0.0;
-}
-
-template <size_t N>
-void copy_text(char (&dst)[N], std::string_view value)
-{
-    const size_t n = std::min(value.size(), N - 1);
-    if (n > 0)
-        std::memcpy(dst, value.data(), n);
-    dst[n] = '\0';
-}
-
-} // namespace
 
 void IlluminantReader::line(std::string_view text)
 {

@@ -1,5 +1,6 @@
 #include "colour/observer.h"
 
+#include "base/fixed_text.h"
 #include "base/settings.h"
 #include "colour/colour_engine.h"
 
@@ -85,10 +86,9 @@ void observer_init()
 {
     for (Observer* o : kObservers)
         compute_reconstruction(*o);
-    const char* wanted = settings().observer_name;
-    const size_t len = strnlen(wanted, kSettingTextCapacity);
+    const std::string_view wanted = text_view(settings().observer_name);
     for (Observer* o : kObservers)
-        if (std::strlen(o->name) == len && std::memcmp(o->name, wanted, len) == 0)
+        if (wanted == o->name)
             colour_engine().observer = o;
 }
 

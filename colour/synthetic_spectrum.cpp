@@ -1,6 +1,7 @@
 #include "colour/synthetic_spectrum.h"
 
 #include "base/encoding.h"
+#include "base/fixed_text.h"
 #include "colour/cielab.h"
 #include "colour/colour_engine.h"
 #include "colour/illuminant.h"
@@ -59,9 +60,7 @@ void set_comment(Measurement& m, const char* what, const Illuminant& ill, const 
 {
     const std::u16string text = u"from " + cp1251_to_utf16(what) + u" at " + cp1251_to_utf16(ill.short_name) +
                                 u"/" + cp1251_to_utf16(obs.short_name);
-    const size_t n = std::min(text.size(), static_cast<size_t>(kCommentCapacity - 1));
-    std::copy_n(text.data(), n, m.comment);
-    m.comment[n] = u'\0';
+    copy_text(m.comment, text);
 }
 
 int write_spectrum(Measurement* m, const double* xyz, const char* what)

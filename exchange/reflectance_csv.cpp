@@ -1,6 +1,7 @@
 #include "exchange/reflectance_csv.h"
 
 #include "base/number_text.h"
+#include "base/text_scan.h"
 #include "measure/measurement.h"
 
 #include <cmath>
@@ -8,14 +9,6 @@
 #include <iterator>
 
 namespace {
-
-std::string_view trim(std::string_view s)
-{
-    const size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string_view::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
 
 std::vector<std::string_view> split_fields(std::string_view line)
 {

@@ -1,5 +1,6 @@
 #include "measure/measurement.h"
 
+#include "base/fixed_text.h"
 #include "measure/interpolation.h"
 
 #include <algorithm>
@@ -298,15 +299,10 @@ int natural_compare(std::string_view a, std::string_view b)
 
 void set_name(char16_t (&dst)[kNameCapacity], std::u16string_view src)
 {
-    const size_t n = std::min(src.size(), size_t{kNameCapacity - 1});
-    std::copy_n(src.data(), n, dst);
-    dst[n] = 0;
+    copy_text(dst, src);
 }
 
 std::u16string_view name_view(const char16_t* s, size_t capacity)
 {
-    size_t n = 0;
-    while (n < capacity && s[n])
-        ++n;
-    return {s, n};
+    return text_view(s, capacity);
 }

@@ -1,0 +1,93 @@
+// The shared text helpers every reader uses: leading numbers as atoi/atof read them in the "C"
+// locale, blanks, fixed-capacity fields, and the atomic file writer.
+#include "base/atomic_file.h"
+#include "base/fixed_text.h"
+#include "base/number_text.h"
+#include "base/text_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+TEST(NumberText, LeadingNumbersReadLikeAtoiAndAtof)
+{
+    const struct {
+        const char* text;
+        int32_t integer;
+        double number;
+    } cases[] = {
+        {"  42 nm", 42, 42.0},
+        {"+7", 7, 7.0},
+        {"-3.75e1x", -3, -37.5},
+        {"\t\v12,5", 12, 12.0},  // the decimal separator is a point, whatever the locale
+        {"99999999999", INT32_MAX, 99999999999.0},
+        {"-99999999999", INT32_MIN, -99999999999.0},
+        {"abc", 0, 0.0},
+        {"", 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(leading_int(c.text), c.integer) << c.text;
+        EXPECT_EQ(leading_double(c.text), c.number) << c.text;
+    }
+    EXPECT_TRUE(std::isinf(leading_double("1e999")));
+}
+
+TEST(TextScan, OneSetOfBlanks)
+{
+    EXPECT_EQ(trim(" \t\r\n\v\fa b \r\n"), "a b");
+    EXPECT_EQ(trim(" \t "), "");
+    EXPECT_EQ(skip_blanks("\f x "), "x ");
+}
+
+TEST(FixedText, CopiesAreCutToFitAndTerminated)
+{
+    char small[4];
+    copy_text(small, std::string_view("abcdef"));
+    EXPECT_EQ(text_view(small), "abc");
+    char16_t wide[3] = {u'x', u'y', u'z'};  // no terminator: the view stops at the capacity
+    EXPECT_EQ(text_view(wide), u"xyz");
+    copy_text(wide, std::u16string_view(u"q"));
+    EXPECT_EQ(text_view(wide), u"q");
+}
+
+class AtomicFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("tintrack-atomic-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    static std::string read(const fs::path& p)
+    {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir_;
+};
+
+TEST_F(AtomicFile, ReplacesTheTargetAndKeepsALinkToIt)
+{
+    const fs::path target = dir_ / "target.txt", link = dir_ / "link.txt";
+    ASSERT_TRUE(atomic_write_file(target.string(), "old"));
+    fs::create_symlink(target, link);
+    ASSERT_TRUE(atomic_write_file(link.string(), "new"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read(target), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // no temporary left
+}
+
+TEST_F(AtomicFile, FailureSaysWhyAndLeavesNothing)
+{
+    std::string error;
+    EXPECT_FALSE(atomic_write_file((dir_ / "missing" / "f.txt").string(), "x", &error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
