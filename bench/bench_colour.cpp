@@ -7,6 +7,7 @@
 #include "colour/observer.h"
 #include "colour/record_colour.h"
 #include "colour/tristimulus.h"
+#include "measure/grid.h"
 #include "measure/measurement.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +41,7 @@ struct Spectrum {
     {
         m->first_wavelength = first, m->last_wavelength = last, m->step = step;
         r = spectrum_add(*m, -1, nullptr);
-        const int n = measurement_points(*m);
+        const int n = grid_of(*m).points();
         for (int i = 0; i < n; ++i)
             r->values[i] = 0.45 + 0.4 * std::sin(i * 0.21);
         r->point_count = n;

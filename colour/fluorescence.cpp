@@ -2,6 +2,7 @@
 
 #include "base/settings.h"
 #include "measure/interpolation.h"
+#include "measure/grid.h"
 #include "measure/measurement.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace {
 // Points of a record to process: its owner's grid, or its own count when it has no owner.
 int record_points(const SpectrumRecord& r)
 {
-    return r.header.owner ? measurement_points(*r.header.owner) : stored_points(r);
+    return r.header.owner ? grid_of(*r.header.owner).points() : stored_points(r);
 }
 
 } // namespace
@@ -28,17 +29,14 @@ int uv_split(SpectrumRecord* a, SpectrumRecord* b)
         std::swap(included, excluded);
     if (!included->header.owner || !excluded->header.owner || excluded->header.owner->step <= 0)
         return -1;
-    if (!included->work_buffer) {
-        included->work_buffer = static_cast<double*>(std::calloc(kMaxPoints, sizeof(double)));
-        if (!included->work_buffer)
-            return -1;
-    }
-    const Measurement& m = *included->header.owner;
+    double* f = spectrum_work_buffer(*included);
+    if (!f)
+        return -1;
+    const WavelengthGrid grid = grid_of(*included->header.owner);
     const double scale = settings().uv_scale;
-    double* f = included->work_buffer;
     const int n = record_points(*included);
     for (int k = 0; k < n; ++k) {
-        const int lambda = m.first_wavelength + k * m.step;
+        const int lambda = static_cast<int>(grid.wavelength(k));
         const double ik = included->values[k];
         f[k] = ik - record_value_at(excluded, lambda);
         included->values[k] = ik - f[k] + f[k] * scale;

@@ -8,6 +8,7 @@
 #include "colour/colour_engine.h"
 #include "colour/illuminant_file.h"
 #include "colour/observer.h"
+#include "measure/grid.h"
 #include "measure/measurement.h"
 
 #include <array>
@@ -19,7 +20,7 @@
 #include <string_view>
 #include <utility>
 
-// Illuminant tables and spectra share one capacity, so grid_points bounds loops over either.
+// Illuminant tables and spectra share one capacity, so WavelengthGrid::points bounds loops over either.
 static_assert(kIlluminantPoints == kMaxPoints);
 
 namespace {
@@ -197,9 +198,10 @@ void illuminant_white_point(const Illuminant& illuminant, const Observer& observ
 {
     // The illuminant's own grid and stored values; the observer read at each wavelength.
     double x = 0.0, y = 0.0, z = 0.0;
-    const int n = grid_points(illuminant.first_wavelength, illuminant.last_wavelength, illuminant.step);
+    const WavelengthGrid grid = illuminant_grid(illuminant);
+    const int n = grid.points();
     for (int i = 0; i < n; ++i) {
-        const long long lambda = illuminant.first_wavelength + static_cast<long long>(i) * illuminant.step;
+        const int64_t lambda = grid.wavelength(i);
         const ObserverRow row = observer_row_at(&observer, static_cast<int>(lambda));
         const double s = illuminant.values[i];
         x += s * row.x;
@@ -233,9 +235,10 @@ bool illuminant_to_record(SpectrumRecord& record)
     if (!owner || !ill)
         return false;
     set_name(record.header.name, u"Illuminant " + cp1251_to_utf16(ill->short_name));
-    const int n = measurement_points(*owner);
+    const WavelengthGrid grid = grid_of(*owner);
+    const int n = grid.points();
     for (int k = 0; k < n; ++k) {
-        const long long lambda = owner->first_wavelength + static_cast<long long>(k) * owner->step;
+        const int64_t lambda = grid.wavelength(k);
         record.values[k] = lambda <= INT32_MAX ? illuminant_value_at(ill, static_cast<int>(lambda)) : 0.0;
     }
     record.point_count = n;

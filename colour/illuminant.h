@@ -2,6 +2,8 @@
 // illuminant list, and their white points for both observers.
 #pragma once
 
+#include "measure/grid.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -42,6 +44,11 @@ Illuminant* illuminant_by_name(const char* name);
 // X/Y, 1, Z/Y of the illuminant's own grid summed with the observer, into block[0..2].
 void illuminant_white_point(const Illuminant& illuminant, const Observer& observer,
                             std::span<double, 6> block);
+// The illuminant's own grid (Wl_min, Wl_max, Wl_step).
+inline WavelengthGrid illuminant_grid(const Illuminant& illuminant)
+{
+    return {.first = illuminant.first_wavelength, .last = illuminant.last_wavelength, .step = illuminant.step};
+}
 // Relative power at whole wavelength λ: 0 outside the table, linear between its points.
 double illuminant_value_at(const Illuminant* illuminant, int lambda);
 // Fills a record with the current illuminant on its owner's grid; false without owner or illuminant.

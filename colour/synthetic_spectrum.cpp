@@ -7,6 +7,7 @@
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/tristimulus.h"
+#include "measure/grid.h"
 #include "measure/measurement.h"
 
 #include <algorithm>
@@ -77,9 +78,10 @@ int write_spectrum(Measurement* m, const double* xyz, const char* what)
     if (!record)
         return -1;
     const double k = observer_grid_k(ill, obs);
-    const int n = measurement_points(*m);
+    const WavelengthGrid grid = grid_of(*m);
+    const int n = grid.points();
     for (int i = 0; i < n; ++i) {
-        const int lambda = static_cast<int>(m->first_wavelength + static_cast<long long>(i) * m->step);
+        const int lambda = static_cast<int>(grid.wavelength(i));
         record->values[i] = reconstructed(obs, ill, lambda, xyz, k);
     }
     record->point_count = n;
@@ -120,10 +122,10 @@ int spectrum_adjust_to_xyz(SpectrumRecord* record, const double* target_xyz)
     const double k = observer_grid_k(ill, obs);
     const double d[3] = {(target_xyz[0] - block[0]) * k, (target_xyz[1] - block[1]) * k,
                          (target_xyz[2] - block[2]) * k};
-    const Measurement& m = *record->header.owner;
-    const int n = std::min(measurement_points(m), stored_points(*record));
+    const WavelengthGrid grid = grid_of(*record->header.owner);
+    const int n = std::min(grid.points(), stored_points(*record));
     for (int i = 0; i < n; ++i) {
-        const int lambda = static_cast<int>(m.first_wavelength + static_cast<long long>(i) * m.step);
+        const int lambda = static_cast<int>(grid.wavelength(i));
         const double v = record->values[i] + reconstructed(obs, ill, lambda, d, 1.0);
         record->values[i] = v < 0.0 ? 0.0 : v;
     }

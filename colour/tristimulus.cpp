@@ -2,6 +2,7 @@
 
 #include "colour/illuminant.h"
 #include "colour/observer.h"
+#include "measure/grid.h"
 #include "measure/measurement.h"
 
 #include <limits>
@@ -43,11 +44,11 @@ bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant
     sums = {};
     if (!record || !illuminant || !observer || !record->header.owner)
         return false;
-    const Measurement& m = *record->header.owner;
-    const int n = measurement_points(m);
+    const WavelengthGrid grid = grid_of(*record->header.owner);
+    const int n = grid.points();
     double x = 0.0, y = 0.0, z = 0.0, xn = 0.0, k = 0.0, zn = 0.0;
     for (int i = 0; i < n; ++i) {
-        const int lambda = static_cast<int>(m.first_wavelength + static_cast<long long>(i) * m.step);
+        const int lambda = static_cast<int>(grid.wavelength(i));
         const double s = illuminant_at(*illuminant, lambda);
         const ObserverRow row = observer_at(*observer, lambda);
         const double r = record->values[i];

@@ -12,8 +12,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace
 
-double linear_value_at(std::span<const double> values, int first, int last, int step, int lambda)
+double linear_value_at(std::span<const double> values, const WavelengthGrid& grid, int lambda)
 {
+    const int first = grid.first, last = grid.last, step = grid.step;
     if (values.empty() || step <= 0)
         return kNaN;
     // Last index of the grid, kept inside the array.
@@ -35,11 +36,11 @@ double linear_value_at(std::span<const double> values, int first, int last, int 
     return v < 0 ? 0.0 : v;
 }
 
-double linear_value_at_array(std::span<const double> values, int first, int step, int last, int lambda)
+double linear_value_at_array(std::span<const double> values, const WavelengthGrid& grid, int lambda)
 {
-    if (values.empty() || step == 0)
+    if (values.empty() || grid.step == 0)
         return kNaN;
-    return linear_value_at(values, first, last, step, lambda);
+    return linear_value_at(values, grid, lambda);
 }
 
 double spline_value_at(const SpectrumRecord& record, double lambda, double first, double step)
@@ -72,8 +73,8 @@ double record_value_at(const SpectrumRecord* record, int lambda)
 {
     if (!record || !record->header.owner)
         return kNaN;
-    const Measurement& m = *record->header.owner;
-    const int first = m.first_wavelength, last = m.last_wavelength, step = m.step;
+    const WavelengthGrid grid = grid_of(*record->header.owner);
+    const int first = grid.first, last = grid.last, step = grid.step;
     if (step <= 0)
         return kNaN;
     if (first <= lambda && lambda <= last && lambda % step == 0) {
@@ -83,8 +84,7 @@ double record_value_at(const SpectrumRecord* record, int lambda)
     }
     const double v = record->spline_valid
                          ? spline_value_at(*record, lambda, first, step)
-                         : linear_value_at(std::span<const double>(record->values, kMaxPoints),
-                                           first, last, step, lambda);
+                         : linear_value_at(std::span<const double>(record->values, kMaxPoints), grid, lambda);
     return v < 0 ? 0.0 : v;
 }
 
@@ -123,7 +123,7 @@ void spline_build(SpectrumRecord& record)
     }
     double x[kMaxPoints];
     for (int i = 0; i < n; ++i)
-        x[i] = double(m->first_wavelength) + double(i) * m->step;
+        x[i] = double(m->first_wavelength) + double(i) * m->step;  // as doubles: no integer overflow
     spline_slopes(n, x, record.values, record.spline);
     record.spline_valid = 1;
 }

@@ -1,78 +1,50 @@
 #include "measure/measurement.h"
 
 #include "base/fixed_text.h"
+#include "measure/grid.h"
 #include "measure/interpolation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <string>
 
-// The records cross the driver boundary as raw memory: on a 32-bit build their offsets are the
-// published ones. (On 64-bit builds pointers are 8 bytes and the layout is the natural one.)
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(offsetof(NodeHeader, tree_item) == 548);
-static_assert(offsetof(NodeHeader, created) == 564);
-static_assert(sizeof(NodeHeader) == 580);
-static_assert(offsetof(Measurement, manufacturer) == 580);
-static_assert(offsetof(Measurement, comment) == 2372);
-static_assert(offsetof(Measurement, linked_standard) == 4420);
-static_assert(offsetof(Measurement, spectrum_count) == 4428);
-static_assert(offsetof(Measurement, spectra) == 4432);
-static_assert(offsetof(Measurement, accumulator_count) == 4688);
-static_assert(offsetof(Measurement, recipe_count) == 4704);
-static_assert(offsetof(Measurement, first_wavelength) == 4840);
-static_assert(offsetof(Measurement, custom_values) == 4856);
-static_assert(offsetof(Measurement, custom_value_count) == 4984);
-static_assert(offsetof(Measurement, tolerance_formula) == 4992);
-static_assert(offsetof(Measurement, tolerances) == 5000);
-static_assert(offsetof(Measurement, tolerance_points) == 5048);
-static_assert(offsetof(Measurement, thickness) == 5144);
-static_assert(sizeof(Measurement) == 5152);
-static_assert(offsetof(SpectrumRecord, point_count) == 580);
-static_assert(offsetof(SpectrumRecord, geometry_text) == 592);
-static_assert(offsetof(SpectrumRecord, angle) == 848);
-static_assert(offsetof(SpectrumRecord, temperature) == 864);
-static_assert(offsetof(SpectrumRecord, aperture) == 880);
-static_assert(offsetof(SpectrumRecord, correction) == 888);
-static_assert(offsetof(SpectrumRecord, values) == 912);
-static_assert(offsetof(SpectrumRecord, spline) == 9104);
-static_assert(offsetof(SpectrumRecord, spline_valid) == 17296);
-static_assert(offsetof(SpectrumRecord, colour) == 17304);
-static_assert(offsetof(SpectrumRecord, display_colour) == 17488);
-static_assert(offsetof(SpectrumRecord, gloss) == 17496);
-static_assert(offsetof(SpectrumRecord, reading_count) == 17504);
-static_assert(offsetof(SpectrumRecord, reading_statistics) == 17512);
-static_assert(offsetof(SpectrumRecord, profiled) == 17568);
-static_assert(offsetof(SpectrumRecord, work_buffer) == 17572);
-static_assert(sizeof(SpectrumRecord) == 17576);
-#endif
+namespace {
 
-bool grid_is_valid(int32_t first, int32_t last, int32_t step)
+// Listeners told of every record release: a fixed table whose slots are taken once each.
+constexpr int kMaxReleaseListeners = 4;
+std::atomic<RecordReleaseListener> g_release_listeners[kMaxReleaseListeners];
+
+void release_spectrum(SpectrumRecord* s)
 {
-    if (first == 0 || last == 0 || step <= 0 || first >= last)
-        return false;
-    const int64_t points = (int64_t{last} - first) / step + 1;
-    return points <= kMaxPoints;
+    if (!s)
+        return;
+    for (const auto& slot : g_release_listeners)
+        if (const RecordReleaseListener listener = slot.load())
+            listener(*s);
+    std::free(s->work_buffer);
+    std::free(s);
 }
 
-int grid_point_count(int32_t first, int32_t last, int32_t step)
+template <typename T>
+T* allocate_zeroed()
 {
-    return grid_is_valid(first, last, step) ? grid_points(first, last, step) : 0;
+    return static_cast<T*>(std::calloc(1, sizeof(T)));
 }
 
-int grid_points(int32_t first, int32_t last, int32_t step)
-{
-    if (step <= 0 || last < first)
-        return 0;
-    const int64_t n = (int64_t{last} - first) / step + 1;
-    return static_cast<int>(std::min<int64_t>(n, kMaxPoints));
-}
+} // namespace
 
-int measurement_points(const Measurement& m)
+bool record_release_subscribe(RecordReleaseListener listener)
 {
-    return grid_points(m.first_wavelength, m.last_wavelength, m.step);
+    for (auto& slot : g_release_listeners) {
+        RecordReleaseListener empty = nullptr;
+        if (slot.compare_exchange_strong(empty, listener) || empty == listener)
+            return true;
+    }
+    return false;
 }
 
 int stored_points(const SpectrumRecord& r)
@@ -80,33 +52,58 @@ int stored_points(const SpectrumRecord& r)
     return std::clamp(r.point_count, 0, kMaxPoints);
 }
 
-Measurement* measurement_new(MeasurementKind kind)
+void MeasurementDeleter::operator()(Measurement* m) const
 {
-    auto* m = static_cast<Measurement*>(std::calloc(1, sizeof(Measurement)));
+    if (!m)
+        return;
+    for (int i = 0; i < std::clamp(m->spectrum_count, 0, kMaxSpectra); ++i)
+        release_spectrum(m->spectra[i]);
+    for (int i = 0; i < std::clamp(m->accumulator_count, 0, kMaxAccumulators); ++i)
+        release_spectrum(m->accumulators[i]);
+    for (int i = 0; i < std::clamp(m->recipe_count, 0, kMaxRecipes); ++i)
+        std::free(m->recipes[i]);
+    std::free(m);
+}
+
+void SpectrumDeleter::operator()(SpectrumRecord* s) const
+{
+    release_spectrum(s);
+}
+
+void RecipeDeleter::operator()(Recipe* r) const
+{
+    std::free(r);
+}
+
+MeasurementPtr measurement_new(MeasurementKind kind)
+{
+    MeasurementPtr m(allocate_zeroed<Measurement>());
     if (m)
         m->header.kind = kind;
     return m;
 }
 
-void spectrum_free(SpectrumRecord* s)
+SpectrumPtr spectrum_new()
 {
-    if (!s)
-        return;
-    std::free(s->work_buffer);
-    std::free(s);
+    SpectrumPtr s(allocate_zeroed<SpectrumRecord>());
+    if (s)
+        s->header.kind = MeasurementKind::Spectrum;
+    return s;
 }
 
-void measurement_free(Measurement* m)
+RecipePtr recipe_new()
 {
-    if (!m)
-        return;
-    for (int i = 0; i < std::clamp(m->spectrum_count, 0, kMaxSpectra); ++i)
-        spectrum_free(m->spectra[i]);
-    for (int i = 0; i < std::clamp(m->accumulator_count, 0, kMaxAccumulators); ++i)
-        spectrum_free(m->accumulators[i]);
-    for (int i = 0; i < std::clamp(m->recipe_count, 0, kMaxRecipes); ++i)
-        std::free(m->recipes[i]);
-    std::free(m);
+    RecipePtr r(allocate_zeroed<Recipe>());
+    if (r)
+        r->header.kind = MeasurementKind::Recipe;
+    return r;
+}
+
+double* spectrum_work_buffer(SpectrumRecord& s)
+{
+    if (!s.work_buffer)
+        s.work_buffer = static_cast<double*>(std::calloc(kMaxPoints, sizeof(double)));
+    return s.work_buffer;
 }
 
 void spectrum_refresh_spline(SpectrumRecord& s)
@@ -120,20 +117,19 @@ bool spectrum_resample(SpectrumRecord& s, const SpectrumRecord& tmpl)
     const Measurement* from = tmpl.header.owner;
     if (!to || !from)
         return false;
-    if (!grid_is_valid(to->first_wavelength, to->last_wavelength, to->step) ||
-        !grid_is_valid(from->first_wavelength, from->last_wavelength, from->step))
+    const WavelengthGrid target = grid_of(*to), source = grid_of(*from);
+    if (!target.valid() || !source.valid())
         return false;
 
     // Compute into a scratch array first: s and tmpl may be the same record.
     const bool spline = tmpl.spline_valid != 0;
-    const int n = grid_point_count(to->first_wavelength, to->last_wavelength, to->step);
+    const int n = target.valid_points();
     const std::span<const double> values(tmpl.values, kMaxPoints);
     double out[kMaxPoints];
     for (int k = 0; k < n; ++k) {
-        const int lambda = to->first_wavelength + k * to->step;
-        out[k] = spline ? spline_value_at(tmpl, lambda, from->first_wavelength, from->step)
-                        : linear_value_at_array(values, from->first_wavelength, from->step,
-                                                from->last_wavelength, lambda);
+        const int lambda = static_cast<int>(target.wavelength(k));
+        out[k] = spline ? spline_value_at(tmpl, lambda, source.first, source.step)
+                        : linear_value_at_array(values, source, lambda);
     }
     std::copy_n(out, n, s.values);
     s.point_count = n;
@@ -156,7 +152,7 @@ SpectrumRecord* spectrum_add(Measurement& m, int position, const SpectrumRecord*
 {
     if (m.spectrum_count < 0 || m.spectrum_count >= kMaxSpectra)
         return nullptr;
-    auto* s = static_cast<SpectrumRecord*>(std::calloc(1, sizeof(SpectrumRecord)));
+    auto* s = allocate_zeroed<SpectrumRecord>();
     if (!s)
         return nullptr;
     if (tmpl)
@@ -191,47 +187,63 @@ SpectrumRecord* spectrum_add(Measurement& m, int position, const SpectrumRecord*
     return s;
 }
 
+namespace {
+
+// Takes `s` out of a pointer table of `count` entries, closing the gap; false when not there.
+bool unlink_from(std::span<SpectrumRecord*> table, int32_t& count, const SpectrumRecord* s)
+{
+    const int n = std::clamp(count, 0, static_cast<int>(table.size()));
+    for (int i = 0; i < n; ++i) {
+        if (table[i] != s)
+            continue;
+        std::memmove(&table[i], &table[i + 1], sizeof(table[0]) * static_cast<size_t>(n - i - 1));
+        table[n - 1] = nullptr;
+        count = n - 1;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void spectrum_remove(SpectrumRecord* s)
 {
     if (!s)
         return;
     if (Measurement* m = s->header.owner) {
-        const int count = std::clamp(m->spectrum_count, 0, kMaxSpectra);
-        for (int i = 0; i < count; ++i) {
-            if (m->spectra[i] != s)
-                continue;
-            std::memmove(&m->spectra[i], &m->spectra[i + 1],
-                         sizeof(m->spectra[0]) * static_cast<size_t>(count - i - 1));
-            m->spectra[count - 1] = nullptr;
-            m->spectrum_count = count - 1;
+        // A record is listed either as a spectrum or as an accumulator; it must leave the table
+        // it is in, or the owner would release it a second time.
+        if (unlink_from(m->spectra, m->spectrum_count, s))
             m->header.modified = 1;
-            break;
-        }
+        else
+            unlink_from(m->accumulators, m->accumulator_count, s);
         for (int i = 0; i < std::clamp(m->recipe_count, 0, kMaxRecipes); ++i)
             if (m->recipes[i] && m->recipes[i]->substrate == s)
                 m->recipes[i]->substrate = nullptr;
     }
-    spectrum_free(s);
+    release_spectrum(s);
 }
 
-bool measurement_add_accumulator(Measurement& m, SpectrumRecord* acc)
+SpectrumRecord* measurement_add_accumulator(Measurement& m, SpectrumPtr&& acc)
 {
     if (!acc || m.accumulator_count < 0 || m.accumulator_count >= kMaxAccumulators)
-        return false;
-    acc->header.owner = &m;
-    m.accumulators[m.accumulator_count++] = acc;
-    return true;
+        return nullptr;
+    SpectrumRecord* s = acc.release();
+    s->header.owner = &m;
+    m.accumulators[m.accumulator_count++] = s;
+    return s;
 }
 
-bool measurement_add_recipe(Measurement& m, Recipe* r)
+Recipe* measurement_add_recipe(Measurement& m, RecipePtr&& r)
 {
     if (!r || m.recipe_count < 0 || m.recipe_count >= kMaxRecipes)
-        return false;
-    r->header.kind = MeasurementKind::Recipe;
-    r->header.owner = &m;
-    m.recipes[m.recipe_count++] = r;
+        return nullptr;
+    Recipe* recipe = r.release();
+    recipe->header.kind = MeasurementKind::Recipe;
+    recipe->header.owner = &m;
+    m.recipes[m.recipe_count++] = recipe;
     m.header.modified = 1;
-    return true;
+    return recipe;
 }
 
 namespace {

@@ -79,11 +79,11 @@ TEST(Interpolation, BadGridsAndMissingInputsNeverDivideOrReadOutside)
     EXPECT_TRUE(std::isnan(record_value_at(zero_step.r, 505)));
 
     const double v[] = {0.1, 0.2, 0.3};
-    EXPECT_TRUE(std::isnan(linear_value_at_array({}, 400, 10, 420, 405)));
-    EXPECT_TRUE(std::isnan(linear_value_at_array(v, 400, 0, 420, 405)));
+    EXPECT_TRUE(std::isnan(linear_value_at_array({}, {.first = 400, .last = 420, .step = 10}, 405)));
+    EXPECT_TRUE(std::isnan(linear_value_at_array(v, {.first = 400, .last = 420, .step = 0}, 405)));
     // Grids that claim more points than the values hold stay inside the array.
-    EXPECT_DOUBLE_EQ(linear_value_at_array(v, 400, 10, 100000, 100000), 0.3);
-    EXPECT_DOUBLE_EQ(linear_value_at_array(v, 400, 10, 380, 405), 0.1);  // first > last
+    EXPECT_DOUBLE_EQ(linear_value_at_array(v, {.first = 400, .last = 100000, .step = 10}, 100000), 0.3);
+    EXPECT_DOUBLE_EQ(linear_value_at_array(v, {.first = 400, .last = 380, .step = 10}, 405), 0.1);  // first > last
     auto huge = make_record(1, 2000000001, 1, ramp(8, 0.5, 0));
     huge.r->point_count = 5000;
     EXPECT_FALSE(std::isnan(record_value_at(huge.r, 1999999999)));

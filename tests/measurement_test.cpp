@@ -1,22 +1,14 @@
 #include "measure/measurement.h"
+#include "record_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
-
-MeasurementPtr make_measurement(int first, int last, int step)
-{
-    MeasurementPtr m(measurement_new(MeasurementKind::Sample));
-    m->first_wavelength = first;
-    m->last_wavelength = last;
-    m->step = step;
-    return m;
-}
 
 std::u16string name_of(const SpectrumRecord* s)
 {
@@ -62,7 +54,7 @@ TEST(Measurement, TemplateCopyFixesHeaderAndKeepsOrStampsCreationTime)
     tmpl->header.selected = 1;
     tmpl->header.tree_item = 42;
     tmpl->display_colour = 0x80FF0000u;
-    tmpl->work_buffer = static_cast<double*>(std::calloc(kMaxPoints, sizeof(double)));
+    ASSERT_NE(spectrum_work_buffer(*tmpl), nullptr);
 
     tmpl->header.created = 0;
     const auto before = static_cast<int32_t>(std::time(nullptr));
@@ -135,19 +127,18 @@ TEST(Measurement, CapacitiesAreRefusedWithoutChange)
     EXPECT_EQ(m->header.modified, 0);
 
     for (int i = 0; i < kMaxAccumulators; ++i)
-        ASSERT_TRUE(measurement_add_accumulator(
-            *m, static_cast<SpectrumRecord*>(std::calloc(1, sizeof(SpectrumRecord)))));
-    auto* extra = static_cast<SpectrumRecord*>(std::calloc(1, sizeof(SpectrumRecord)));
-    EXPECT_FALSE(measurement_add_accumulator(*m, extra));
+        ASSERT_NE(measurement_add_accumulator(*m, spectrum_new()), nullptr);
+    SpectrumPtr extra = spectrum_new();
+    EXPECT_EQ(measurement_add_accumulator(*m, std::move(extra)), nullptr);
+    EXPECT_NE(extra, nullptr);  // refused: the caller still owns it
     EXPECT_EQ(m->accumulator_count, kMaxAccumulators);
-    spectrum_free(extra);
 
     for (int i = 0; i < kMaxRecipes; ++i)
-        ASSERT_TRUE(measurement_add_recipe(*m, static_cast<Recipe*>(std::calloc(1, sizeof(Recipe)))));
-    auto* recipe = static_cast<Recipe*>(std::calloc(1, sizeof(Recipe)));
-    EXPECT_FALSE(measurement_add_recipe(*m, recipe));
+        ASSERT_NE(measurement_add_recipe(*m, recipe_new()), nullptr);
+    RecipePtr recipe = recipe_new();
+    EXPECT_EQ(measurement_add_recipe(*m, std::move(recipe)), nullptr);
+    EXPECT_NE(recipe, nullptr);
     EXPECT_EQ(m->recipe_count, kMaxRecipes);
-    std::free(recipe);
 }
 
 TEST(Measurement, RemovingASubstrateSpectrumClearsTheRecipeReference)
@@ -155,16 +146,53 @@ TEST(Measurement, RemovingASubstrateSpectrumClearsTheRecipeReference)
     auto m = make_measurement(400, 700, 10);
     SpectrumRecord* substrate = spectrum_add(*m, -1, nullptr);
     SpectrumRecord* other = spectrum_add(*m, -1, nullptr);
-    auto* using_it = static_cast<Recipe*>(std::calloc(1, sizeof(Recipe)));
-    auto* using_other = static_cast<Recipe*>(std::calloc(1, sizeof(Recipe)));
+    Recipe* using_it = measurement_add_recipe(*m, recipe_new());
+    Recipe* using_other = measurement_add_recipe(*m, recipe_new());
+    ASSERT_TRUE(using_it && using_other);
     using_it->substrate = substrate;
     using_other->substrate = other;
-    ASSERT_TRUE(measurement_add_recipe(*m, using_it));
-    ASSERT_TRUE(measurement_add_recipe(*m, using_other));
 
     spectrum_remove(substrate);
     EXPECT_EQ(using_it->substrate, nullptr);
     EXPECT_EQ(using_other->substrate, other);
+}
+
+TEST(Measurement, RemovingAnAccumulatorReleasesItOnce)
+{
+    // An accumulator removed on its own must leave its owner's table, or the owner would
+    // release it a second time (AddressSanitizer reports the double release).
+    auto m = make_measurement(400, 700, 10);
+    SpectrumRecord* first = measurement_add_accumulator(*m, spectrum_new());
+    SpectrumRecord* second = measurement_add_accumulator(*m, spectrum_new());
+    ASSERT_TRUE(first && second);
+    spectrum_remove(first);
+    EXPECT_EQ(m->accumulator_count, 1);
+    EXPECT_EQ(m->accumulators[0], second);
+    EXPECT_EQ(m->accumulators[1], nullptr);
+}
+
+namespace {
+std::vector<const SpectrumRecord*> g_released;
+void note_release(const SpectrumRecord& r)
+{
+    g_released.push_back(&r);
+}
+} // namespace
+
+TEST(Measurement, EveryReleaseIsAnnouncedBeforeTheRecordGoes)
+{
+    ASSERT_TRUE(record_release_subscribe(note_release));
+    ASSERT_TRUE(record_release_subscribe(note_release));  // once only, however often subscribed
+    g_released.clear();
+    auto m = make_measurement(400, 700, 10);
+    SpectrumRecord* removed = spectrum_add(*m, -1, nullptr);
+    SpectrumRecord* kept = spectrum_add(*m, -1, nullptr);
+    SpectrumRecord* acc = measurement_add_accumulator(*m, spectrum_new());
+    spectrum_remove(removed);
+    EXPECT_EQ(g_released, std::vector<const SpectrumRecord*>{removed});
+    m.reset();
+    EXPECT_EQ(g_released, (std::vector<const SpectrumRecord*>{removed, kept, acc}));
+    g_released.clear();
 }
 
 TEST(Measurement, NaturalCompareOrdersDigitRunsByValue)

@@ -9,6 +9,7 @@
 #include "colour/record_colour.h"
 #include "colour/synthetic_spectrum.h"
 #include "colour/tristimulus.h"
+#include "measure/grid.h"
 #include "measure/measurement.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ MeasurementPtr make_measurement(Grid g, double value, int records = 1)
     m->step = g.step;
     for (int r = 0; r < records; ++r) {
         SpectrumRecord* s = spectrum_add(*m, -1, nullptr);
-        const int n = measurement_points(*m);
+        const int n = grid_of(*m).points();
         for (int i = 0; i < n; ++i)
             s->values[i] = value;
         s->point_count = n;

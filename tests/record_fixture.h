@@ -1,9 +1,18 @@
 // A measurement on a given grid holding one spectrum with given values, for the engine tests.
 #pragma once
 
+#include "measure/grid.h"
 #include "measure/measurement.h"
 
 #include <vector>
+
+// An empty sample measurement on the grid first..last by step.
+inline MeasurementPtr make_measurement(int first, int last, int step)
+{
+    MeasurementPtr m = measurement_new(MeasurementKind::Sample);
+    set_grid(*m, {.first = first, .last = last, .step = step});
+    return m;
+}
 
 struct RecordFixture {
     MeasurementPtr m;
@@ -12,10 +21,7 @@ struct RecordFixture {
 
 inline RecordFixture make_record(int first, int last, int step, const std::vector<double>& values)
 {
-    RecordFixture f{MeasurementPtr(measurement_new(MeasurementKind::Sample)), nullptr};
-    f.m->first_wavelength = first;
-    f.m->last_wavelength = last;
-    f.m->step = step;
+    RecordFixture f{make_measurement(first, last, step), nullptr};
     f.r = spectrum_add(*f.m, -1, nullptr);
     for (size_t i = 0; i < values.size(); ++i)
         f.r->values[i] = values[i];
