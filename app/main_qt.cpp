@@ -18,7 +18,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // QApplication adopts the user's locale; numbers in files and the log keep a decimal point.
     std::setlocale(LC_NUMERIC, "C");
-    set_host(std::make_unique<QtHost>());
+    auto owned_host = std::make_unique<QtHost>();
+    QtHost& qt_host = *owned_host;
+    set_host(std::move(owned_host));
 
     StartupState state;
     if (std::optional<int> code = startup_begin(state, host())) {
@@ -28,7 +30,7 @@ int main(int argc, char** argv)
 
     int exit_code = 0;
     {
-        MainWindow window;
+        MainWindow window(&qt_host);
         // TINTRACK_EXIT_AFTER_SHOW=1: report the time until the window is first on screen and quit
         // (start-up time measurements).
         if (const char* v = std::getenv("TINTRACK_EXIT_AFTER_SHOW"); v && *v && *v != '0') {

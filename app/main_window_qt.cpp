@@ -4,8 +4,9 @@
 #include "app/host_services_qt.h"
 #include "base/settings.h"
 #include "base/settings_store.h"
+#include "app/core_start.h"
 #include "app/startup.h"
-#include "colour/colour_engine.h"
+#include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 
@@ -28,18 +29,17 @@ constexpr int32_t kShowMaximised = 3;
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QtHost* host, QWidget* parent) : QMainWindow(parent), host_(host)
 {
     setWindowTitle(QStringLiteral("Tintrack"));
     setCentralWidget(new QWidget(this));
     statusBar();
     resize(1000, 700);
-    if (auto* qt_host = dynamic_cast<QtHost*>(&host()))
-        qt_host->attach(this);
+    if (host_)
+        host_->attach(this);
 
     settings().timestamp = static_cast<int32_t>(std::time(nullptr));
-    observer_init();
-    illuminant_scan();
+    core_start();
     restore_placement();
     show_colour_selection();
 }
@@ -47,19 +47,19 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 void MainWindow::show_colour_selection()
 {
     // Until the selectors exist, the status bar tells which illuminant and observer are in use.
-    const ColourEngine& engine = colour_engine();
-    std::string text = engine.illuminant ? engine.illuminant->name : "-";
-    if (engine.observer)
-        text += std::string(", ") + engine.observer->name + " (" +
-                utf16_to_utf8(cp1251_to_utf16(engine.observer->short_name)) + ")";
+    const ColourSelections& selected = colour_selections();
+    std::string text = selected.illuminant ? selected.illuminant->name : "-";
+    if (selected.observer)
+        text += std::string(", ") + selected.observer->name + " (" +
+                utf16_to_utf8(cp1251_to_utf16(selected.observer->short_name)) + ")";
     host().status_text(0, text);
 }
 
 MainWindow::~MainWindow()
 {
     save_at_exit();
-    if (auto* qt_host = dynamic_cast<QtHost*>(&host()))
-        qt_host->attach(nullptr);
+    if (host_)
+        host_->attach(nullptr);
 }
 
 void MainWindow::restore_placement()

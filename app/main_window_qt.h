@@ -5,12 +5,14 @@
 
 #include <QMainWindow>
 
+class QtHost;
 struct WindowPlacement;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `host`, when given, shows its message boxes over this window and its texts in its status bar.
+    explicit MainWindow(QtHost* host = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Shows the window maximised or normal, as the restored placement says.
@@ -33,6 +35,7 @@ private:
     void show_colour_selection();
     void save_at_exit();
 
+    QtHost* host_ = nullptr;
     int show_command_ = 1;
     bool placement_restored_ = false;
     bool saved_ = false;

@@ -2,7 +2,7 @@
 // for a 31-point (400-700/10) and an 81-point (380-780/5) spectrum under D65/10°, each beside
 // its floor, the bare tristimulus sums of the same spectrum.
 #include "base/paths.h"
-#include "colour/colour_engine.h"
+#include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/record_colour.h"
@@ -45,8 +45,8 @@ struct Spectrum {
         for (int i = 0; i < n; ++i)
             r->values[i] = 0.45 + 0.4 * std::sin(i * 0.21);
         r->point_count = n;
-        colour_engine().illuminant = &d65();
-        colour_engine().observer = &observer_cie1964;
+        colour_selections().illuminant = &d65();
+        colour_selections().observer = &observer_cie1964;
     }
 };
 

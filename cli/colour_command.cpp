@@ -2,13 +2,15 @@
 // of every spectrum in a CSV file, under one illuminant and observer.
 #include "cli/commands.h"
 
+#include "app/core_start.h"
 #include "base/paths.h"
 #include "base/settings.h"
-#include "colour/colour_engine.h"
+#include "colour/colour_conditions.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/record_colour.h"
 #include "exchange/reflectance_csv.h"
+#include "measure/grid.h"
 #include "measure/measurement.h"
 
 #include <algorithm>
@@ -112,10 +114,10 @@ int parse_options(int argc, char** argv, Options& opt, bool& help)
     return kExitOk;
 }
 
-// Selects observer and illuminant in the engine; prints why on failure.
-bool select_engine(const Options& opt)
+// Starts the core on the illuminant folder and puts the chosen observer and illuminant into `cc`;
+// prints why on failure.
+bool choose_conditions(const Options& opt, ColourConditions& cc)
 {
-    observer_init();
     Observer* observer = observer_by_name(opt.observer.c_str());
     if (!observer) {
         std::fprintf(stderr, "tintrack-cli colour: unknown observer '%s' (CIE1931 or CIE1964)\n",
@@ -123,7 +125,7 @@ bool select_engine(const Options& opt)
         return false;
     }
     const std::string dir = opt.illuminant_dir.empty() ? program_folder() : opt.illuminant_dir;
-    illuminant_scan_dir(dir);
+    core_start({.illuminant_folder = dir});
     Illuminant* illuminant = illuminant_by_name(opt.illuminant.c_str());
     if (!illuminant) {
         std::fprintf(stderr, "tintrack-cli colour: no illuminant named '%s' in '%s'", opt.illuminant.c_str(),
@@ -136,8 +138,9 @@ bool select_engine(const Options& opt)
         std::fprintf(stderr, "\n");
         return false;
     }
-    colour_engine().observer = observer;
-    colour_engine().illuminant = illuminant;
+    cc = current_colour_conditions();
+    cc.observer = observer;
+    cc.illuminant = illuminant;
     return true;
 }
 
@@ -163,31 +166,30 @@ int cli_colour(int argc, char** argv)
     ReflectanceCsv table;
     if (!read_table(opt.file, table))
         return kExitBadArguments;
-    if (!select_engine(opt)) {
-        illuminant_list_free();
+    ColourConditions cc;
+    if (!choose_conditions(opt, cc)) {
+        core_stop();
         return kExitBadArguments;
     }
 
-    MeasurementPtr m(measurement_new(MeasurementKind::Sample));
+    MeasurementPtr m = measurement_new(MeasurementKind::Sample);
     SpectrumRecord* record = m ? spectrum_add(*m, -1, nullptr) : nullptr;
     if (!record) {
         std::fprintf(stderr, "tintrack-cli colour: out of memory\n");
-        illuminant_list_free();
+        core_stop();
         return kExitBadArguments;
     }
-    m->first_wavelength = table.first;
-    m->last_wavelength = table.last;
-    m->step = table.step;
+    set_grid(*m, {.first = table.first, .last = table.last, .step = table.step});
     for (size_t c = 0; c < table.names.size(); ++c) {
         const std::vector<double>& v = table.values[c];
         std::copy(v.begin(), v.end(), record->values);
         record->point_count = static_cast<int32_t>(v.size());
-        record_colour_compute(record);
+        record_colour_compute(record, cc);
         std::printf("%s", table.names[c].c_str());
         for (double value : record->colour)
             print_value(value);
         std::printf("\n");
     }
-    illuminant_list_free();
+    core_stop();
     return kExitOk;
 }

@@ -3,7 +3,6 @@
 #include "cli/commands.h"
 
 #include "base/number_text.h"
-#include "base/settings.h"
 #include "base/text_scan.h"
 #include "colour/delta_e.h"
 
@@ -38,9 +37,9 @@ void usage(FILE* out)
                  "  --help   this text\n");
 }
 
-std::array<double, 9> differences(const Lab& standard, const Lab& sample)
+std::array<double, 9> differences(const Lab& standard, const Lab& sample, CmcFactors cmc)
 {
-    return {delta_e_ab(&standard, &sample), delta_e_cmc(&standard, &sample),
+    return {delta_e_ab(&standard, &sample), delta_e_cmc(&standard, &sample, cmc),
             delta_e_94(&standard, &sample), delta_e_2000(&standard, &sample),
             delta_l(&standard, &sample),    delta_a(&standard, &sample),
             delta_b(&standard, &sample),    delta_c(&standard, &sample),
@@ -75,7 +74,7 @@ bool blank_line(std::string_view line)
     return trim(line).empty();
 }
 
-int run_stdin()
+int run_stdin(CmcFactors cmc)
 {
     std::string line;
     long number = 0;
@@ -96,7 +95,7 @@ int run_stdin()
                          number);
             return kExitBadArguments;
         }
-        const auto d = differences(standard, sample);
+        const auto d = differences(standard, sample, cmc);
         for (size_t i = 0; i < d.size(); ++i)
             std::printf(i ? "\t%.10g" : "%.10g", d[i]);
         std::printf("\n");
@@ -120,7 +119,7 @@ int cli_delta(int argc, char** argv)
 {
     bool from_stdin = false;
     std::vector<double> numbers;
-    Settings& cfg = settings();
+    CmcFactors cmc;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -135,7 +134,7 @@ int cli_delta(int argc, char** argv)
             double v;
             if (!parse_number(argv[i + 1], v) || v <= 0.0)
                 return bad_arguments("expected a positive number, got", argv[i + 1]);
-            (arg == "--l" ? cfg.decmc_l : cfg.decmc_c) = v;
+            (arg == "--l" ? cmc.l : cmc.c) = v;
             ++i;
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
             return bad_arguments("unknown option", argv[i]);
@@ -150,13 +149,13 @@ int cli_delta(int argc, char** argv)
     if (from_stdin) {
         if (!numbers.empty())
             return bad_arguments("--stdin takes no colours on the command line", nullptr);
-        return run_stdin();
+        return run_stdin(cmc);
     }
     if (numbers.size() != 6)
         return bad_arguments("expected six numbers L1 a1 b1 L2 a2 b2", nullptr);
     const Lab standard{numbers[0], numbers[1], numbers[2]};
     const Lab sample{numbers[3], numbers[4], numbers[5]};
-    const auto d = differences(standard, sample);
+    const auto d = differences(standard, sample, cmc);
     for (size_t i = 0; i < d.size(); ++i)
         std::printf("%s\t%.10g\n", kKeys[i], d[i]);
     return kExitOk;

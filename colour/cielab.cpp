@@ -62,9 +62,8 @@ Din99Weights& din99_weights()
     return weights;
 }
 
-Din99 lab_to_din99(const Lab& lab)
+Din99 lab_to_din99(const Lab& lab, const Din99Weights& k)
 {
-    const Din99Weights& k = din99_weights();
     // Rotation by 16° with the second axis scaled by 0.7.
     const double e = 0.961261695938 * lab.a + 0.275637355817 * lab.b;
     const double f = 0.672883187157 * lab.b - 0.192946149072 * lab.a;

@@ -26,7 +26,9 @@ struct Din99Weights {
     double kch = 1.0;
 };
 Din99Weights& din99_weights();
-// DIN99 coordinates of a CIELab colour with the current weighting factors.
+// DIN99 coordinates of a CIELab colour with weighting factors kE and kCH.
+Din99 lab_to_din99(const Lab& lab, const Din99Weights& k);
+// The same with the process-wide weighting factors.
 Din99 lab_to_din99(const Lab& lab);
 
 // Hunter Lab of a tristimulus block; a and b are NaN when Y = 0.

@@ -2,7 +2,6 @@
 // differences. The record forms read the computed colour block; all formulas work on Lab triples.
 #include "colour/delta_e.h"
 
-#include "base/settings.h"
 #include "measure/measurement.h"
 
 #include <cmath>
@@ -22,7 +21,8 @@ constexpr double kCmcHueHigh = 6.021385919380437;
 constexpr double kCmc168 = 2.9321531433504737;
 constexpr double kCmc35 = 0.6108652381980153;
 
-Lab record_lab(const SpectrumRecord& r)
+// The CIELab of a record's computed colour block (the CIELab correction is already in it).
+Lab cached_lab(const SpectrumRecord& r)
 {
     return {r.colour[kL], r.colour[kA], r.colour[kB]};
 }
@@ -49,7 +49,7 @@ double de_ab(const Lab& s, const Lab& t)
     return std::sqrt(dl * dl + da * da + db * db);
 }
 
-double de_cmc(const Lab& s, const Lab& t)
+double de_cmc(const Lab& s, const Lab& t, CmcFactors f)
 {
     if (same_colour(s, t))
         return 0.0;
@@ -59,9 +59,8 @@ double de_cmc(const Lab& s, const Lab& t)
     if (dh2 < 0.0)
         dh2 = 0.0;
     const double dh = std::sqrt(dh2);
-    const double l = settings().decmc_l, c = settings().decmc_c;
-    const double tl = (t.L - s.L) / (l * w.sl);
-    const double tc = (c2 - w.c) / (c * w.sc);
+    const double tl = (t.L - s.L) / (f.l * w.sl);
+    const double tc = (c2 - w.c) / (f.c * w.sc);
     const double th = dh / w.sh;
     return std::sqrt(tl * tl + tc * tc + th * th);
 }
@@ -200,7 +199,7 @@ CmcWeights cmc_weights(const Lab& lab)
 
 double delta_e_ab(const SpectrumRecord& standard, const SpectrumRecord& sample)
 {
-    return de_ab(record_lab(standard), record_lab(sample));
+    return de_ab(cached_lab(standard), cached_lab(sample));
 }
 
 double delta_e_ab(const Lab* standard, const Lab* sample)
@@ -208,19 +207,24 @@ double delta_e_ab(const Lab* standard, const Lab* sample)
     return standard && sample ? de_ab(*standard, *sample) : -1.0;
 }
 
-double delta_e_cmc(const SpectrumRecord& standard, const SpectrumRecord& sample)
+double delta_e_cmc(const Lab& standard, const Lab& sample, CmcFactors factors)
 {
-    return de_cmc(record_lab(standard), record_lab(sample));
+    return de_cmc(standard, sample, factors);
 }
 
-double delta_e_cmc(const Lab* standard, const Lab* sample)
+double delta_e_cmc(const SpectrumRecord& standard, const SpectrumRecord& sample, CmcFactors factors)
 {
-    return standard && sample ? de_cmc(*standard, *sample) : -1.0;
+    return de_cmc(cached_lab(standard), cached_lab(sample), factors);
+}
+
+double delta_e_cmc(const Lab* standard, const Lab* sample, CmcFactors factors)
+{
+    return standard && sample ? de_cmc(*standard, *sample, factors) : -1.0;
 }
 
 double delta_e_94(const SpectrumRecord& standard, const SpectrumRecord& sample)
 {
-    return de_94(record_lab(standard), record_lab(sample));
+    return de_94(cached_lab(standard), cached_lab(sample));
 }
 
 double delta_e_94(const Lab* standard, const Lab* sample)
@@ -230,7 +234,7 @@ double delta_e_94(const Lab* standard, const Lab* sample)
 
 double delta_e_2000(const SpectrumRecord& standard, const SpectrumRecord& sample)
 {
-    return de_2000(record_lab(standard), record_lab(sample));
+    return de_2000(cached_lab(standard), cached_lab(sample));
 }
 
 double delta_e_2000(const Lab* standard, const Lab* sample)
@@ -277,7 +281,7 @@ double delta_b(const Lab* standard, const Lab* sample)
 
 double delta_c(const SpectrumRecord& standard, const SpectrumRecord& sample)
 {
-    return chroma(record_lab(sample)) - chroma(record_lab(standard));
+    return chroma(cached_lab(sample)) - chroma(cached_lab(standard));
 }
 
 double delta_c(const Lab* standard, const Lab* sample)
@@ -287,7 +291,7 @@ double delta_c(const Lab* standard, const Lab* sample)
 
 double delta_h(const SpectrumRecord& standard, const SpectrumRecord& sample)
 {
-    return d_h(record_lab(standard), record_lab(sample));
+    return d_h(cached_lab(standard), cached_lab(sample));
 }
 
 double delta_h(const Lab* standard, const Lab* sample)

@@ -4,6 +4,7 @@
 // return -1 when either triple is missing.
 #pragma once
 
+#include "colour/colour_conditions.h"
 #include "colour/colour_types.h"
 
 struct SpectrumRecord;
@@ -20,7 +21,11 @@ CmcWeights cmc_weights(const Lab& lab);
 double delta_e_ab(const SpectrumRecord& standard, const SpectrumRecord& sample);
 double delta_e_ab(const Lab* standard, const Lab* sample);
 
-// ΔE CMC(l:c) with l and c from the settings "dEcmc l" and "dEcmc c"; weights from the standard.
+// ΔE CMC(l:c) with the given factors; weights from the standard.
+double delta_e_cmc(const Lab& standard, const Lab& sample, CmcFactors factors);
+double delta_e_cmc(const SpectrumRecord& standard, const SpectrumRecord& sample, CmcFactors factors);
+double delta_e_cmc(const Lab* standard, const Lab* sample, CmcFactors factors);
+// The same with l and c from the settings "dEcmc l" and "dEcmc c".
 double delta_e_cmc(const SpectrumRecord& standard, const SpectrumRecord& sample);
 double delta_e_cmc(const Lab* standard, const Lab* sample);
 

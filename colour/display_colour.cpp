@@ -1,7 +1,6 @@
 #include "colour/display_colour.h"
 
 #include "colour/cielab.h"
-#include "colour/colour_engine.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/tristimulus.h"
@@ -33,12 +32,6 @@ uint32_t to_byte(double v)
     return static_cast<uint32_t>(r);
 }
 
-// White of an illuminant for the current observer: the CIE1931 white for CIE1931, else CIE1964.
-const double* white_for_current_observer(const Illuminant& ill)
-{
-    return colour_engine().observer == &observer_cie1931 ? ill.white_cie1931 : ill.white_cie1964;
-}
-
 } // namespace
 
 std::array<double, 3> xyz_to_display_rgb(const double* xyz)
@@ -58,37 +51,34 @@ uint32_t xyz_to_packed_colour(double X, double Y, double Z)
     return to_byte(rgb[0]) << 16 | to_byte(rgb[1]) << 8 | to_byte(rgb[2]);
 }
 
-uint32_t record_web_colour(const SpectrumRecord* record)
+uint32_t record_web_colour(const SpectrumRecord* record, const Illuminant* d65)
 {
-    const Illuminant* d65 = colour_engine().d65;
     TristimulusSums s;
     if (!d65 || !tristimulus_sums(record, d65, &observer_cie1964, s) || s.k == 0.0)
         return 0;
     return xyz_to_packed_colour(s.x / s.k, s.y / s.k, s.z / s.k);
 }
 
-uint32_t lab_display_colour(const Lab& lab)
+uint32_t lab_display_colour(const Lab& lab, const ColourConditions& cc)
 {
-    const Illuminant* d65 = colour_engine().d65;
-    if (!d65 || !colour_engine().observer)
+    if (!cc.d65 || !cc.observer)
         return 0;
     double xyz[3];
-    lab_to_xyz(lab, std::span<const double, 3>(white_for_current_observer(*d65), 3), xyz);
+    lab_to_xyz(lab, std::span<const double, 3>(stored_white(*cc.d65, cc.observer), 3), xyz);
     return xyz_to_packed_colour(xyz[0], xyz[1], xyz[2]);
 }
 
-uint32_t spectral_colour(int lambda)
+uint32_t spectral_colour(int lambda, const Observer* observer)
 {
-    const Observer* obs = colour_engine().observer;
-    if (!obs)
+    if (!observer)
         return 0;
-    const ObserverRow row = observer_row_at(obs, lambda);
+    const ObserverRow row = observer_row_at(observer, lambda);
     return xyz_to_packed_colour(row.x, row.y, row.z);
 }
 
-LocusPoint spectral_locus_xy(int lambda)
+LocusPoint spectral_locus_xy(int lambda, const Observer* observer)
 {
-    const ObserverRow row = observer_row_at(colour_engine().observer, lambda);
+    const ObserverRow row = observer_row_at(observer, lambda);
     const double sum = row.x + row.y + row.z;
     if (sum == 0.0)
         return {kNaN, kNaN, row.y};

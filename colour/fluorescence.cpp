@@ -1,6 +1,5 @@
 #include "colour/fluorescence.h"
 
-#include "base/settings.h"
 #include "measure/interpolation.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
@@ -19,7 +18,7 @@ int record_points(const SpectrumRecord& r)
 
 } // namespace
 
-int uv_split(SpectrumRecord* a, SpectrumRecord* b)
+int uv_split(SpectrumRecord* a, SpectrumRecord* b, double scale)
 {
     if (!a || !b)
         return -1;
@@ -33,7 +32,6 @@ int uv_split(SpectrumRecord* a, SpectrumRecord* b)
     if (!f)
         return -1;
     const WavelengthGrid grid = grid_of(*included->header.owner);
-    const double scale = settings().uv_scale;
     const int n = record_points(*included);
     for (int k = 0; k < n; ++k) {
         const int lambda = static_cast<int>(grid.wavelength(k));
@@ -44,15 +42,13 @@ int uv_split(SpectrumRecord* a, SpectrumRecord* b)
     return 0;
 }
 
-int uv_rescale(SpectrumRecord* record, double new_scale)
+int uv_rescale(SpectrumRecord* record, double scale, double new_scale)
 {
     if (!record || !record->work_buffer)
         return -1;
-    const double scale = settings().uv_scale;
     const double* f = record->work_buffer;
     const int n = record_points(*record);
     for (int k = 0; k < n; ++k)
         record->values[k] = record->values[k] - f[k] * scale + f[k] * new_scale;
-    settings().uv_scale = new_scale;
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
-#include "colour/colour_engine.h"
+#include "colour/colour_selections.h"
 #include "colour/illuminant_file.h"
 #include "colour/observer.h"
 #include "measure/grid.h"
@@ -37,8 +37,6 @@ IlluminantList& list()
     return l;
 }
 
-enum class LoadStatus { Loaded, CannotOpen, NoMemory, Rejected };
-
 // Floor division and modulo: wavelengths below 0 keep the grid arithmetic consistent.
 long long floor_div(long long a, long long b)
 {
@@ -53,10 +51,12 @@ double entry(const Illuminant& ill, long long index)
     return index >= 0 && index < kIlluminantPoints ? ill.values[index] : 0.0;
 }
 
+} // namespace
+
 // The loader's selections, in this order; the last file loaded that qualifies wins.
-void select_loaded(const Illuminant& ill)
+void illuminant_select_loaded(const Illuminant& ill)
 {
-    ColourEngine& engine = colour_engine();
+    ColourSelections& engine = colour_selections();
     const std::string_view name(ill.name), short_name(ill.short_name);
     if (short_name == "D65")
         engine.d65 = &ill;
@@ -68,18 +68,18 @@ void select_loaded(const Illuminant& ill)
         engine.mi_illuminant = &ill;
 }
 
-Illuminant* load(const std::string& path, LoadStatus& status)
+std::unique_ptr<Illuminant> illuminant_read(const std::string& path, IlluminantLoad& status)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        status = LoadStatus::CannotOpen;
+        status = IlluminantLoad::CannotOpen;
         return nullptr;
     }
-    auto* ill = new (std::nothrow) Illuminant{};
+    std::unique_ptr<Illuminant> ill(new (std::nothrow) Illuminant{});
     if (!ill) {
         std::fclose(f);
         log_printf("main: no memory for illuminant file %s\n", path.c_str());
-        status = LoadStatus::NoMemory;
+        status = IlluminantLoad::NoMemory;
         return nullptr;
     }
     IlluminantReader reader(*ill);
@@ -90,16 +90,16 @@ Illuminant* load(const std::string& path, LoadStatus& status)
 
     if (const IlluminantParse result = reader.finish(); result != IlluminantParse::Ok) {
         log_printf("main: illuminant file %s rejected: %s\n", path.c_str(), illuminant_parse_reason(result));
-        delete ill;
-        status = LoadStatus::Rejected;
+        status = IlluminantLoad::Rejected;
         return nullptr;
     }
     illuminant_white_point(*ill, observer_cie1931, ill->white_cie1931);
     illuminant_white_point(*ill, observer_cie1964, ill->white_cie1964);
-    select_loaded(*ill);
-    status = LoadStatus::Loaded;
+    status = IlluminantLoad::Loaded;
     return ill;
 }
+
+namespace {
 
 bool has_ill_extension(const std::filesystem::path& p)
 {
@@ -122,12 +122,21 @@ void for_each_ill(const std::string& dir, Visit visit)
     }
 }
 
+// Reads a file and makes the selections for it; the caller owns the result.
+Illuminant* load_and_select(const std::string& path, IlluminantLoad& status)
+{
+    std::unique_ptr<Illuminant> ill = illuminant_read(path, status);
+    if (ill)
+        illuminant_select_loaded(*ill);
+    return ill.release();
+}
+
 } // namespace
 
 Illuminant* illuminant_load(const std::string& path)
 {
-    LoadStatus status;
-    return load(path, status);
+    IlluminantLoad status;
+    return load_and_select(path, status);
 }
 
 void illuminant_scan_dir(const std::string& dir)
@@ -137,9 +146,9 @@ void illuminant_scan_dir(const std::string& dir)
     for_each_ill(dir, [&](const std::string& path) {
         if (l.count == kMaxIlluminants)
             return false;
-        LoadStatus status;
-        Illuminant* ill = load(path, status);
-        if (status == LoadStatus::Rejected)
+        IlluminantLoad status;
+        Illuminant* ill = load_and_select(path, status);
+        if (status == IlluminantLoad::Rejected)
             return true;  // logged; the other files are still usable
         if (!ill)
             return false; // a file that cannot be read stops the scan
@@ -167,7 +176,7 @@ void illuminant_scan()
 void illuminant_list_free()
 {
     IlluminantList& l = list();
-    ColourEngine& engine = colour_engine();
+    ColourSelections& engine = colour_selections();
     for (int i = 0; i < l.count; ++i) {
         const Illuminant* ill = l.items[i];
         for (const Illuminant** sel : {&engine.illuminant, &engine.mi_illuminant, &engine.d65, &engine.c})
@@ -213,6 +222,11 @@ void illuminant_white_point(const Illuminant& illuminant, const Observer& observ
     block[2] = z / y;
 }
 
+const double* stored_white(const Illuminant& illuminant, const Observer* observer)
+{
+    return observer == &observer_cie1931 ? illuminant.white_cie1931 : illuminant.white_cie1964;
+}
+
 double illuminant_value_at(const Illuminant* illuminant, int lambda)
 {
     if (!illuminant || illuminant->step <= 0 || lambda < illuminant->first_wavelength ||
@@ -228,10 +242,9 @@ double illuminant_value_at(const Illuminant* illuminant, int lambda)
     return (1.0 - w) * entry(*illuminant, i) + w * entry(*illuminant, i + 1);
 }
 
-bool illuminant_to_record(SpectrumRecord& record)
+bool illuminant_to_record(SpectrumRecord& record, const Illuminant* ill)
 {
     const Measurement* owner = record.header.owner;
-    const Illuminant* ill = colour_engine().illuminant;
     if (!owner || !ill)
         return false;
     set_name(record.header.name, u"Illuminant " + cp1251_to_utf16(ill->short_name));

@@ -5,6 +5,7 @@
 #include "measure/grid.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -26,9 +27,16 @@ struct Illuminant {
     double white_cie1964[6];
 };
 
-// Reads one ".ill" file, computes both white points and updates the engine selections for it.
-// nullptr when the file cannot be opened, memory cannot be had, or its grid is unusable
-// (step 0, or more than 1024 points): such files are rejected with a log line.
+enum class IlluminantLoad { Loaded, CannotOpen, NoMemory, Rejected };
+
+// Reads one ".ill" file and computes both white points, touching no selection. Empty when the
+// file cannot be opened, memory cannot be had (logged), or its grid is unusable (step 0, or more
+// than 1024 points: rejected with a log line); `status` says which.
+std::unique_ptr<Illuminant> illuminant_read(const std::string& path, IlluminantLoad& status);
+// Updates the selections for a loaded illuminant: D65 and C references by short name, current and
+// metamerism illuminants by the settings "Illuminant name" and "MI Illuminant".
+void illuminant_select_loaded(const Illuminant& illuminant);
+// illuminant_read, then illuminant_select_loaded; the caller owns the result. nullptr on failure.
 Illuminant* illuminant_load(const std::string& path);
 // Fills the illuminant list from the working directory (else the program folder) and sorts it.
 void illuminant_scan();
@@ -49,7 +57,12 @@ inline WavelengthGrid illuminant_grid(const Illuminant& illuminant)
 {
     return {.first = illuminant.first_wavelength, .last = illuminant.last_wavelength, .step = illuminant.step};
 }
+// The stored white point (Xn/Yn, 1, Zn/Yn) for an observer: the CIE1931 white for CIE1931,
+// otherwise the CIE1964 white.
+const double* stored_white(const Illuminant& illuminant, const Observer* observer);
 // Relative power at whole wavelength λ: 0 outside the table, linear between its points.
 double illuminant_value_at(const Illuminant* illuminant, int lambda);
-// Fills a record with the current illuminant on its owner's grid; false without owner or illuminant.
+// Fills a record with the illuminant on its owner's grid; false without owner or illuminant.
+bool illuminant_to_record(SpectrumRecord& record, const Illuminant* illuminant);
+// The same with the current illuminant.
 bool illuminant_to_record(SpectrumRecord& record);

@@ -2,7 +2,7 @@
 
 #include "base/fixed_text.h"
 #include "base/settings.h"
-#include "colour/colour_engine.h"
+#include "colour/colour_selections.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,9 +29,11 @@ int row_count(const Observer& o)
     return (o.last_wavelength - o.first_wavelength) / o.step + 1;
 }
 
+} // namespace
+
 // G = Σ c cᵀ over the table, inverted by cofactors; each row's vector is G⁻¹ c. With these
 // vectors P(λ) = Σ_k v_k(λ) T_k summed against the rows reproduces T with the least energy.
-void compute_reconstruction(Observer& o)
+void observer_build_reconstruction(Observer& o)
 {
     const int n = std::min(row_count(o), kReconstructionCapacity);
     double g[3][3] = {};
@@ -65,8 +67,6 @@ void compute_reconstruction(Observer& o)
     }
 }
 
-} // namespace
-
 std::span<Observer* const> observer_list()
 {
     return kObservers;
@@ -85,11 +85,16 @@ Observer* observer_by_name(const char* name)
 void observer_init()
 {
     for (Observer* o : kObservers)
-        compute_reconstruction(*o);
+        observer_build_reconstruction(*o);
+    observer_select_by_setting();
+}
+
+void observer_select_by_setting()
+{
     const std::string_view wanted = text_view(settings().observer_name);
     for (Observer* o : kObservers)
         if (wanted == o->name)
-            colour_engine().observer = o;
+            colour_selections().observer = o;
 }
 
 ObserverRow observer_row_at(const Observer* observer, int lambda)

@@ -32,8 +32,11 @@ std::span<Observer* const> observer_list();
 // Observer whose name equals `name`, or nullptr.
 Observer* observer_by_name(const char* name);
 
-// Computes both observers' reconstruction vectors and selects the current observer by the
-// setting "Observer name" (CIE1964 when no observer has that name).
+// Computes an observer's least-squares reconstruction vectors from its table.
+void observer_build_reconstruction(Observer& observer);
+// Makes the observer named by the setting "Observer name" current (no change when none has it).
+void observer_select_by_setting();
+// Builds both observers' reconstruction vectors, then observer_select_by_setting.
 void observer_init();
 
 // x̄, ȳ, z̄ at whole wavelength λ: the nearest row within the table, zeros outside it.

@@ -1,8 +1,6 @@
 #include "colour/record_colour.h"
 
-#include "base/settings.h"
 #include "colour/cielab.h"
-#include "colour/colour_engine.h"
 #include "colour/tristimulus.h"
 #include "measure/measurement.h"
 
@@ -16,23 +14,26 @@ struct CorrectionSource {
     double sign;
 };
 
-CorrectionSource correction_source(const SpectrumRecord& record)
+CorrectionSource correction_source(const SpectrumRecord& record, const ColourConditions& cc)
 {
-    const SpectrumRecord* standard = colour_engine().current_standard;
-    if (settings().correct_all)
+    const SpectrumRecord* standard = cc.current_standard;
+    switch (cc.correction) {
+    case CorrectionMode::FromStandard:
         return {standard, 1.0};
-    if (!settings().sample_correction)
+    case CorrectionMode::OwnRecord:
         return {&record, 1.0};
-    // Sample correction: the standard is shown as measured, samples lose the standard's offset.
-    if (&record == standard)
-        return {nullptr, 0.0};
-    return {standard, -1.0};
+    case CorrectionMode::SampleToStandard:
+        // The standard is shown as measured, samples lose the standard's offset.
+        if (&record == standard)
+            return {nullptr, 0.0};
+        return {standard, -1.0};
+    }
+    return {nullptr, 0.0};
 }
 
-bool inputs_present(const SpectrumRecord* record)
+bool inputs_present(const SpectrumRecord* record, const ColourConditions& cc)
 {
-    const ColourEngine& engine = colour_engine();
-    return record && record->header.owner && engine.illuminant && engine.observer;
+    return record && record->header.owner && cc.illuminant && cc.observer;
 }
 
 } // namespace
@@ -44,9 +45,9 @@ bool lab_correction_is_zero(const double* correction)
     return std::fabs(correction[0]) + std::fabs(correction[1]) + std::fabs(correction[2]) <= kNearZero;
 }
 
-void lab_correction_apply(const SpectrumRecord& record, Lab& lab)
+void lab_correction_apply(const SpectrumRecord& record, Lab& lab, const ColourConditions& cc)
 {
-    const CorrectionSource c = correction_source(record);
+    const CorrectionSource c = correction_source(record, cc);
     if (!c.source || lab_correction_is_zero(c.source->correction))
         return;
     lab.L += c.sign * c.source->correction[0];
@@ -54,25 +55,25 @@ void lab_correction_apply(const SpectrumRecord& record, Lab& lab)
     lab.b += c.sign * c.source->correction[2];
 }
 
-int record_lab(const SpectrumRecord* record, Lab& lab)
+int record_lab(const SpectrumRecord* record, Lab& lab, const ColourConditions& cc)
 {
     lab = {0.0, 0.0, 0.0};
-    if (!inputs_present(record))
+    if (!inputs_present(record, cc))
         return 0;
     TristimulusBlock block;
-    tristimulus_compute(record, block, colour_engine().illuminant, colour_engine().observer);
+    tristimulus_compute(record, block, cc.illuminant, cc.observer);
     lab = xyz_to_lab(block);
-    lab_correction_apply(*record, lab);
+    lab_correction_apply(*record, lab, cc);
     return std::isfinite(lab.L) && std::isfinite(lab.a) && std::isfinite(lab.b) ? 1 : 0;
 }
 
-int record_xyy(const SpectrumRecord* record, double& x, double& y, double& Y)
+int record_xyy(const SpectrumRecord* record, double& x, double& y, double& Y, const ColourConditions& cc)
 {
     x = y = Y = 0.0;
-    if (!inputs_present(record))
+    if (!inputs_present(record, cc))
         return 0;
     TristimulusBlock block;
-    tristimulus_compute(record, block, colour_engine().illuminant, colour_engine().observer);
+    tristimulus_compute(record, block, cc.illuminant, cc.observer);
     const Xyy c = xyz_to_xyy(block[0], block[1], block[2]);
     x = c.x;
     y = c.y;
@@ -80,13 +81,13 @@ int record_xyy(const SpectrumRecord* record, double& x, double& y, double& Y)
     return 1;
 }
 
-void record_colour_compute(SpectrumRecord* record)
+void record_colour_compute(SpectrumRecord* record, const ColourConditions& cc)
 {
     if (!record)
         return;
     double* out = record->colour;
     TristimulusBlock block;
-    tristimulus_compute(record, block, colour_engine().illuminant, colour_engine().observer);
+    tristimulus_compute(record, block, cc.illuminant, cc.observer);
     for (int i = 0; i < 6; ++i)
         out[kX + i] = block[i];
 
@@ -101,7 +102,7 @@ void record_colour_compute(SpectrumRecord* record)
     out[kHunterA] = hunter.a;
     out[kHunterB] = hunter.b;
 
-    lab_correction_apply(*record, lab);
+    lab_correction_apply(*record, lab, cc);
     out[kL] = lab.L;
     out[kA] = lab.a;
     out[kB] = lab.b;
@@ -109,7 +110,7 @@ void record_colour_compute(SpectrumRecord* record)
     out[kC] = std::sqrt(lab.a * lab.a + lab.b * lab.b);
     out[kH] = hue_degrees(lab.a, lab.b);
 
-    const Din99 d = lab_to_din99(lab);
+    const Din99 d = lab_to_din99(lab, cc.din99);
     out[kL99] = d.L99;
     out[kC99] = d.C99;
     out[kH99] = d.h99;

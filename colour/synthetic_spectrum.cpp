@@ -3,7 +3,6 @@
 #include "base/encoding.h"
 #include "base/fixed_text.h"
 #include "colour/cielab.h"
-#include "colour/colour_engine.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/tristimulus.h"
@@ -64,13 +63,12 @@ void set_comment(Measurement& m, const char* what, const Illuminant& ill, const 
     copy_text(m.comment, text);
 }
 
-int write_spectrum(Measurement* m, const double* xyz, const char* what)
+int write_spectrum(Measurement* m, const double* xyz, const char* what, const ColourConditions& cc)
 {
-    const ColourEngine& engine = colour_engine();
-    if (!m || !xyz || !engine.illuminant || !engine.observer)
+    if (!m || !xyz || !cc.illuminant || !cc.observer)
         return -1;
-    const Illuminant& ill = *engine.illuminant;
-    const Observer& obs = *engine.observer;
+    const Illuminant& ill = *cc.illuminant;
+    const Observer& obs = *cc.observer;
     set_comment(*m, what, ill, obs);
     m->header.created = static_cast<int32_t>(std::time(nullptr));
 
@@ -91,30 +89,27 @@ int write_spectrum(Measurement* m, const double* xyz, const char* what)
 
 } // namespace
 
-int spectrum_from_xyz(Measurement* m, const double* xyz)
+int spectrum_from_xyz(Measurement* m, const double* xyz, const ColourConditions& cc)
 {
-    return write_spectrum(m, xyz, "XYZ");
+    return write_spectrum(m, xyz, "XYZ", cc);
 }
 
-int spectrum_from_lab(Measurement* m, const Lab* lab)
+int spectrum_from_lab(Measurement* m, const Lab* lab, const ColourConditions& cc)
 {
-    const ColourEngine& engine = colour_engine();
-    if (!m || !lab || !engine.illuminant || !engine.observer)
+    if (!m || !lab || !cc.illuminant || !cc.observer)
         return -1;
-    const Illuminant& ill = *engine.illuminant;
-    const double* white = engine.observer == &observer_cie1931 ? ill.white_cie1931 : ill.white_cie1964;
+    const double* white = stored_white(*cc.illuminant, cc.observer);
     double xyz[3];
     lab_to_xyz(*lab, std::span<const double, 3>(white, 3), xyz);
-    return write_spectrum(m, xyz, "Lab");
+    return write_spectrum(m, xyz, "Lab", cc);
 }
 
-int spectrum_adjust_to_xyz(SpectrumRecord* record, const double* target_xyz)
+int spectrum_adjust_to_xyz(SpectrumRecord* record, const double* target_xyz, const ColourConditions& cc)
 {
-    const ColourEngine& engine = colour_engine();
-    if (!record || !record->header.owner || !target_xyz || !engine.illuminant || !engine.observer)
+    if (!record || !record->header.owner || !target_xyz || !cc.illuminant || !cc.observer)
         return -1;
-    const Illuminant& ill = *engine.illuminant;
-    const Observer& obs = *engine.observer;
+    const Illuminant& ill = *cc.illuminant;
+    const Observer& obs = *cc.observer;
     TristimulusBlock block;
     tristimulus_compute(record, block, &ill, &obs);
     if (!std::isfinite(block[0]) || !std::isfinite(block[1]) || !std::isfinite(block[2]))

@@ -1,8 +1,10 @@
 // Spectra built from colour values: the smallest spectrum (least squares, via the observer's
-// reconstruction vectors) that gives a target XYZ or CIELab under the current illuminant and
-// observer, and one corrective step that moves a spectrum towards a target XYZ.
+// reconstruction vectors) that gives a target XYZ or CIELab under the illuminant and observer of
+// the conditions, and one corrective step that moves a spectrum towards a target XYZ. The forms
+// without conditions work under the current ones.
 #pragma once
 
+#include "colour/colour_conditions.h"
 #include "colour/colour_types.h"
 
 struct Measurement;
@@ -10,13 +12,16 @@ struct SpectrumRecord;
 
 // Writes the first record of m (adding one when m has none) on m's grid, sets m's comment to
 // "from XYZ at <illuminant>/<observer>" and its creation time. 0 done; -1 when m, the target,
-// the current illuminant or observer is missing, or no record can be had. Wavelengths where the
+// the illuminant or observer is missing, or no record can be had. Wavelengths where the
 // illuminant has no power get 0.
+int spectrum_from_xyz(Measurement* m, const double* xyz, const ColourConditions& cc);
 int spectrum_from_xyz(Measurement* m, const double* xyz);
-// As spectrum_from_xyz for a CIELab target on the illuminant's stored white of the current
+// As spectrum_from_xyz for a CIELab target on the illuminant's stored white of the
 // observer; the comment reads "from Lab at ...".
+int spectrum_from_lab(Measurement* m, const Lab* lab, const ColourConditions& cc);
 int spectrum_from_lab(Measurement* m, const Lab* lab);
 // One step: adds to every point the reconstruction of (target - current XYZ), negatives become 0.
-// 0 done; -1 without record, owner, target, current illuminant or observer, or when the record's
+// 0 done; -1 without record, owner, target, illuminant or observer, or when the record's
 // XYZ cannot be computed.
+int spectrum_adjust_to_xyz(SpectrumRecord* record, const double* target_xyz, const ColourConditions& cc);
 int spectrum_adjust_to_xyz(SpectrumRecord* record, const double* target_xyz);

@@ -1,7 +1,6 @@
 // Tolerance checks and tolerance outlines.
 #include "colour/tolerance.h"
 
-#include "base/settings.h"
 #include "colour/delta_e.h"
 #include "measure/measurement.h"
 
@@ -41,12 +40,11 @@ void fill_ellipse(std::span<OutlinePoint> points, size_t n, double lead, double 
 
 } // namespace
 
-bool sample_passes(const SpectrumRecord* standard, const SpectrumRecord* sample)
+bool sample_passes(const SpectrumRecord* standard, const SpectrumRecord* sample, const ColourConditions& cc)
 {
     if (!standard || !sample || standard == sample)
         return false;
     const Measurement* m = standard->header.owner;
-    const Settings& cfg = settings();
 
     double total, tolerance;
     if (m && is_set(m->tolerances[kTolE])) {
@@ -54,14 +52,14 @@ bool sample_passes(const SpectrumRecord* standard, const SpectrumRecord* sample)
         if (m->tolerance_formula == kFormulaAb)
             total = delta_e_ab(*standard, *sample);
         else if (m->tolerance_formula == kFormulaCmc)
-            total = delta_e_cmc(*standard, *sample);
+            total = delta_e_cmc(*standard, *sample, cc.cmc);
         else
             return false;
-    } else if (is_set(cfg.tolerance_ecmc)) {
-        tolerance = cfg.tolerance_ecmc;
-        total = delta_e_cmc(*standard, *sample);
-    } else if (is_set(cfg.tolerance_eab)) {
-        tolerance = cfg.tolerance_eab;
+    } else if (is_set(cc.tolerance_ecmc)) {
+        tolerance = cc.tolerance_ecmc;
+        total = delta_e_cmc(*standard, *sample, cc.cmc);
+    } else if (is_set(cc.tolerance_eab)) {
+        tolerance = cc.tolerance_eab;
         total = delta_e_ab(*standard, *sample);
     } else {
         return false;
@@ -88,22 +86,21 @@ bool sample_passes(const SpectrumRecord* standard, const SpectrumRecord* sample)
 }
 
 int cmc_tolerance_outline(std::span<OutlinePoint> points, int count, const Lab& standard,
-                          const Lab& sample, double tolerance)
+                          const Lab& sample, double tolerance, const ColourConditions& cc)
 {
     const size_t n = usable_count(points, count);
     if (n < 2)
         return 0;
-    const Settings& cfg = settings();
-    const double t = tolerance * cfg.decmc_cf;
+    const double t = tolerance * cc.cmc_tolerance_factor;
     const CmcWeights w = cmc_weights(standard);
     double h = std::atan2(standard.b, standard.a);
     if (h < 0.0)
         h += 2.0 * std::numbers::pi;
 
-    const double al = cfg.decmc_l * t * w.sl;
-    double ac = cfg.decmc_c * t * w.sc;
+    const double al = cc.cmc.l * t * w.sl;
+    double ac = cc.cmc.c * t * w.sc;
     double ah = t * w.sh;
-    if (cfg.ellipse_proj == 0) {
+    if (!cc.ellipse_projection) {
         const double q = (sample.L - standard.L) / al;
         const double s2 = 1.0 - q * q;
         if (!(s2 >= 0.0))  // also when the lightness axis is 0 and q is not a number
@@ -117,20 +114,19 @@ int cmc_tolerance_outline(std::span<OutlinePoint> points, int count, const Lab& 
 }
 
 int ab_tolerance_outline(std::span<OutlinePoint> points, int count, const Lab& standard,
-                         const Lab& sample, double tolerance)
+                         const Lab& sample, double tolerance, const ColourConditions& cc)
 {
     const size_t n = usable_count(points, count);
     if (n < 2)
         return 0;
-    const Settings& cfg = settings();
     double r = tolerance;
-    if (cfg.ellipse_proj == 0) {
+    if (!cc.ellipse_projection) {
         const double dl = sample.L - standard.L;
         const double r2 = tolerance * tolerance - dl * dl;
         if (!(r2 >= 0.0))
             return 0;
         r = std::sqrt(r2);
     }
-    fill_ellipse(points, n, cfg.tolerance_eab, r, r, 0.0);
+    fill_ellipse(points, n, cc.tolerance_eab, r, r, 0.0);
     return static_cast<int>(n);
 }

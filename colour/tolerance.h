@@ -2,6 +2,7 @@
 // outline of the tolerance region around a standard for the a*b* diagram.
 #pragma once
 
+#include "colour/colour_conditions.h"
 #include "colour/colour_types.h"
 
 #include <array>
@@ -13,7 +14,9 @@ struct SpectrumRecord;
 using OutlinePoint = std::array<double, 3>;
 
 // True when the sample passes. Fails when either record is missing, when both are the same record
-// and when no total tolerance is set on the standard's measurement or globally.
+// and when no total tolerance is set on the standard's measurement or globally (in `cc`).
+bool sample_passes(const SpectrumRecord* standard, const SpectrumRecord* sample, const ColourConditions& cc);
+// The same under the current conditions.
 bool sample_passes(const SpectrumRecord* standard, const SpectrumRecord* sample);
 
 // Outline of the ΔE CMC tolerance ellipse (tolerance x "dEcmc cf") around the standard: a
@@ -22,8 +25,12 @@ bool sample_passes(const SpectrumRecord* standard, const SpectrumRecord* sample)
 // 0 when fewer than 2 points fit or the section misses the ellipsoid. Leading member: the
 // lightness semi-axis.
 int cmc_tolerance_outline(std::span<OutlinePoint> points, int count, const Lab& standard,
+                          const Lab& sample, double tolerance, const ColourConditions& cc);
+int cmc_tolerance_outline(std::span<OutlinePoint> points, int count, const Lab& standard,
                           const Lab& sample, double tolerance);
 
 // Outline of the ΔE*ab tolerance circle, as above; leading member: the global "Tolerance Eab".
+int ab_tolerance_outline(std::span<OutlinePoint> points, int count, const Lab& standard,
+                         const Lab& sample, double tolerance, const ColourConditions& cc);
 int ab_tolerance_outline(std::span<OutlinePoint> points, int count, const Lab& standard,
                          const Lab& sample, double tolerance);

@@ -1,10 +1,12 @@
 // tintrack-cli colour, run as a program: output against the library, and its argument errors.
 #include "base/settings.h"
-#include "colour/colour_engine.h"
+#include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/record_colour.h"
 #include "measure/measurement.h"
+#include "process_state.h"
+#include "record_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -81,17 +83,12 @@ TEST_F(CliColour, PrintsTheColourBlockOfEverySpectrum)
     ASSERT_EQ(r.exit_code, 0) << r.err;
 
     // The library's values for the same spectra, illuminant and observer.
-    settings() = Settings{};
-    colour_engine_reset();
-    observer_init();
-    illuminant_scan_dir(TINTRACK_BIN_DIR);
-    colour_engine().illuminant = illuminant_by_name("CIE_A");
-    colour_engine().observer = &observer_cie1931;
-    ASSERT_NE(colour_engine().illuminant, nullptr);
-    MeasurementPtr m(measurement_new(MeasurementKind::Sample));
-    m->first_wavelength = 400;
-    m->last_wavelength = 700;
-    m->step = 10;
+    const ScopedColourState state(true);
+    ColourConditions cc;
+    cc.illuminant = illuminant_by_name("CIE_A");
+    cc.observer = &observer_cie1931;
+    ASSERT_NE(cc.illuminant, nullptr);
+    MeasurementPtr m = make_measurement(400, 700, 10);
     SpectrumRecord* rec = spectrum_add(*m, -1, nullptr);
 
     std::istringstream lines(r.out);
@@ -101,7 +98,7 @@ TEST_F(CliColour, PrintsTheColourBlockOfEverySpectrum)
         ASSERT_TRUE(std::getline(lines, line)) << "missing line for " << name;
         std::copy(values->begin(), values->end(), rec->values);  // the CSV text holds these values exactly
         rec->point_count = static_cast<int>(values->size());
-        record_colour_compute(rec);
+        record_colour_compute(rec, cc);
         std::istringstream fields(line);
         std::string field;
         std::getline(fields, field, '\t');
@@ -114,8 +111,6 @@ TEST_F(CliColour, PrintsTheColourBlockOfEverySpectrum)
         EXPECT_FALSE(std::getline(fields, field, '\t')) << "more than 23 values";
     }
     EXPECT_FALSE(std::getline(lines, line));
-    illuminant_list_free();
-    colour_engine_reset();
 }
 
 TEST_F(CliColour, DefaultsToD65AndTenDegrees)

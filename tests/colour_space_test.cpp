@@ -1,6 +1,7 @@
 // Colour-space conversions and display colours that need no spectrum.
 #include "colour/cielab.h"
-#include "colour/colour_engine.h"
+#include "colour/colour_selections.h"
+#include "process_state.h"
 #include "colour/display_colour.h"
 #include "colour/observer.h"
 
@@ -129,8 +130,8 @@ TEST(DisplayColour, MatrixRoundingAndClamping)
 
 TEST(DisplayColour, SpectralLocusAndSpectralLight)
 {
-    colour_engine_reset();
-    colour_engine().observer = &observer_cie1931;
+    const ScopedColourState state;
+    colour_selections().observer = &observer_cie1931;
     const LocusPoint p = spectral_locus_xy(555);  // published: x = 0.3374, y = 0.6588, ȳ = 1
     EXPECT_NEAR(p.x, 0.3374, 1e-4);
     EXPECT_NEAR(p.y, 0.6588, 1e-4);
@@ -138,9 +139,8 @@ TEST(DisplayColour, SpectralLocusAndSpectralLight)
     EXPECT_TRUE(std::isnan(spectral_locus_xy(900).x));
     EXPECT_EQ(spectral_colour(900), 0u);
     EXPECT_NE(spectral_colour(555), 0u);
-    colour_engine().observer = nullptr;
+    colour_selections().observer = nullptr;
     EXPECT_EQ(spectral_colour(555), 0u);
-    colour_engine_reset();
 }
 
 TEST(PseudoColour, GreyAndPureHues)

@@ -1,6 +1,7 @@
 #include "base/settings.h"
 #include "colour/fluorescence.h"
 #include "measure/measurement.h"
+#include "process_state.h"
 #include "record_fixture.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 TEST(Fluorescence, FluorescentPartSplitsAndRescales)
 {
-    settings() = Settings{};
+    const ScopedSettings defaults;
     auto inc = make_record(400, 700, 10, ramp(31, 0.5, 0.01));
     auto exc = make_record(400, 700, 10, ramp(31, 0.4, 0.01));
     exc.r->filter = 1;  // UV excluded: the pair is swapped into place
@@ -27,12 +28,11 @@ TEST(Fluorescence, FluorescentPartSplitsAndRescales)
     EXPECT_EQ(uv_rescale(exc.r, 3.0), -1);  // no fluorescent part: nothing changes
     EXPECT_EQ(settings().uv_scale, 2.0);
     EXPECT_EQ(uv_split(nullptr, inc.r), -1);
-    settings() = Settings{};
 }
 
 TEST(Fluorescence, FluorescentSplitAcrossDifferentGridsStaysInBounds)
 {
-    settings() = Settings{};
+    const ScopedSettings defaults;
     auto inc = make_record(360, 830, 1, ramp(471, 0.5, 0.0));
     auto exc = make_record(400, 700, 20, ramp(16, 0.4, 0.0));
     ASSERT_EQ(uv_split(inc.r, exc.r), 0);

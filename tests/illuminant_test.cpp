@@ -1,6 +1,6 @@
 #include "base/log.h"
 #include "base/settings.h"
-#include "colour/colour_engine.h"
+#include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/illuminant_file.h"
 #include "colour/observer.h"
@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         settings() = Settings{};
-        colour_engine_reset();
+        colour_selections_reset();
         std::string tmpl = (fs::temp_directory_path() / "tintrack-ill-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
@@ -77,7 +77,7 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
         settings() = Settings{};
-        colour_engine_reset();
+        colour_selections_reset();
     }
     // Loads a file written into the temp folder; the test owns the result.
     Illuminant* load(const std::string& file, const std::string& text)
@@ -242,16 +242,16 @@ TEST_F(IlluminantTest, LoaderSelectionsAreExactAndTheLastFileWins)
     std::snprintf(settings().mi_illuminant, kSettingTextCapacity, "Other");
     Illuminant* blanks = load("a.ill", ill_text("Mine  ", "d65"));
     ASSERT_NE(blanks, nullptr);
-    EXPECT_EQ(colour_engine().illuminant, nullptr);  // trailing blanks: no match
-    EXPECT_EQ(colour_engine().d65, nullptr);         // case-sensitive
+    EXPECT_EQ(colour_selections().illuminant, nullptr);  // trailing blanks: no match
+    EXPECT_EQ(colour_selections().d65, nullptr);         // case-sensitive
 
     Illuminant* first = load("b.ill", ill_text("Mine", "D65"));
     Illuminant* second = load("c.ill", ill_text("Other", "D65"));
     Illuminant* c = load("d.ill", ill_text("X", "C"));
-    EXPECT_EQ(colour_engine().illuminant, first);
-    EXPECT_EQ(colour_engine().mi_illuminant, second);
-    EXPECT_EQ(colour_engine().d65, second);
-    EXPECT_EQ(colour_engine().c, c);
+    EXPECT_EQ(colour_selections().illuminant, first);
+    EXPECT_EQ(colour_selections().mi_illuminant, second);
+    EXPECT_EQ(colour_selections().d65, second);
+    EXPECT_EQ(colour_selections().c, c);
 }
 
 TEST_F(IlluminantTest, ShippedFilesScanSortAndSelect)
@@ -260,7 +260,7 @@ TEST_F(IlluminantTest, ShippedFilesScanSortAndSelect)
     const std::vector<std::string> expected = {"CIE_A",   "CIE_C", "CIE_D50", "CIE_D55", "CIE_D65",
                                                "CIE_D75", "CIE_E", "CIE_F2",  "CIE_F7",  "CIE_F11"};
     EXPECT_EQ(list_names(), expected);
-    const ColourEngine& e = colour_engine();
+    const ColourSelections& e = colour_selections();
     EXPECT_EQ(e.illuminant, illuminant_by_name("CIE_D65"));
     EXPECT_EQ(e.mi_illuminant, illuminant_by_name("CIE_A"));
     EXPECT_EQ(e.d65, illuminant_by_name("CIE_D65"));
@@ -349,7 +349,7 @@ TEST_F(IlluminantTest, ToRecordSamplesTheCurrentIlluminantOnTheOwnersGrid)
 
     Illuminant* ill = load("x.ill", "Name=CIE_D65\nShortName=X\xB0\nWl_min=400\nWl_max=700\nWl_step=10\n"
                                     "410, 20\n420, 40\n700, 80\n");
-    ASSERT_EQ(colour_engine().illuminant, ill);
+    ASSERT_EQ(colour_selections().illuminant, ill);
     ASSERT_TRUE(illuminant_to_record(*r));
     EXPECT_EQ(name_view(r->header.name), u"Illuminant X\u00B0");
     EXPECT_EQ(r->point_count, 16);

@@ -1,5 +1,5 @@
 #include "base/settings.h"
-#include "colour/colour_engine.h"
+#include "colour/colour_selections.h"
 #include "colour/observer.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +14,12 @@ protected:
     void SetUp() override
     {
         settings() = Settings{};
-        colour_engine_reset();
+        colour_selections_reset();
     }
     void TearDown() override
     {
         settings() = Settings{};
-        colour_engine_reset();
+        colour_selections_reset();
     }
 };
 
@@ -124,10 +124,10 @@ TEST_F(ObserverTest, InitSelectsTheObserverNamedInTheSettings)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
-        colour_engine_reset();
+        colour_selections_reset();
         std::snprintf(settings().observer_name, sizeof settings().observer_name, "%s", c.setting);
         observer_init();
-        EXPECT_EQ(colour_engine().observer, c.expected);
+        EXPECT_EQ(colour_selections().observer, c.expected);
     }
 }
 

@@ -2,7 +2,7 @@
 // the CIELab correction modes, the web colour, and spectra built from colour values.
 #include "base/settings.h"
 #include "colour/cielab.h"
-#include "colour/colour_engine.h"
+#include "colour/colour_selections.h"
 #include "colour/display_colour.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
@@ -11,10 +11,12 @@
 #include "colour/tristimulus.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
+#include "process_state.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,16 +25,11 @@
 
 namespace {
 
-struct Grid {
-    int first, last, step;
-};
-
-MeasurementPtr make_measurement(Grid g, double value, int records = 1)
+// A measurement on grid g with `records` spectra, every value `value`.
+MeasurementPtr make_measurement(WavelengthGrid g, double value, int records = 1)
 {
-    MeasurementPtr m(measurement_new(MeasurementKind::Sample));
-    m->first_wavelength = g.first;
-    m->last_wavelength = g.last;
-    m->step = g.step;
+    MeasurementPtr m = measurement_new(MeasurementKind::Sample);
+    set_grid(*m, g);
     for (int r = 0; r < records; ++r) {
         SpectrumRecord* s = spectrum_add(*m, -1, nullptr);
         const int n = grid_of(*m).points();
@@ -46,39 +43,30 @@ MeasurementPtr make_measurement(Grid g, double value, int records = 1)
 // Shipped illuminants from the build's program folder, observers ready, default settings.
 class RecordColour : public ::testing::Test {
 protected:
+    const ScopedColourState state_{true};
     void SetUp() override
     {
-        settings() = Settings{};
-        colour_engine_reset();
-        observer_init();
-        illuminant_scan_dir(TINTRACK_BIN_DIR);
         ASSERT_GE(illuminant_list().size(), 1u) << "no illuminant files in " << TINTRACK_BIN_DIR;
         use("CIE_D65", &observer_cie1964);
     }
-    void TearDown() override
-    {
-        illuminant_list_free();
-        colour_engine_reset();
-        settings() = Settings{};
-    }
     void use(const char* illuminant, const Observer* observer)
     {
-        colour_engine().illuminant = illuminant_by_name(illuminant);
-        colour_engine().observer = observer;
-        ASSERT_NE(colour_engine().illuminant, nullptr) << illuminant;
+        colour_selections().illuminant = illuminant_by_name(illuminant);
+        colour_selections().observer = observer;
+        ASSERT_NE(colour_selections().illuminant, nullptr) << illuminant;
     }
 };
 
 TEST_F(RecordColour, PerfectWhiteOnEveryIlluminantObserverAndGrid)
 {
-    const Grid grids[] = {{400, 700, 10}, {380, 780, 5}, {360, 830, 1}, {403, 697, 7}};
+    const WavelengthGrid grids[] = {{400, 700, 10}, {380, 780, 5}, {360, 830, 1}, {403, 697, 7}};
     for (Illuminant* ill : illuminant_list())
         for (const Observer* obs : observer_list())
-            for (const Grid& g : grids) {
+            for (const WavelengthGrid& g : grids) {
                 SCOPED_TRACE(std::string(ill->name) + " " + obs->name + " " + std::to_string(g.first) + "-" +
                              std::to_string(g.last) + "/" + std::to_string(g.step));
-                colour_engine().illuminant = ill;
-                colour_engine().observer = obs;
+                colour_selections().illuminant = ill;
+                colour_selections().observer = obs;
                 MeasurementPtr m = make_measurement(g, 1.0);
                 SpectrumRecord* r = m->spectra[0];
                 record_colour_compute(r);
@@ -102,11 +90,11 @@ TEST_F(RecordColour, SampleOnPartOfTheSpectrumGetsTheRestrictedWhite)
 {
     MeasurementPtr m = make_measurement({400, 700, 10}, 1.0);
     TristimulusBlock block;
-    tristimulus_compute(m->spectra[0], block, colour_engine().illuminant, &observer_cie1964);
+    tristimulus_compute(m->spectra[0], block, colour_selections().illuminant, &observer_cie1964);
     // The white summed over the sample's 31 wavelengths only, illuminant and observer as published.
     double x = 0, y = 0, z = 0;
     for (int l = 400; l <= 700; l += 10) {
-        const double s = illuminant_value_at(colour_engine().illuminant, l);
+        const double s = illuminant_value_at(colour_selections().illuminant, l);
         const ObserverRow row = observer_row_at(&observer_cie1964, l);
         x += row.x * s;
         y += row.y * s;
@@ -115,17 +103,17 @@ TEST_F(RecordColour, SampleOnPartOfTheSpectrumGetsTheRestrictedWhite)
     EXPECT_NEAR(block[kXn - kX], x / y, 1e-12);
     EXPECT_NEAR(block[kZn - kX], z / y, 1e-12);
     // ...which is not the illuminant's full white.
-    EXPECT_GT(std::fabs(block[kXn - kX] - colour_engine().illuminant->white_cie1964[0]), 1e-4);
+    EXPECT_GT(std::fabs(block[kXn - kX] - colour_selections().illuminant->white_cie1964[0]), 1e-4);
 }
 
 TEST_F(RecordColour, SumsReadTheIlluminantAndObserverByTheirPublishedRules)
 {
     // Grids on and off the illuminants' 1 nm and 5 nm points, and beyond their ends: the sums must
     // equal, bit for bit, a plain loop over illuminant_value_at and observer_row_at.
-    const Grid grids[] = {{400, 700, 10}, {402, 698, 2}, {403, 697, 7}, {298, 842, 3}};
+    const WavelengthGrid grids[] = {{400, 700, 10}, {402, 698, 2}, {403, 697, 7}, {298, 842, 3}};
     for (Illuminant* ill : illuminant_list())
         for (const Observer* obs : observer_list())
-            for (const Grid& g : grids) {
+            for (const WavelengthGrid& g : grids) {
                 SCOPED_TRACE(std::string(ill->name) + " " + obs->name + " step " + std::to_string(g.step));
                 MeasurementPtr m = make_measurement(g, 0.0);
                 SpectrumRecord* r = m->spectra[0];
@@ -219,7 +207,7 @@ TEST_F(RecordColour, CorrectionModes)
         SCOPED_TRACE(c.mode);
         settings().correct_all = c.correct_all;
         settings().sample_correction = c.sample_correction;
-        colour_engine().current_standard = c.have_standard ? standard : nullptr;
+        colour_selections().current_standard = c.have_standard ? standard : nullptr;
         const SpectrumRecord* records[] = {standard, sample};
         const double* offsets[] = {c.standard_offset, c.sample_offset};
         for (int i = 0; i < 2; ++i) {
@@ -240,7 +228,7 @@ TEST_F(RecordColour, CorrectionModes)
     // A zero correction changes nothing in any mode, and neither do sub-threshold values.
     for (SpectrumRecord* r : {standard, sample})
         r->correction[0] = r->correction[1] = r->correction[2] = 1e-17;
-    colour_engine().current_standard = standard;
+    colour_selections().current_standard = standard;
     for (int mode = 0; mode < 3; ++mode) {
         settings().correct_all = mode == 2;
         settings().sample_correction = mode == 1;
@@ -273,7 +261,7 @@ TEST_F(RecordColour, MissingInputsGiveZerosAndNoOverlapGivesNotANumber)
     SpectrumRecord* r = m->spectra[0];
     TristimulusBlock block;
     block.fill(7);
-    tristimulus_compute(nullptr, block, colour_engine().illuminant, &observer_cie1964);
+    tristimulus_compute(nullptr, block, colour_selections().illuminant, &observer_cie1964);
     EXPECT_EQ(block, TristimulusBlock{});
     block.fill(7);
     tristimulus_compute(r, block, nullptr, &observer_cie1964);
@@ -287,7 +275,7 @@ TEST_F(RecordColour, MissingInputsGiveZerosAndNoOverlapGivesNotANumber)
     EXPECT_EQ(x + y + Y, 0.0);
     record_colour_compute(nullptr);  // nothing to do, no crash
 
-    colour_engine().illuminant = nullptr;
+    colour_selections().illuminant = nullptr;
     EXPECT_EQ(record_lab(r, lab), 0);
     EXPECT_EQ(lab.a, 0.0);
     record_colour_compute(r);
@@ -297,7 +285,7 @@ TEST_F(RecordColour, MissingInputsGiveZerosAndNoOverlapGivesNotANumber)
         EXPECT_FALSE(std::isinf(v));
 
     // Illuminant present, but the grid lies beyond the observer: K = 0.
-    colour_engine().illuminant = illuminant_by_name("CIE_D65");
+    colour_selections().illuminant = illuminant_by_name("CIE_D65");
     MeasurementPtr far = make_measurement({900, 1000, 10}, 0.5);
     EXPECT_EQ(record_lab(far->spectra[0], lab), 0);
     record_colour_compute(far->spectra[0]);
@@ -312,7 +300,7 @@ TEST_F(RecordColour, WebColourUsesD65AndTenDegreesWhateverIsSelected)
 {
     MeasurementPtr m = make_measurement({380, 780, 5}, 0.6);
     m->spectra[0]->values[40] = 0.1;  // a dip at 580 nm
-    const Illuminant* d65 = colour_engine().d65;
+    const Illuminant* d65 = colour_selections().d65;
     ASSERT_NE(d65, nullptr);
     TristimulusSums s;
     ASSERT_TRUE(tristimulus_sums(m->spectra[0], d65, &observer_cie1964, s));
@@ -321,17 +309,17 @@ TEST_F(RecordColour, WebColourUsesD65AndTenDegreesWhateverIsSelected)
     EXPECT_EQ(record_web_colour(m->spectra[0]), expected);
     EXPECT_NE(expected, 0u);
     EXPECT_EQ(record_web_colour(nullptr), 0u);
-    colour_engine().d65 = nullptr;
+    colour_selections().d65 = nullptr;
     EXPECT_EQ(record_web_colour(m->spectra[0]), 0u);
     EXPECT_EQ(lab_display_colour({50, 0, 0}), 0u);
 }
 
 TEST_F(RecordColour, LabDisplayColourOfWhiteIsTheD65White)
 {
-    const double* w = colour_engine().d65->white_cie1964;
+    const double* w = colour_selections().d65->white_cie1964;
     EXPECT_EQ(lab_display_colour({100, 0, 0}), xyz_to_packed_colour(w[0], w[1], w[2]));
-    colour_engine().observer = &observer_cie1931;
-    const double* w2 = colour_engine().d65->white_cie1931;
+    colour_selections().observer = &observer_cie1931;
+    const double* w2 = colour_selections().d65->white_cie1931;
     EXPECT_EQ(lab_display_colour({100, 0, 0}), xyz_to_packed_colour(w2[0], w2[1], w2[2]));
 }
 
@@ -350,7 +338,7 @@ TEST_F(RecordColour, SpectrumFromXyzGivesTheTargetBack)
         SpectrumRecord* r = m->spectra[0];
         EXPECT_EQ(r->point_count, 471);
         TristimulusBlock block;
-        tristimulus_compute(r, block, colour_engine().illuminant, obs);
+        tristimulus_compute(r, block, colour_selections().illuminant, obs);
         EXPECT_NEAR(block[0], target[0], 1e-9);
         EXPECT_NEAR(block[1], target[1], 1e-9);
         EXPECT_NEAR(block[2], target[2], 1e-9);
@@ -391,7 +379,7 @@ TEST_F(RecordColour, SpectrumFromXyzEdgesStayFiniteAndInsideTheRecord)
 
     EXPECT_EQ(spectrum_from_xyz(nullptr, target), -1);
     EXPECT_EQ(spectrum_from_xyz(m.get(), nullptr), -1);
-    colour_engine().illuminant = nullptr;
+    colour_selections().illuminant = nullptr;
     EXPECT_EQ(spectrum_from_xyz(m.get(), target), -1);
 }
 
@@ -402,7 +390,7 @@ TEST_F(RecordColour, AdjustToXyzReachesTheTargetInOneStep)
     const double target[3] = {0.45, 0.5, 0.55};  // close enough that no point goes negative
     ASSERT_EQ(spectrum_adjust_to_xyz(r, target), 0);
     TristimulusBlock block;
-    tristimulus_compute(r, block, colour_engine().illuminant, &observer_cie1964);
+    tristimulus_compute(r, block, colour_selections().illuminant, &observer_cie1964);
     EXPECT_NEAR(block[0], target[0], 1e-9);
     EXPECT_NEAR(block[1], target[1], 1e-9);
     EXPECT_NEAR(block[2], target[2], 1e-9);
@@ -422,3 +410,65 @@ TEST_F(RecordColour, AdjustToXyzReachesTheTargetInOneStep)
 }
 
 } // namespace
+
+TEST_F(RecordColour, ExplicitConditionsAreWhatTheCurrentOnesWouldGive)
+{
+    // Conditions built by hand give, bit for bit, what the process-wide state gives when it says
+    // the same; and the process-wide state does not leak into a computation that is given them.
+    MeasurementPtr m = make_measurement({400, 700, 10}, 0.4, 2);
+    SpectrumRecord* standard = m->spectra[0];
+    SpectrumRecord* sample = m->spectra[1];
+    sample->values[5] = 0.6;
+    standard->correction[0] = 1.5;
+
+    ColourConditions cc;
+    cc.illuminant = illuminant_by_name("CIE_A");
+    cc.observer = &observer_cie1931;
+    cc.correction = CorrectionMode::FromStandard;
+    cc.current_standard = standard;
+    ASSERT_NE(cc.illuminant, nullptr);
+    record_colour_compute(sample, cc);
+    const std::vector<double> explicit_block(sample->colour, sample->colour + kColourCacheSize);
+
+    use("CIE_A", &observer_cie1931);
+    settings().correct_all = 1;
+    colour_selections().current_standard = standard;
+    record_colour_compute(sample);
+    for (int i = 0; i < kColourCacheSize; ++i)
+        EXPECT_EQ(std::memcmp(&sample->colour[i], &explicit_block[i], sizeof(double)), 0) << "value " << i;
+
+    use("CIE_D65", &observer_cie1964);
+    settings().correct_all = 0;
+    record_colour_compute(sample, cc);
+    for (int i = 0; i < kColourCacheSize; ++i)
+        EXPECT_EQ(std::memcmp(&sample->colour[i], &explicit_block[i], sizeof(double)), 0) << "value " << i;
+}
+
+TEST_F(RecordColour, ReleasingTheCurrentStandardClearsTheSelection)
+{
+    MeasurementPtr m = make_measurement({400, 700, 10}, 0.4, 2);
+    colour_selections().current_standard = m->spectra[1];
+    spectrum_remove(m->spectra[0]);
+    EXPECT_EQ(colour_selections().current_standard, m->spectra[0]);  // another record: kept
+    spectrum_remove(m->spectra[0]);
+    EXPECT_EQ(colour_selections().current_standard, nullptr);
+
+    MeasurementPtr other = make_measurement({400, 700, 10}, 0.4, 1);
+    colour_selections().current_standard = other->spectra[0];
+    other.reset();  // released with its measurement
+    EXPECT_EQ(colour_selections().current_standard, nullptr);
+}
+
+TEST_F(RecordColour, ReadingAnIlluminantTouchesNoSelection)
+{
+    const ColourSelections before = colour_selections();
+    IlluminantLoad status;
+    std::unique_ptr<Illuminant> d65 = illuminant_read(std::string(TINTRACK_BIN_DIR) + "/CIE_D65.ill", status);
+    ASSERT_EQ(status, IlluminantLoad::Loaded);
+    ASSERT_NE(d65, nullptr);
+    EXPECT_EQ(colour_selections().d65, before.d65);
+    EXPECT_EQ(colour_selections().illuminant, before.illuminant);
+    EXPECT_GT(d65->white_cie1964[0], 0.9);  // white points are computed all the same
+    EXPECT_EQ(illuminant_read("/nonexistent.ill", status), nullptr);
+    EXPECT_EQ(status, IlluminantLoad::CannotOpen);
+}

@@ -1,4 +1,5 @@
 #include "base/settings.h"
+#include "colour/colour_conditions.h"
 #include "colour/delta_e.h"
 #include "colour/tolerance.h"
 #include "measure/measurement.h"
@@ -118,6 +119,25 @@ TEST_F(Tolerance, GlobalTolerancesWhenTheStandardHasNone)
     settings().tolerance_eab = 0.0;
     Colour same = make_colour(MeasurementKind::Sample, {50, 10, 10});
     EXPECT_FALSE(sample_passes(s.r, same.r));
+}
+
+TEST_F(Tolerance, ExplicitConditionsDecideWhateverTheSettingsSay)
+{
+    Colour s = make_colour(MeasurementKind::Standard, {50, 10, 10});
+    Colour t = make_colour(MeasurementKind::Sample, {51.05, 10, 10});  // ΔEab 1.05, ΔE CMC(1:1) 0.965
+    settings().tolerance_ecmc = 0.0;  // nothing set globally: the wrapper fails every sample
+    EXPECT_FALSE(sample_passes(s.r, t.r));
+
+    ColourConditions cc;
+    cc.tolerance_ecmc = 0.0;
+    cc.tolerance_eab = 1.1;
+    EXPECT_TRUE(sample_passes(s.r, t.r, cc));
+    cc.tolerance_eab = 0.0;
+    cc.tolerance_ecmc = 0.5;
+    EXPECT_FALSE(sample_passes(s.r, t.r, cc));
+    cc.cmc = {2.0, 1.0};  // ΔE CMC(2:1) halves the lightness term: 0.48
+    EXPECT_TRUE(sample_passes(s.r, t.r, cc));
+    EXPECT_NEAR(delta_e_cmc(*s.r, *t.r, cc.cmc), delta_e_cmc(*s.r, *t.r) / 2.0, 1e-12);
 }
 
 TEST_F(Tolerance, MissingOrSameRecordsFail)

@@ -107,9 +107,11 @@ TEST_F(MainWindowTest, MaximisedPlacementShowsMaximisedAndOffScreenIsIgnored)
 
 TEST_F(MainWindowTest, QtHostShowsStatusPartsAndRunsTimersAndPostedTasks)
 {
-    auto previous = set_host(std::make_unique<QtHost>());
+    auto owned = std::make_unique<QtHost>();
+    QtHost& qt_host = *owned;
+    auto previous = set_host(std::move(owned));
     {
-        MainWindow w;
+        MainWindow w(&qt_host);
         host().status_text(0, "Готово");
         host().status_text(2, "D65/10");
         const auto labels = w.statusBar()->findChildren<QLabel*>();

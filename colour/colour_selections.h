@@ -1,20 +1,23 @@
-// Engine selections: the process-wide choices every colour computation reads.
+// The colour selections: the process-wide choices of observer and illuminants and the current
+// standard, owned here. Formulas never read them; the specified operations build colour
+// conditions from them (colour_conditions.h).
 #pragma once
 
 struct Observer;
 struct Illuminant;
 struct SpectrumRecord;
 
-struct ColourEngine {
+struct ColourSelections {
     const Observer* observer;        // current observer; CIE1964 until chosen
     const Illuminant* illuminant;    // current illuminant
     const Illuminant* mi_illuminant; // second illuminant of the metamerism indices
     const Illuminant* d65;           // file with short name "D65"
     const Illuminant* c;             // file with short name "C"
-    const SpectrumRecord* current_standard;  // record that samples are compared with
+    const SpectrumRecord* current_standard;  // record that samples are compared with; cleared
+                                             // when that record is released
 };
 
 // The process-wide selections.
-ColourEngine& colour_engine();
+ColourSelections& colour_selections();
 // Back to the start-up state: CIE1964, no illuminants, no current standard.
-void colour_engine_reset();
+void colour_selections_reset();

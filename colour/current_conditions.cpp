@@ -1,0 +1,144 @@
+// The specified colour operations that work under the conditions now in force: each builds the
+// conditions from the settings and the colour selections here, at one place, and calls the
+// formula that takes them explicitly. Nothing else in the colour layer reads process-wide state.
+#include "colour/colour_conditions.h"
+
+#include "base/settings.h"
+#include "colour/colour_selections.h"
+#include "colour/delta_e.h"
+#include "colour/display_colour.h"
+#include "colour/fluorescence.h"
+#include "colour/illuminant.h"
+#include "colour/record_colour.h"
+#include "colour/synthetic_spectrum.h"
+#include "colour/tolerance.h"
+
+ColourConditions current_colour_conditions()
+{
+    const Settings& s = settings();
+    const ColourSelections& sel = colour_selections();
+    ColourConditions c;
+    c.illuminant = sel.illuminant;
+    c.observer = sel.observer;
+    c.mi_illuminant = sel.mi_illuminant;
+    c.d65 = sel.d65;
+    c.c = sel.c;
+    c.cmc = {s.decmc_l, s.decmc_c};
+    c.cmc_tolerance_factor = s.decmc_cf;
+    c.ellipse_projection = s.ellipse_proj != 0;
+    c.tolerance_eab = s.tolerance_eab;
+    c.tolerance_ecmc = s.tolerance_ecmc;
+    // "Correct all" wins over "Sample correction".
+    c.correction = s.correct_all         ? CorrectionMode::FromStandard
+                   : s.sample_correction ? CorrectionMode::SampleToStandard
+                                         : CorrectionMode::OwnRecord;
+    c.current_standard = sel.current_standard;
+    c.din99 = din99_weights();
+    return c;
+}
+
+
+Din99 lab_to_din99(const Lab& lab)
+{
+    return lab_to_din99(lab, din99_weights());
+}
+
+double delta_e_cmc(const SpectrumRecord& standard, const SpectrumRecord& sample)
+{
+    return delta_e_cmc(standard, sample, current_colour_conditions().cmc);
+}
+
+double delta_e_cmc(const Lab* standard, const Lab* sample)
+{
+    return delta_e_cmc(standard, sample, current_colour_conditions().cmc);
+}
+
+bool sample_passes(const SpectrumRecord* standard, const SpectrumRecord* sample)
+{
+    return sample_passes(standard, sample, current_colour_conditions());
+}
+
+int cmc_tolerance_outline(std::span<OutlinePoint> points, int count, const Lab& standard, const Lab& sample,
+                          double tolerance)
+{
+    return cmc_tolerance_outline(points, count, standard, sample, tolerance, current_colour_conditions());
+}
+
+int ab_tolerance_outline(std::span<OutlinePoint> points, int count, const Lab& standard, const Lab& sample,
+                         double tolerance)
+{
+    return ab_tolerance_outline(points, count, standard, sample, tolerance, current_colour_conditions());
+}
+
+int record_lab(const SpectrumRecord* record, Lab& lab)
+{
+    return record_lab(record, lab, current_colour_conditions());
+}
+
+int record_xyy(const SpectrumRecord* record, double& x, double& y, double& Y)
+{
+    return record_xyy(record, x, y, Y, current_colour_conditions());
+}
+
+void record_colour_compute(SpectrumRecord* record)
+{
+    record_colour_compute(record, current_colour_conditions());
+}
+
+void lab_correction_apply(const SpectrumRecord& record, Lab& lab)
+{
+    lab_correction_apply(record, lab, current_colour_conditions());
+}
+
+uint32_t record_web_colour(const SpectrumRecord* record)
+{
+    return record_web_colour(record, colour_selections().d65);
+}
+
+uint32_t lab_display_colour(const Lab& lab)
+{
+    return lab_display_colour(lab, current_colour_conditions());
+}
+
+uint32_t spectral_colour(int lambda)
+{
+    return spectral_colour(lambda, colour_selections().observer);
+}
+
+LocusPoint spectral_locus_xy(int lambda)
+{
+    return spectral_locus_xy(lambda, colour_selections().observer);
+}
+
+int spectrum_from_xyz(Measurement* m, const double* xyz)
+{
+    return spectrum_from_xyz(m, xyz, current_colour_conditions());
+}
+
+int spectrum_from_lab(Measurement* m, const Lab* lab)
+{
+    return spectrum_from_lab(m, lab, current_colour_conditions());
+}
+
+int spectrum_adjust_to_xyz(SpectrumRecord* record, const double* target_xyz)
+{
+    return spectrum_adjust_to_xyz(record, target_xyz, current_colour_conditions());
+}
+
+bool illuminant_to_record(SpectrumRecord& record)
+{
+    return illuminant_to_record(record, colour_selections().illuminant);
+}
+
+int uv_split(SpectrumRecord* a, SpectrumRecord* b)
+{
+    return uv_split(a, b, settings().uv_scale);
+}
+
+int uv_rescale(SpectrumRecord* record, double new_scale)
+{
+    const int result = uv_rescale(record, settings().uv_scale, new_scale);
+    if (result == 0)
+        settings().uv_scale = new_scale;
+    return result;
+}
