@@ -2,6 +2,7 @@
 // for a 31-point (400-700/10) and an 81-point (380-780/5) spectrum under D65/10°, each beside
 // its floor, the bare tristimulus sums of the same spectrum.
 #include "base/paths.h"
+#include "colour/colour_conditions.h"
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
@@ -61,6 +62,19 @@ void colour_compute(benchmark::State& state, int first, int last, int step)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The same computation given its conditions once, as the value catalogue will call it.
+void colour_compute_explicit(benchmark::State& state, int first, int last, int step)
+{
+    Spectrum s(first, last, step);
+    const ColourConditions cc = current_colour_conditions();
+    for (auto _ : state) {
+        record_colour_compute(s.r, cc);
+        benchmark::DoNotOptimize(s.r->colour[kL99]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void sums_floor(benchmark::State& state, int first, int last, int step)
 {
     Spectrum s(first, last, step);
@@ -75,12 +89,16 @@ void sums_floor(benchmark::State& state, int first, int last, int step)
 
 void BM_RecordColour31(benchmark::State& state) { colour_compute(state, 400, 700, 10); }
 void BM_RecordColour81(benchmark::State& state) { colour_compute(state, 380, 780, 5); }
+void BM_RecordColourExplicit31(benchmark::State& state) { colour_compute_explicit(state, 400, 700, 10); }
+void BM_RecordColourExplicit81(benchmark::State& state) { colour_compute_explicit(state, 380, 780, 5); }
 void BM_TristimulusSumsFloor31(benchmark::State& state) { sums_floor(state, 400, 700, 10); }
 void BM_TristimulusSumsFloor81(benchmark::State& state) { sums_floor(state, 380, 780, 5); }
 
 BENCHMARK(BM_RecordColour31);
+BENCHMARK(BM_RecordColourExplicit31);
 BENCHMARK(BM_TristimulusSumsFloor31);
 BENCHMARK(BM_RecordColour81);
+BENCHMARK(BM_RecordColourExplicit81);
 BENCHMARK(BM_TristimulusSumsFloor81);
 
 } // namespace

@@ -121,9 +121,10 @@ void spline_build(SpectrumRecord& record)
         record.spline_valid = 0;
         return;
     }
+    const WavelengthGrid grid = grid_of(*m);
     double x[kMaxPoints];
     for (int i = 0; i < n; ++i)
-        x[i] = double(m->first_wavelength) + double(i) * m->step;  // as doubles: no integer overflow
+        x[i] = static_cast<double>(grid.wavelength(i));
     spline_slopes(n, x, record.values, record.spline);
     record.spline_valid = 1;
 }
