@@ -14,7 +14,8 @@ int log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool log_open(const std::string& path);
 void log_close();
 bool log_is_open();
-// File descriptor of the open log, or -1; used by the crash handler's async-signal-safe writes.
+// File descriptor of the open log, or -1 (also from the moment closing begins); lock-free and
+// async-signal-safe, for the crash handler's writes.
 int log_fd();
 // Receiver of every logged text (the log view); empty to detach.
 void log_set_sink(std::function<void(std::string_view)> sink);

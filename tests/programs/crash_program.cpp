@@ -1,18 +1,26 @@
 // Crash test program: tintrack_crash MODE LOG. Opens LOG, installs the crash handler and then
 // faults as MODE says: "segv" (null write), "stack" (endless recursion), "fpe" (integer
 // division by zero), "ill" (undefined instruction), "trap" (breakpoint), "closed" (null write
-// after the log was closed again).
+// after the log was closed again), "closing" (null write inside the log's fclose, after another
+// file, LOG.decoy, has taken over the log's descriptor number).
 #include "app/crash_report.h"
 #include "base/log.h"
 
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
-// Let our handler see the faults when the program is built with the address sanitizer.
+// Let our handler see the faults when the program is built with the address sanitizer, and
+// keep the sanitizer from giving threads alternate signal stacks of its own: only the crash
+// report's stacks are tested.
 extern "C" const char* __asan_default_options()
 {
-    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1";
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
+           "allow_user_segv_handler=1:use_sigaltstack=0";
 }
 
 namespace {
@@ -41,12 +49,28 @@ __attribute__((noinline)) int recurse(int depth)
     return recurse(depth + 1) + block[0];
 }
 
+// Descriptor of LOG.decoy while "closing" waits for the log's fclose; -1 otherwise.
+int g_decoy_fd = -1;
+
 } // namespace
+
+// The log closes through this fclose (a definition in the program wins over the C library's).
+// In "closing" it first moves the decoy onto the log's descriptor number, as a file opened by
+// another thread just after the close would take it, and faults.
+extern "C" int fclose(FILE* file)
+{
+    static const auto real = reinterpret_cast<int (*)(FILE*)>(dlsym(RTLD_NEXT, "fclose"));
+    if (g_decoy_fd >= 0) {
+        dup2(g_decoy_fd, fileno(file));
+        write_null();
+    }
+    return real(file);
+}
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: tintrack_crash segv|stack|fpe|ill|trap|closed LOG\n");
+        std::fprintf(stderr, "usage: tintrack_crash MODE LOG\n");
         return 2;
     }
     const rlimit no_core{0, 0};
@@ -76,6 +100,12 @@ int main(int argc, char** argv)
     } else if (!std::strcmp(mode, "closed")) {
         log_close();
         write_null();
+    } else if (!std::strcmp(mode, "closing")) {
+        const std::string decoy = std::string(argv[2]) + ".decoy";
+        g_decoy_fd = open(decoy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (g_decoy_fd < 0)
+            return 6;
+        log_close();
     }
     return 5;  // the fault did not happen
 }
