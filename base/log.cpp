@@ -71,6 +71,10 @@ bool log_open(const std::string& path)
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     close_file(s);
+    // The previous run's log may end in its crash report: keep it as "<path>.1", replacing any
+    // older one. When it cannot be renamed (or there is none) the new log starts regardless.
+    const std::string kept = path + ".1";
+    std::rename(path.c_str(), kept.c_str());
     s.file = std::fopen(path.c_str(), "w+");
     if (!s.file)
         return false;
