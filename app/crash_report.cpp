@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT};
 constexpr int kMaxFrames = 64;
 // A fault this close to the stack pointer hit the guard area below the stack.
 constexpr uintptr_t kStackGuardReach = 64 * 1024;
@@ -209,6 +209,10 @@ const char* crash_exception_name(int signo, int si_code, bool stack_guard, char*
         return "EXCEPTION_ILLEGAL_INSTRUCTION";
     case SIGTRAP:
         return si_code == TRAP_TRACE ? "EXCEPTION_SINGLE_STEP" : "EXCEPTION_BREAKPOINT";
+    case SIGABRT:
+        // abort() raises it itself (std::terminate, failed assertions); whoever sent it, the
+        // program ends as the Windows C runtime's abort() ends one, by FAST_FAIL_FATAL_APP_EXIT.
+        return "EXCEPTION_FATAL_APP_EXIT";
     case SIGFPE:
         switch (si_code) {
         case FPE_INTDIV: return "EXCEPTION_INT_DIVIDE_BY_ZERO";

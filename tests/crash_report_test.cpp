@@ -119,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, CrashReport,
                       CrashCase{"stack", SIGSEGV, "EXCEPTION_STACK_OVERFLOW"},
                       CrashCase{"fpe", SIGFPE, "EXCEPTION_INT_DIVIDE_BY_ZERO"},
                       CrashCase{"ill", SIGILL, "EXCEPTION_ILLEGAL_INSTRUCTION"},
-                      CrashCase{"trap", SIGTRAP, "EXCEPTION_BREAKPOINT"}),
+                      CrashCase{"trap", SIGTRAP, "EXCEPTION_BREAKPOINT"},
+                      CrashCase{"abort", SIGABRT, "EXCEPTION_FATAL_APP_EXIT"},
+                      CrashCase{"terminate", SIGABRT, "EXCEPTION_FATAL_APP_EXIT"},
+                      CrashCase{"assert", SIGABRT, "EXCEPTION_FATAL_APP_EXIT"}),
     [](const auto& info) { return std::string(info.param.mode); });
 
 TEST(CrashReport, FirstFrameIsTheFaultInTheProgramsModule)
@@ -166,6 +169,9 @@ TEST(CrashReport, ExceptionNames)
         {SIGFPE, FPE_FLTSUB, false, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
         {SIGILL, ILL_PRVOPC, false, "EXCEPTION_PRIV_INSTRUCTION"},
         {SIGTRAP, TRAP_TRACE, false, "EXCEPTION_SINGLE_STEP"},
+        // abort() raises SIGABRT itself (SI_TKILL); sent by another process it is the same end.
+        {SIGABRT, SI_TKILL, false, "EXCEPTION_FATAL_APP_EXIT"},
+        {SIGABRT, SI_USER, false, "EXCEPTION_FATAL_APP_EXIT"},
         // A signal sent by kill() carries no fault code: named by signal and code.
         {SIGFPE, SI_USER, false, "exception 0x00080000"},
         {SIGFPE, SI_TKILL, false, "exception 0x0008FFFA"},

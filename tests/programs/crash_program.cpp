@@ -2,15 +2,20 @@
 // faults as MODE says: "segv" (null write), "stack" (endless recursion), "fpe" (integer
 // division by zero), "ill" (undefined instruction), "trap" (breakpoint), "closed" (null write
 // after the log was closed again), "closing" (null write inside the log's fclose, after another
-// file, LOG.decoy, has taken over the log's descriptor number).
+// file, LOG.decoy, has taken over the log's descriptor number), "abort" (std::abort),
+// "terminate" (an exception nobody catches), "assert" (a failed assertion).
+#undef NDEBUG  // the assertion must fail in every build type
 #include "app/crash_report.h"
 #include "base/log.h"
 
+#include <cassert>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -100,6 +105,12 @@ int main(int argc, char** argv)
     } else if (!std::strcmp(mode, "closed")) {
         log_close();
         write_null();
+    } else if (!std::strcmp(mode, "abort")) {
+        std::abort();
+    } else if (!std::strcmp(mode, "terminate")) {
+        throw std::runtime_error("nobody catches this");
+    } else if (!std::strcmp(mode, "assert")) {
+        assert(argc == 0 && "crash test assertion");
     } else if (!std::strcmp(mode, "closing")) {
         const std::string decoy = std::string(argv[2]) + ".decoy";
         g_decoy_fd = open(decoy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
