@@ -1,12 +1,15 @@
 // Crash report: on a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT) the handler
 // writes "Unhandled <exception> at 0x<address>", the module and a stack trace into the open log,
 // then lets the signal's default action end the process. Nothing is written when no log is open.
+// Modules are named from the snapshot in base/loaded_modules.h: code that loads or unloads a
+// library (drivers) must call loaded_modules_refresh() afterwards.
 #pragma once
 
 #include <cstddef>
 
 // Installs the handler (running on an alternate stack, so stack overflows are reported too) for
-// the calling thread's process. Safe to call more than once. False when sigaction fails.
+// the calling thread's process and takes a snapshot of the loaded modules. Safe to call more than
+// once. False when sigaction fails.
 bool crash_handler_install();
 
 // The exception name under which signal `signo` with `si_code` is reported, e.g.

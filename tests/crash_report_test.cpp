@@ -134,6 +134,29 @@ TEST(CrashReport, FirstFrameIsTheFaultInTheProgramsModule)
         << run.log;
 }
 
+// A driver being loaded holds the dynamic loader's lock; the report must not wait for it.
+TEST(CrashReport, FaultWhileAnotherThreadLoadsALibraryIsReported)
+{
+    const CrashRun run = run_crash_program("loading");
+    ASSERT_FALSE(run.hung) << run.log;
+    EXPECT_EQ(run.signal, SIGSEGV) << "exit code " << run.exit_code;
+    EXPECT_NE(run.log.find("Unhandled EXCEPTION_ACCESS_VIOLATION at 0x"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("  in module 'tintrack_crash'\nStack trace:\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Stack unwinded\n"), std::string::npos) << run.log;
+}
+
+// A library loaded after the handler was installed is named once the snapshot is refreshed.
+TEST(CrashReport, FaultInALibraryLoadedLaterNamesThatLibrary)
+{
+    const CrashRun run = run_crash_program("plugin");
+    ASSERT_EQ(run.signal, SIGSEGV) << "exit code " << run.exit_code;
+    EXPECT_NE(run.log.find("  in module 'libtintrack_crash_plugin.so'\nStack trace:\n"
+                           "  from 'libtintrack_crash_plugin.so' at 0x"),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("  from 'tintrack_crash' at 0x"), std::string::npos) << run.log;
+}
+
 TEST(CrashReport, NothingIsWrittenWithoutAnOpenLog)
 {
     const CrashRun run = run_crash_program("closed");

@@ -3,9 +3,12 @@
 // division by zero), "ill" (undefined instruction), "trap" (breakpoint), "closed" (null write
 // after the log was closed again), "closing" (null write inside the log's fclose, after another
 // file, LOG.decoy, has taken over the log's descriptor number), "abort" (std::abort),
-// "terminate" (an exception nobody catches), "assert" (a failed assertion).
+// "terminate" (an exception nobody catches), "assert" (a failed assertion), "loading" (null write
+// while another thread is inside dlopen() and holds the dynamic loader's lock), "plugin" (null
+// write inside a library loaded with dlopen() after the handler was installed).
 #undef NDEBUG  // the assertion must fail in every build type
 #include "app/crash_report.h"
+#include "base/loaded_modules.h"
 #include "base/log.h"
 
 #include <cassert>
@@ -16,6 +19,7 @@
 #include <string>
 #include <fcntl.h>
 #include <stdexcept>
+#include <thread>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -111,6 +115,24 @@ int main(int argc, char** argv)
         throw std::runtime_error("nobody catches this");
     } else if (!std::strcmp(mode, "assert")) {
         assert(argc == 0 && "crash test assertion");
+    } else if (!std::strcmp(mode, "loading")) {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return 6;
+        setenv("TINTRACK_PLUGIN_HOLD_FD", std::to_string(ready[1]).c_str(), 1);
+        std::thread([] { dlopen(TINTRACK_CRASH_PLUGIN, RTLD_NOW); }).detach();
+        char byte = 0;
+        if (read(ready[0], &byte, 1) != 1)
+            return 6;
+        write_null();  // the plug-in's constructor is running and will not return
+    } else if (!std::strcmp(mode, "plugin")) {
+        void* plugin = dlopen(TINTRACK_CRASH_PLUGIN, RTLD_NOW);
+        const auto fault = plugin ? reinterpret_cast<void (*)()>(dlsym(plugin, "tintrack_plugin_fault"))
+                                  : nullptr;
+        if (!fault)
+            return 6;
+        loaded_modules_refresh();  // as the driver loader does after each dlopen()
+        fault();
     } else if (!std::strcmp(mode, "closing")) {
         const std::string decoy = std::string(argv[2]) + ".decoy";
         g_decoy_fd = open(decoy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
