@@ -7,9 +7,10 @@
 
 #include <cstddef>
 
-// Installs the handler (running on an alternate stack, so stack overflows are reported too) for
-// the calling thread's process and takes a snapshot of the loaded modules. Safe to call more than
-// once. False when sigaction fails.
+// Installs the handler for the whole process, gives the calling thread an alternate stack for it
+// (so that its stack overflows are reported too) and takes a snapshot of the loaded modules. Other
+// threads need their own stack: a SignalStack (base/signal_stack.h) at the top of their entry
+// function. Call it from the main thread (calling again is harmless). False when sigaction fails.
 bool crash_handler_install();
 
 // The exception name under which signal `signo` with `si_code` is reported, e.g.

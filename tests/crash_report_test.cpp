@@ -117,6 +117,7 @@ TEST_P(CrashReport, LogsTheExceptionAndTheStackThenEndsBySignal)
 INSTANTIATE_TEST_SUITE_P(Faults, CrashReport,
     ::testing::Values(CrashCase{"segv", SIGSEGV, "EXCEPTION_ACCESS_VIOLATION"},
                       CrashCase{"stack", SIGSEGV, "EXCEPTION_STACK_OVERFLOW"},
+                      CrashCase{"thread_stack", SIGSEGV, "EXCEPTION_STACK_OVERFLOW"},
                       CrashCase{"fpe", SIGFPE, "EXCEPTION_INT_DIVIDE_BY_ZERO"},
                       CrashCase{"ill", SIGILL, "EXCEPTION_ILLEGAL_INSTRUCTION"},
                       CrashCase{"trap", SIGTRAP, "EXCEPTION_BREAKPOINT"},

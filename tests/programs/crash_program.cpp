@@ -5,11 +5,13 @@
 // file, LOG.decoy, has taken over the log's descriptor number), "abort" (std::abort),
 // "terminate" (an exception nobody catches), "assert" (a failed assertion), "loading" (null write
 // while another thread is inside dlopen() and holds the dynamic loader's lock), "plugin" (null
-// write inside a library loaded with dlopen() after the handler was installed).
+// write inside a library loaded with dlopen() after the handler was installed), "thread_stack"
+// (endless recursion in a second thread that made itself an alternate signal stack).
 #undef NDEBUG  // the assertion must fail in every build type
 #include "app/crash_report.h"
 #include "base/loaded_modules.h"
 #include "base/log.h"
+#include "base/signal_stack.h"
 
 #include <cassert>
 #include <cstdio>
@@ -115,6 +117,12 @@ int main(int argc, char** argv)
         throw std::runtime_error("nobody catches this");
     } else if (!std::strcmp(mode, "assert")) {
         assert(argc == 0 && "crash test assertion");
+    } else if (!std::strcmp(mode, "thread_stack")) {
+        std::thread([] {
+            SignalStack signal_stack;
+            if (signal_stack.active())
+                recurse(0);
+        }).join();
     } else if (!std::strcmp(mode, "loading")) {
         int ready[2];
         if (pipe(ready) != 0)
