@@ -18,11 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <string>
 #include <fcntl.h>
 #include <stdexcept>
-#include <thread>
+#include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 // Let our handler see the faults when the program is built with the address sanitizer, and
