@@ -1,19 +1,19 @@
 #include "app/crash_report.h"
 
+#include "base/loaded_modules.h"
 #include "base/log.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
 #include <execinfo.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT};
 constexpr int kMaxFrames = 64;
 // A fault this close to the stack pointer hit the guard area below the stack.
 constexpr uintptr_t kStackGuardReach = 64 * 1024;
@@ -76,15 +76,12 @@ private:
     char buf_[512];
 };
 
-// Base name of the module holding `address`, or nullptr when none can be named.
-const char* module_name(const void* address)
-{
-    Dl_info info;
-    if (!address || !dladdr(address, &info) || !info.dli_fname || !*info.dli_fname)
-        return nullptr;
-    const char* slash = std::strrchr(info.dli_fname, '/');
-    return slash ? slash + 1 : info.dli_fname;
-}
+// Module names come from the snapshot of loaded modules, never from dladdr(): that waits for the
+// dynamic loader's lock, which a thread inside dlopen() may hold while this one crashes.
+struct ModuleName {
+    char text[128];
+    const char* of(uintptr_t address) { return loaded_module_name(address, text, sizeof text); }
+};
 
 // Register state of the faulting thread that the report uses.
 struct FaultContext {
@@ -146,7 +143,8 @@ void write_report(int fd, int signo, const siginfo_t* info, const void* uc)
     // The exception address is the faulting instruction, as far as the context tells it.
     const uintptr_t address = fc.ip ? fc.ip : reinterpret_cast<uintptr_t>(info->si_addr);
     out.text("Unhandled ").text(name).text(" at 0x").hex(address, 2 * sizeof(void*));
-    if (const char* module = module_name(reinterpret_cast<const void*>(address)))
+    ModuleName module_name;
+    if (const char* module = module_name.of(address))
         out.text("  in module '").text(module).text("'");
     out.text("\n").text("Stack trace:\n");
     out.flush();  // the header stays even if walking the stack faults again
@@ -161,7 +159,7 @@ void write_report(int fd, int signo, const siginfo_t* info, const void* uc)
             break;
         }
     for (int i = first; i < n; ++i) {
-        const char* module = module_name(frames[i]);
+        const char* module = module_name.of(reinterpret_cast<uintptr_t>(frames[i]));
         out.text("  from '").text(module ? module : "?").text("' at 0x");
         out.hex(reinterpret_cast<uintptr_t>(frames[i]), 8).text("(");
         // Only the faulting frame's argument registers are known; callers' arguments are not
@@ -209,6 +207,10 @@ const char* crash_exception_name(int signo, int si_code, bool stack_guard, char*
         return "EXCEPTION_ILLEGAL_INSTRUCTION";
     case SIGTRAP:
         return si_code == TRAP_TRACE ? "EXCEPTION_SINGLE_STEP" : "EXCEPTION_BREAKPOINT";
+    case SIGABRT:
+        // abort() raises it itself (std::terminate, failed assertions); whoever sent it, the
+        // program ends as the Windows C runtime's abort() ends one, by FAST_FAIL_FATAL_APP_EXIT.
+        return "EXCEPTION_FATAL_APP_EXIT";
     case SIGFPE:
         switch (si_code) {
         case FPE_INTDIV: return "EXCEPTION_INT_DIVIDE_BY_ZERO";
@@ -243,6 +245,7 @@ bool crash_handler_install()
     // backtrace() loads the unwinder on first use; do that now, not inside the handler.
     void* warm[1];
     backtrace(warm, 1);
+    loaded_modules_refresh();
 
     stack_t ss;
     std::memset(&ss, 0, sizeof ss);

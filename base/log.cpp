@@ -1,8 +1,9 @@
 #include "base/log.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -12,6 +13,11 @@ namespace {
 struct LogState {
     std::mutex mutex;           // one call's text is never interleaved with another's
     FILE* file = nullptr;
+    // file's descriptor for the crash handler, which reads it without the mutex. Cleared before
+    // the file is closed, so that a fault from then on writes nothing rather than into whatever
+    // file takes the descriptor number next.
+    std::atomic<int> fd{-1};
+    static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads fd");
     std::function<void(std::string_view)> sink;
 };
 
@@ -47,23 +53,40 @@ int log_printf(const char* format, ...)
     return n;
 }
 
+namespace {
+
+// Caller holds the mutex.
+void close_file(LogState& s)
+{
+    s.fd.store(-1);
+    if (s.file)
+        std::fclose(s.file);
+    s.file = nullptr;
+}
+
+} // namespace
+
 bool log_open(const std::string& path)
 {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.file)
-        std::fclose(s.file);
+    close_file(s);
+    // The previous run's log may end in its crash report: keep it as "<path>.1", replacing any
+    // older one. When it cannot be renamed (or there is none) the new log starts regardless.
+    const std::string kept = path + ".1";
+    std::rename(path.c_str(), kept.c_str());
     s.file = std::fopen(path.c_str(), "w+");
-    return s.file != nullptr;
+    if (!s.file)
+        return false;
+    s.fd.store(fileno(s.file));
+    return true;
 }
 
 void log_close()
 {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.file)
-        std::fclose(s.file);
-    s.file = nullptr;
+    close_file(s);
 }
 
 bool log_is_open()
@@ -76,8 +99,7 @@ bool log_is_open()
 int log_fd()
 {
     // Read without the lock: the crash handler must not block on a mutex a faulting thread holds.
-    FILE* f = state().file;
-    return f ? fileno(f) : -1;
+    return state().fd.load();
 }
 
 void log_set_sink(std::function<void(std::string_view)> sink)

@@ -103,7 +103,7 @@ TEST_F(Startup, FirstStartCreatesDataFolderAndLogsFilesAndSettings)
     EXPECT_FALSE(log_is_open());
 }
 
-TEST_F(Startup, LogIsRewrittenAndDataFolderFilesWin)
+TEST_F(Startup, LogIsRewrittenKeepingTheLastRunsAndDataFolderFilesWin)
 {
     fs::create_directories(data());
     write_text(log_path(), "line of an earlier run\n");
@@ -115,6 +115,8 @@ TEST_F(Startup, LogIsRewrittenAndDataFolderFilesWin)
     log_printf("main: this run\n");
     const std::string log = read_text(log_path());
     EXPECT_EQ(log.find("earlier run"), std::string::npos) << log;
+    // The last run's log, which may end in its crash report, is kept beside the new one.
+    EXPECT_EQ(read_text(data() / "Tintrack.log.1"), "line of an earlier run\n");
     EXPECT_EQ(log.rfind("Using '" + (data() / "default.lng").string() + "'\nUsing '" +
                             (data() / "default.val").string() + "'\n",
                         0),

@@ -1,0 +1,16 @@
+// The loaded modules (the program and its shared libraries) as a snapshot of names and address
+// ranges, so that an address can be named where the dynamic loader must not be asked: in a
+// signal handler, dladdr() waits for the loader's lock, which a thread inside dlopen() may hold.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Takes a new snapshot. Whoever loads or unloads a library (a driver) calls it after dlopen() and
+// after dlclose(); the crash handler takes the first one when it is installed. Not async-signal-safe.
+void loaded_modules_refresh();
+
+// Copies the base name of the module whose loaded segment holds `address` in the latest snapshot
+// ("tintrack", "libc.so.6") into `buf` (cut to fit) and returns it; nullptr when no module holds
+// it. Async-signal-safe: no lock, no allocation.
+const char* loaded_module_name(uintptr_t address, char* buf, size_t size);
