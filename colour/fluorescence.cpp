@@ -34,7 +34,7 @@ int uv_split(SpectrumRecord* a, SpectrumRecord* b, double scale)
     const WavelengthGrid grid = grid_of(*included->header.owner);
     const int n = record_points(*included);
     for (int k = 0; k < n; ++k) {
-        const int lambda = static_cast<int>(grid.wavelength(k));
+        const int lambda = grid.wavelength_int(k);
         const double ik = included->values[k];
         f[k] = ik - record_value_at(excluded, lambda);
         included->values[k] = ik - f[k] + f[k] * scale;

@@ -79,7 +79,7 @@ int write_spectrum(Measurement* m, const double* xyz, const char* what, const Co
     const WavelengthGrid grid = grid_of(*m);
     const int n = grid.points();
     for (int i = 0; i < n; ++i) {
-        const int lambda = static_cast<int>(grid.wavelength(i));
+        const int lambda = grid.wavelength_int(i);
         record->values[i] = reconstructed(obs, ill, lambda, xyz, k);
     }
     record->point_count = n;
@@ -120,7 +120,7 @@ int spectrum_adjust_to_xyz(SpectrumRecord* record, const double* target_xyz, con
     const WavelengthGrid grid = grid_of(*record->header.owner);
     const int n = std::min(grid.points(), stored_points(*record));
     for (int i = 0; i < n; ++i) {
-        const int lambda = static_cast<int>(grid.wavelength(i));
+        const int lambda = grid.wavelength_int(i);
         const double v = record->values[i] + reconstructed(obs, ill, lambda, d, 1.0);
         record->values[i] = v < 0.0 ? 0.0 : v;
     }

@@ -46,12 +46,13 @@ bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant
         return false;
     const WavelengthGrid grid = grid_of(*record->header.owner);
     const int n = grid.points();
+    const double* values = record->values;
     double x = 0.0, y = 0.0, z = 0.0, xn = 0.0, k = 0.0, zn = 0.0;
     for (int i = 0; i < n; ++i) {
-        const int lambda = static_cast<int>(grid.wavelength(i));
+        const int lambda = grid.wavelength_int(i);
         const double s = illuminant_at(*illuminant, lambda);
         const ObserverRow row = observer_at(*observer, lambda);
-        const double r = record->values[i];
+        const double r = values[i];
         const double xs = row.x * s, ys = row.y * s, zs = row.z * s;
         x += xs * r;
         y += ys * r;

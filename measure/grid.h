@@ -4,7 +4,6 @@
 
 #include "measure/records.h"
 
-#include <algorithm>
 #include <cstdint>
 
 struct WavelengthGrid {
@@ -22,16 +21,18 @@ struct WavelengthGrid {
     }
     // Points first, first + step, ... <= last, at most TT_MAX_POINTS: one when first = last, none
     // when step <= 0 or last < first. The safe bound of a loop over any grid a file or record holds.
-    constexpr int points() const
-    {
-        if (step <= 0 || last < first)
-            return 0;
-        return static_cast<int>(std::min<int64_t>((int64_t{last} - first) / step + 1, TT_MAX_POINTS));
-    }
+    int points() const;  // out of line: it keeps its division out of the callers' hot loops
     // points() of a valid grid, else 0.
-    constexpr int valid_points() const { return valid() ? points() : 0; }
+    int valid_points() const { return valid() ? points() : 0; }
     // Wavelength of point i, without overflow.
     constexpr int64_t wavelength(int i) const { return first + int64_t{i} * step; }
+    // wavelength(i) as the int the lookups take: the same value, wrapped to 32 bits when a hostile
+    // grid runs past the int range. Done in 32-bit unsigned arithmetic, which hot loops keep in
+    // one register.
+    constexpr int wavelength_int(int i) const
+    {
+        return static_cast<int>(static_cast<uint32_t>(first) + static_cast<uint32_t>(i) * static_cast<uint32_t>(step));
+    }
 
     friend constexpr bool operator==(const WavelengthGrid&, const WavelengthGrid&) = default;
 };

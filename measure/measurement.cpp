@@ -127,7 +127,7 @@ bool spectrum_resample(SpectrumRecord& s, const SpectrumRecord& tmpl)
     const std::span<const double> values(tmpl.values, kMaxPoints);
     double out[kMaxPoints];
     for (int k = 0; k < n; ++k) {
-        const int lambda = static_cast<int>(target.wavelength(k));
+        const int lambda = target.wavelength_int(k);
         out[k] = spline ? spline_value_at(tmpl, lambda, source.first, source.step)
                         : linear_value_at_array(values, source, lambda);
     }

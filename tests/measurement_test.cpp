@@ -1,3 +1,4 @@
+#include "measure/grid.h"
 #include "measure/measurement.h"
 #include "record_fixture.h"
 
@@ -216,4 +217,32 @@ TEST(Measurement, NaturalCompareOrdersDigitRunsByValue)
         EXPECT_EQ((r8 > 0) - (r8 < 0), c.sign) << c.a << " vs " << c.b;
         EXPECT_EQ((r16 > 0) - (r16 < 0), c.sign) << c.a << " vs " << c.b;
     }
+}
+
+TEST(WavelengthGrid, ValidityPointsAndWavelengths)
+{
+    const struct {
+        WavelengthGrid g;
+        bool valid;
+        int points, valid_points;
+    } cases[] = {
+        {{.first = 400, .last = 700, .step = 10}, true, 31, 31},
+        {{.first = 400, .last = 400, .step = 10}, false, 1, 0},  // one point: loops see it, a record grid is not valid
+        {{.first = 400, .last = 705, .step = 10}, true, 31, 31},  // a last that is not on the grid
+        {{.first = 700, .last = 400, .step = 10}, false, 0, 0},
+        {{.first = 400, .last = 700, .step = 0}, false, 0, 0},
+        {{.first = 0, .last = 700, .step = 10}, false, 71, 0},
+        {{.first = 1, .last = 2000000000, .step = 1}, false, kMaxPoints, 0},  // loops stay in capacity
+        {{.first = 1, .last = 1024, .step = 1}, true, 1024, 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.g.first << ".." << c.g.last << " by " << c.g.step);
+        EXPECT_EQ(c.g.valid(), c.valid);
+        EXPECT_EQ(c.g.points(), c.points);
+        EXPECT_EQ(c.g.valid_points(), c.valid_points);
+    }
+    const WavelengthGrid far{.first = 2000000000, .last = 2100000000, .step = 100000000};
+    EXPECT_EQ(far.wavelength(1), 2100000000);
+    EXPECT_EQ(far.wavelength(2), 2200000000LL);  // no overflow in the wide form
+    EXPECT_EQ(far.wavelength_int(2), static_cast<int>(far.wavelength(2)));  // the int form wraps alike
 }
