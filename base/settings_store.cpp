@@ -50,7 +50,15 @@ struct StoredValue {
 
 using Store = std::vector<StoredValue>;
 
-enum class StoreRead { Ok, Missing, Failed };
+// What reading the store file found; see settings_store.h for what counts as loading cleanly.
+enum class StoreState { Clean, Missing, Unreadable, NotRegular, TooLarge, Damaged };
+
+struct StoreFile {
+    StoreState state = StoreState::Missing;
+    std::string problem;  // why it did not load cleanly, for the log
+    std::string text;     // the bytes read (Clean, Damaged)
+    Store values;         // the values of the lines that parse
+};
 
 bool same_name(std::string_view a, std::string_view b)
 {
@@ -180,20 +188,38 @@ bool parse_line(std::string_view line, StoredValue& out)
     return i == line.size();
 }
 
-Store parse_store(std::string_view text)
+// A line that holds no value on purpose: blank, or a comment starting with ';' or '#'.
+bool is_comment_or_blank(std::string_view line)
 {
-    Store store;
+    const std::string_view rest = skip_blanks(line);
+    return rest.empty() || rest[0] == ';' || rest[0] == '#';
+}
+
+struct ParsedStore {
+    Store values;
+    size_t bad_lines = 0;  // lines that are neither a value nor a comment or blank
+    size_t first_bad = 0;  // number of the first of them, from 1
+};
+
+ParsedStore parse_store(std::string_view text)
+{
+    ParsedStore parsed;
+    size_t number = 0;
     while (!text.empty()) {
         const size_t eol = text.find('\n');
         std::string_view line = text.substr(0, eol);
         text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+        ++number;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         StoredValue v;
-        if (parse_line(line, v))
-            put_value(store, v.name, v.binary, std::move(v.data));  // a later duplicate wins
+        if (parse_line(line, v)) {
+            put_value(parsed.values, v.name, v.binary, std::move(v.data));  // a later duplicate wins
+        } else if (!is_comment_or_blank(line) && parsed.bad_lines++ == 0) {
+            parsed.first_bad = number;
+        }
     }
-    return store;
+    return parsed;
 }
 
 void append_quoted(std::string& out, std::string_view text)
@@ -242,42 +268,81 @@ std::string format_store(const Store& store)
 
 // ---- file ------------------------------------------------------------------------------
 
-// The store's text; Missing also for a file too large or not regular to be ours.
-StoreRead read_store_text(std::string& text)
+StoreFile& set_problem(StoreFile& f, StoreState state, std::string problem)
 {
-    text.clear();
-    UniqueFd fd(::open(settings_store_path().c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno == ENOENT || errno == ENOTDIR ? StoreRead::Missing : StoreRead::Failed;
+    f.state = state;
+    f.problem = std::move(problem);
+    f.text.clear();
+    return f;
+}
+
+// Reads and parses the store file. Never waits: the open does not block on a named pipe, and
+// only a regular file is read.
+StoreFile read_store()
+{
+    StoreFile f;
+    const std::string path = settings_store_path();
+    // Opening a named pipe for reading would wait for a writer; O_NONBLOCK makes it return at
+    // once and does not change reads of a regular file, the only kind read below.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return f;  // Missing
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))  // a socket cannot be opened
+            return set_problem(f, StoreState::NotRegular, "not a regular file");
+        return set_problem(f, StoreState::Unreadable, std::strerror(error));
+    }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
-        return StoreRead::Failed;
-    if (!S_ISREG(st.st_mode) || st.st_size > kMaxStoreSize)
-        return StoreRead::Missing;  // not a store of ours: treated as absent and replaced on save
+        return set_problem(f, StoreState::Unreadable, std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return set_problem(f, StoreState::NotRegular, "not a regular file");
+    const std::string too_large = "larger than " + std::to_string(kMaxStoreSize) + " bytes";
+    if (st.st_size > kMaxStoreSize)
+        return set_problem(f, StoreState::TooLarge, too_large);
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return StoreRead::Failed;
+            return set_problem(f, StoreState::Unreadable, std::strerror(errno));
         if (n == 0)
             break;
-        text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > static_cast<size_t>(kMaxStoreSize))
-            return StoreRead::Missing;
+        f.text.append(buffer, static_cast<size_t>(n));
+        if (f.text.size() > static_cast<size_t>(kMaxStoreSize))  // grew while being read
+            return set_problem(f, StoreState::TooLarge, too_large);
     }
-    return StoreRead::Ok;
+    ParsedStore parsed = parse_store(f.text);
+    f.values = std::move(parsed.values);
+    f.state = StoreState::Clean;
+    if (parsed.bad_lines == 1) {
+        f.state = StoreState::Damaged;
+        f.problem = "line " + std::to_string(parsed.first_bad) + " does not parse";
+    } else if (parsed.bad_lines > 1) {
+        f.state = StoreState::Damaged;
+        f.problem = std::to_string(parsed.bad_lines) + " lines do not parse, the first is line " +
+                    std::to_string(parsed.first_bad);
+    }
+    return f;
 }
 
-StoreRead read_store(Store& store)
+// True when the store's values could be read (all of them or those of the lines that parse).
+bool readable(const StoreFile& f)
 {
-    store.clear();
-    std::string text;
-    const StoreRead result = read_store_text(text);
-    if (result == StoreRead::Ok)
-        store = parse_store(text);
-    return result;
+    return f.state == StoreState::Clean || f.state == StoreState::Damaged;
+}
+
+// Logs why the store did not load cleanly; `what` names what the reader was after.
+void report_read(const StoreFile& f, const std::string& what)
+{
+    if (f.state == StoreState::Clean || f.state == StoreState::Missing)
+        return;
+    const char* how = f.state == StoreState::Damaged ? "read in part" : "not read";
+    log_printf("main: %s %s from '%s': %s\n", what.c_str(), how, settings_store_path().c_str(),
+               f.problem.c_str());
 }
 
 // Writes the whole store through the atomic writer: the store on disk is always either the old or
@@ -396,16 +461,18 @@ std::string settings_store_path()
 
 bool settings_load(Settings& s)
 {
-    std::string text;
-    if (read_store_text(text) != StoreRead::Ok)
+    const StoreFile f = read_store();
+    report_read(f, "settings");
+    if (!readable(f))
         return false;
-    settings_load_text(text, s, nullptr);
+    for (const SettingEntry& e : settings_table(s))
+        apply_stored_value(f.values, e);
     return true;
 }
 
 bool settings_load_text(std::string_view text, Settings& s, WindowPlacement* placement)
 {
-    const Store store = parse_store(text);
+    const Store store = parse_store(text).values;
     for (const SettingEntry& e : settings_table(s))
         apply_stored_value(store, e);
     return placement && decode_placement(store, *placement);
@@ -413,10 +480,11 @@ bool settings_load_text(std::string_view text, Settings& s, WindowPlacement* pla
 
 bool settings_save(const Settings& s)
 {
-    Store store;
+    StoreFile f = read_store();
     // An existing store that cannot be read is left alone rather than losing its other values.
-    if (read_store(store) == StoreRead::Failed)
+    if (f.state == StoreState::Unreadable)
         return false;
+    Store& store = f.values;
     // The table binds mutable pointers; saving only reads through them.
     for (const SettingEntry& e : settings_table(const_cast<Settings&>(s)))
         put_value(store, e.name, false, stored_text(e));
@@ -425,17 +493,18 @@ bool settings_save(const Settings& s)
 
 bool setting_read(const SettingEntry& e)
 {
-    Store store;
-    return read_store(store) == StoreRead::Ok && apply_stored_value(store, e);
+    const StoreFile f = read_store();
+    report_read(f, std::string("setting '") + e.name + "'");
+    return readable(f) && apply_stored_value(f.values, e);
 }
 
 bool setting_write(const SettingEntry& e)
 {
-    Store store;
-    if (read_store(store) == StoreRead::Failed)
+    StoreFile f = read_store();
+    if (f.state == StoreState::Unreadable)
         return false;
-    put_value(store, e.name, false, stored_text(e));
-    return write_store(store);
+    put_value(f.values, e.name, false, stored_text(e));
+    return write_store(f.values);
 }
 
 void settings_dump(Settings& s)
@@ -460,11 +529,10 @@ void settings_dump(Settings& s)
 
 bool placement_load(WindowPlacement& out, int screen_w, int screen_h, int icon_w, int icon_h)
 {
-    Store store;
-    if (read_store(store) != StoreRead::Ok)
-        return false;
+    const StoreFile f = read_store();
+    report_read(f, "window placement");
     WindowPlacement p;
-    if (!decode_placement(store, p))
+    if (!readable(f) || !decode_placement(f.values, p))
         return false;
     // A window saved on a monitor that is gone opens at its default place instead.
     if (p.left < 0 || p.left > screen_w - icon_w || p.top < 0 || p.top > screen_h - icon_h)
@@ -475,9 +543,10 @@ bool placement_load(WindowPlacement& out, int screen_w, int screen_h, int icon_w
 
 bool placement_save(const WindowPlacement& p)
 {
-    Store store;
-    if (read_store(store) == StoreRead::Failed)
+    StoreFile f = read_store();
+    if (f.state == StoreState::Unreadable)
         return false;
+    Store& store = f.values;
     std::string bytes;
     for (const int32_t f : {p.length, p.flags, p.show_command, p.min_x, p.min_y, p.max_x, p.max_y,
                             p.left, p.top, p.right, p.bottom})

@@ -24,6 +24,7 @@ std::string settings_store_path();
 
 // Reads every setting of the table from the store; missing, oversized or unreadable values keep
 // the variable's current value. Returns false when there is no readable store (defaults stay).
+// Never waits on a named pipe; a store that does not load cleanly is logged with the reason.
 bool settings_load(Settings& s);
 // settings_load on the store's text instead of the file, for tests and the fuzz target: sets every
 // setting found in `text` and, when `placement` is given, decodes a 44-byte "Main Place" into it

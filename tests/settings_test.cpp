@@ -3,15 +3,18 @@
 
 #include "base/log.h"
 #include "base/paths.h"
+#include "no_wait.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -49,6 +52,17 @@ std::vector<std::string> value_lines()
             lines.push_back(line);
     return lines;
 }
+
+// Collects what is logged while it lives.
+class LogCapture {
+public:
+    LogCapture() { log_set_sink([this](std::string_view t) { text_ += t; }); }
+    ~LogCapture() { log_set_sink({}); }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
 
 // Compares two settings objects entry by entry; names the first entry that differs.
 std::string first_difference(Settings& a, Settings& b)
@@ -247,6 +261,87 @@ TEST_F(SettingsStore, DamagedStoreKeepsDefaultsForWhatCannotBeRead)
         ASSERT_LT(strnlen(t.font_name, kSettingTextCapacity), kSettingTextCapacity);
         WindowPlacement p;
         placement_load(p, 1920, 1080, 32, 32);
+    }
+}
+
+TEST_F(SettingsStore, StoreThatCannotBeReadLeavesDefaultsAndSaysWhy)
+{
+    const std::string path = settings_store_path();
+    std::string too_large;
+    while (too_large.size() <= 4u * 1024 * 1024)
+        too_large += "\"Beep\"=\"0\"\n";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+        {"folder", [&] { fs::create_directory(path); }, "not a regular file"},
+        {"link to itself", [&] { fs::create_symlink("settings.reg", path); }, std::strerror(ELOOP)},
+        {"too large", [&] { write_store_text(too_large); }, "larger than 4194304 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config_folder());
+        fs::create_directories(config_folder());
+        c.make();
+        LogCapture log;
+        Settings s, defaults;
+        bool loaded = true;
+        EXPECT_TRUE(runs_without_waiting_on(path, [&] { loaded = settings_load(s); }));
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(first_difference(s, defaults), "");
+        EXPECT_NE(log.text().find("main: settings not read from '" + path + "': " + c.reason + "\n"),
+                  std::string::npos)
+            << log.text();
+    }
+}
+
+TEST_F(SettingsStore, StoreWithoutReadPermissionSaysWhy)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads any file; run as another user to check a permission error";
+    write_store_text("\"Beep\"=\"0\"\n");
+    fs::permissions(settings_store_path(), fs::perms::owner_write);
+    LogCapture log;
+    Settings s;
+    EXPECT_FALSE(settings_load(s));
+    EXPECT_EQ(s.beep, 1);
+    EXPECT_NE(log.text().find("main: settings not read from '" + settings_store_path() + "': " +
+                              std::strerror(EACCES) + "\n"),
+              std::string::npos)
+        << log.text();
+}
+
+TEST_F(SettingsStore, LinesThatDoNotParseAreLoggedAndTheOthersRead)
+{
+    struct Case {
+        std::string text;
+        std::string logged;  // "" when the store is clean
+        int32_t beep;
+    };
+    const Case cases[] = {
+        {"; comment\n# comment\n\n \t\r\n\"Beep\"=\"0\"\r\n\"Blob\"=hex:\n", "", 0},
+        {"\"Beep\"=\"0\"\ngarbage\n\"Wavelength\"=\"600\"\n[Section]\n",
+         "2 lines do not parse, the first is line 2", 0},
+        {"\"Wavelength\"=\"600\"\n\"Beep\"=\"0", "line 2 does not parse", 1},
+        {std::string("\"Wavelength\"=\"600\"\n") + '\0' + "\n", "line 2 does not parse", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        write_store_text(c.text);
+        LogCapture log;
+        Settings s;
+        ASSERT_TRUE(settings_load(s));
+        EXPECT_EQ(s.beep, c.beep);
+        if (c.logged.empty()) {
+            EXPECT_EQ(log.text(), "");
+        } else {
+            EXPECT_EQ(s.wavelength, 600);
+            EXPECT_EQ(log.text(), "main: settings read in part from '" + settings_store_path() + "': " +
+                                      c.logged + "\n");
+        }
     }
 }
 

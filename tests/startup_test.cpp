@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "base/settings_store.h"
 #include "app/startup.h"
+#include "no_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -168,6 +171,23 @@ TEST_F(Startup, SettingsAndPlacementSavedAtExitAreReadAtNextStart)
     EXPECT_EQ(back.show_command, 3);
     EXPECT_EQ(back.left, 40);
     EXPECT_EQ(back.bottom, 630);
+    startup_end(st);
+}
+
+TEST_F(Startup, NamedPipeInPlaceOfTheStoreDoesNotHoldUpTheStart)
+{
+    fs::create_directories(root_ / "config" / "Tintrack");
+    const std::string store = settings_store_path();
+    ASSERT_EQ(::mkfifo(store.c_str(), 0600), 0);
+    StartupState st;
+    std::optional<int> code = 1;
+    EXPECT_TRUE(runs_without_waiting_on(store, [&] { code = startup_begin(st, host_, no_crash_handler_); }));
+    EXPECT_EQ(code, std::nullopt);
+    EXPECT_EQ(settings().beep, 1);
+    const std::string log = read_text(log_path());
+    EXPECT_NE(log.find("\nmain: settings not read from '" + store + "': not a regular file\n"),
+              std::string::npos)
+        << log;
     startup_end(st);
 }
 
