@@ -345,13 +345,66 @@ void report_read(const StoreFile& f, const std::string& what)
                f.problem.c_str());
 }
 
+std::string bad_store_path()
+{
+    return settings_store_path() + ".bad";
+}
+
+// Keeps a store that did not load cleanly as settings.reg.bad, replacing an older one. A damaged
+// store is copied, so that a link keeps pointing at the file the new store is written to; any
+// other one is moved aside as it is (for a link, the link itself), since its target is not a
+// file to write to, too large to copy or could not be read. `moved` tells which was done.
+bool keep_bad_store(const StoreFile& f, bool& moved, std::string& error)
+{
+    const std::string path = settings_store_path(), bad = bad_store_path();
+    moved = false;
+    if (f.state == StoreState::Damaged)
+        return atomic_write_file(bad, f.text, &error);
+    if (::rename(path.c_str(), bad.c_str()) != 0) {
+        // rename() does not replace a folder by a file or a file by a folder: an older copy that
+        // is in the way goes first (a folder only when empty).
+        std::error_code ec;
+        if (errno != EISDIR && errno != ENOTDIR && errno != ENOTEMPTY && errno != EEXIST)
+            error = std::strerror(errno);
+        else if (!std::filesystem::remove(bad, ec))
+            error = ec.message();
+        else if (::rename(path.c_str(), bad.c_str()) != 0)
+            error = std::strerror(errno);
+        if (!error.empty())
+            return false;
+    }
+    moved = true;
+    return true;
+}
+
 // Writes the whole store through the atomic writer: the store on disk is always either the old or
 // the new version, never a mixture. A store that is a symbolic link is replaced at its target.
-bool write_store(const Store& store)
+// `current` is the store as read before the change and `what` names what is saved, for the log.
+// A store that did not load cleanly is kept as settings.reg.bad first.
+bool write_store(const StoreFile& current, const Store& store, const std::string& what)
 {
+    const std::string path = settings_store_path();
+    bool moved = false;
+    if (current.state != StoreState::Clean && current.state != StoreState::Missing) {
+        std::string error;
+        if (!keep_bad_store(current, moved, error)) {
+            log_printf("main: %s not saved: cannot keep '%s' as '%s': %s\n", what.c_str(), path.c_str(),
+                       bad_store_path().c_str(), error.c_str());
+            return false;
+        }
+        log_printf("main: '%s' did not load cleanly (%s); kept as '%s'\n", path.c_str(),
+                   current.problem.c_str(), bad_store_path().c_str());
+    }
     std::error_code ec;
     std::filesystem::create_directories(config_folder(), ec);  // a failure shows when the file is written
-    return atomic_write_file(settings_store_path(), format_store(store));
+    std::string error;
+    if (atomic_write_file(path, format_store(store), &error))
+        return true;
+    log_printf("main: %s not saved: %s\n", what.c_str(), error.c_str());
+    // A store moved aside goes back: the old store rather than none.
+    if (moved && ::rename(bad_store_path().c_str(), path.c_str()) == 0)
+        log_printf("main: '%s' put back as '%s'\n", bad_store_path().c_str(), path.c_str());
+    return false;
 }
 
 // ---- values ----------------------------------------------------------------------------
@@ -480,15 +533,12 @@ bool settings_load_text(std::string_view text, Settings& s, WindowPlacement* pla
 
 bool settings_save(const Settings& s)
 {
-    StoreFile f = read_store();
-    // An existing store that cannot be read is left alone rather than losing its other values.
-    if (f.state == StoreState::Unreadable)
-        return false;
-    Store& store = f.values;
+    const StoreFile f = read_store();
+    Store store = f.values;
     // The table binds mutable pointers; saving only reads through them.
     for (const SettingEntry& e : settings_table(const_cast<Settings&>(s)))
         put_value(store, e.name, false, stored_text(e));
-    return write_store(store);
+    return write_store(f, store, "settings");
 }
 
 bool setting_read(const SettingEntry& e)
@@ -500,11 +550,10 @@ bool setting_read(const SettingEntry& e)
 
 bool setting_write(const SettingEntry& e)
 {
-    StoreFile f = read_store();
-    if (f.state == StoreState::Unreadable)
-        return false;
-    put_value(f.values, e.name, false, stored_text(e));
-    return write_store(f.values);
+    const StoreFile f = read_store();
+    Store store = f.values;
+    put_value(store, e.name, false, stored_text(e));
+    return write_store(f, store, std::string("setting '") + e.name + "'");
 }
 
 void settings_dump(Settings& s)
@@ -543,14 +592,12 @@ bool placement_load(WindowPlacement& out, int screen_w, int screen_h, int icon_w
 
 bool placement_save(const WindowPlacement& p)
 {
-    StoreFile f = read_store();
-    if (f.state == StoreState::Unreadable)
-        return false;
-    Store& store = f.values;
+    const StoreFile f = read_store();
+    Store store = f.values;
     std::string bytes;
     for (const int32_t f : {p.length, p.flags, p.show_command, p.min_x, p.min_y, p.max_x, p.max_y,
                             p.left, p.top, p.right, p.bottom})
         put_le32(bytes, f);
     put_value(store, kPlacementName, true, std::move(bytes));
-    return write_store(store);
+    return write_store(f, store, "window placement");
 }

@@ -1,5 +1,11 @@
 // Persistent settings: the per-user store under $XDG_CONFIG_HOME/Tintrack that keeps every setting
 // as its string and the main window's placement as a 44-byte binary record; written atomically.
+//
+// A store loads cleanly when it is missing or is a readable regular file of at most 4 MiB whose
+// every line is a value, a comment (';' or '#') or blank. Any other store (unreadable, not a
+// regular file, too large, or with lines that do not parse) is logged when read, and before it is
+// first overwritten it is kept as settings.reg.bad beside it (one generation: an older copy is
+// replaced). Every failure to read or write the store is logged with its reason.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +36,8 @@ bool settings_load(Settings& s);
 // setting found in `text` and, when `placement` is given, decodes a 44-byte "Main Place" into it
 // without the screen check. Returns whether the text held such a placement.
 bool settings_load_text(std::string_view text, Settings& s, WindowPlacement* placement);
-// Writes every setting as its string, keeping any other stored value; false on failure.
+// Writes every setting as its string, keeping any other stored value; false (and logged) when
+// the store was not written.
 bool settings_save(const Settings& s);
 // Reads one setting of the store into its variable; false (variable unchanged) when the value is
 // missing or does not fit into 256 bytes with its terminating zero. The load loop does this per entry.

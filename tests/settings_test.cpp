@@ -42,6 +42,21 @@ void write_store_text(const std::string& text)
     std::ofstream(settings_store_path(), std::ios::binary) << text;
 }
 
+// A store of valid lines just over the size limit of 4 MiB.
+std::string oversized_store()
+{
+    std::string text;
+    while (text.size() <= 4u * 1024 * 1024)
+        text += "\"Beep\"=\"0\"\n";
+    return text;
+}
+
+mode_t mode_of(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 // Value lines of the store, in file order.
 std::vector<std::string> value_lines()
 {
@@ -267,9 +282,7 @@ TEST_F(SettingsStore, DamagedStoreKeepsDefaultsForWhatCannotBeRead)
 TEST_F(SettingsStore, StoreThatCannotBeReadLeavesDefaultsAndSaysWhy)
 {
     const std::string path = settings_store_path();
-    std::string too_large;
-    while (too_large.size() <= 4u * 1024 * 1024)
-        too_large += "\"Beep\"=\"0\"\n";
+    const std::string too_large = oversized_store();
     struct Case {
         const char* name;
         std::function<void()> make;
@@ -367,6 +380,7 @@ TEST_F(SettingsStore, StoreLinkedElsewhereIsUpdatedThroughTheLink)
     const fs::path target = fs::path(config_folder()) / "kept" / "tintrack.reg";
     fs::create_directories(target.parent_path());
     std::ofstream(target) << "\"Custom\"=\"1\"\n";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(target, settings_store_path());
 
     ASSERT_TRUE(settings_save(settings()));
@@ -374,6 +388,59 @@ TEST_F(SettingsStore, StoreLinkedElsewhereIsUpdatedThroughTheLink)
     const std::string text = read_file(target.string());
     EXPECT_NE(text.find("\"Custom\"=\"1\""), std::string::npos);
     EXPECT_NE(text.find("\"Font name\"=\"Arial\""), std::string::npos);
+    EXPECT_EQ(mode_of(target.string()), 0640u);
+}
+
+TEST_F(SettingsStore, StoreThatDidNotLoadCleanlyIsKeptAsBadBeforeItIsReplaced)
+{
+    const std::string path = settings_store_path(), bad = path + ".bad";
+    const std::string custom = "\"Custom\"=\"1\"\n", damaged = custom + "garbage\n";
+    const std::string too_large = oversized_store();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string problem;          // as logged; "" for a clean store
+        bool carries_custom;          // the new store keeps the value the program does not know
+        std::function<bool()> kept;   // what settings.reg.bad holds after the saves
+    };
+    const Case cases[] = {
+        {"clean", [&] { write_store_text(custom); }, "", true,
+         [&] { return read_file(bad) == "older"; }},
+        {"damaged", [&] { write_store_text(damaged); }, "line 2 does not parse", true,
+         [&] { return read_file(bad) == damaged; }},
+        {"too large", [&] { write_store_text(too_large); }, "larger than 4194304 bytes", false,
+         [&] { return read_file(bad) == too_large; }},
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file", false,
+         [&] { return fs::is_fifo(bad); }},
+        {"folder", [&] { fs::create_directories(fs::path(path) / "inside"); }, "not a regular file",
+         false, [&] { return fs::is_directory(fs::path(bad) / "inside"); }},
+        {"link to itself", [&] { fs::create_symlink("settings.reg", path); }, std::strerror(ELOOP),
+         false, [&] { return fs::is_symlink(bad) && fs::read_symlink(bad) == "settings.reg"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config_folder());
+        fs::create_directories(config_folder());
+        std::ofstream(bad) << "older";  // one generation: an older copy is replaced
+        c.make();
+        LogCapture log;
+        bool saved = false;
+        EXPECT_TRUE(runs_without_waiting_on(path, [&] { saved = settings_save(settings()); }));
+        EXPECT_TRUE(saved);
+        // The placement is written after the settings at exit: the store is clean by then.
+        EXPECT_TRUE(placement_save(WindowPlacement{0, 0, 1, 0, 0, 0, 0, 10, 10, 500, 400}));
+        EXPECT_TRUE(c.kept());
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path)));  // (reading a pipe would wait)
+        const std::string text = read_file(path);
+        EXPECT_NE(text.find("\"Font name\"=\"Arial\""), std::string::npos);
+        EXPECT_EQ(text.find(custom) != std::string::npos, c.carries_custom);
+        const std::string line = "main: '" + path + "' did not load cleanly (" + c.problem +
+                                 "); kept as '" + bad + "'\n";
+        if (c.problem.empty())
+            EXPECT_EQ(log.text().find("did not load cleanly"), std::string::npos) << log.text();
+        else
+            EXPECT_NE(log.text().find(line), std::string::npos) << log.text();
+    }
 }
 
 TEST_F(SettingsStore, OneSettingReadsAndWritesOnItsOwn)
@@ -484,11 +551,19 @@ TEST_F(SettingsStore, FailedWriteLeavesTheOldStoreWhole)
     rlimit small = old_limit;
     small.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    LogCapture log;
     const bool saved = settings_save(changed);
     setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
 
     EXPECT_FALSE(saved);
+    // The reason is logged: which file could not be written and the system's error text.
+    const std::string start = "main: settings not saved: cannot write '" + settings_store_path() + ".";
+    const std::string end = std::string("': ") + std::strerror(EFBIG) + "\n";
+    EXPECT_EQ(log.text().rfind(start, 0), 0u) << log.text();
+    EXPECT_TRUE(log.text().size() > end.size() &&
+                log.text().compare(log.text().size() - end.size(), end.size(), end) == 0)
+        << log.text();
     EXPECT_EQ(read_file(settings_store_path()), before);
     size_t files = 0;
     for ([[maybe_unused]] const auto& f : fs::directory_iterator(config_folder()))
@@ -498,7 +573,12 @@ TEST_F(SettingsStore, FailedWriteLeavesTheOldStoreWhole)
     // A folder the user cannot write to (root writes anyway, so only checked for other users).
     if (geteuid() != 0) {
         fs::permissions(config_folder(), fs::perms::owner_read | fs::perms::owner_exec);
+        LogCapture denied;
         EXPECT_FALSE(settings_save(changed));
+        EXPECT_NE(denied.text().find(std::string("main: settings not saved: cannot create a temporary file beside '") +
+                                     settings_store_path() + "': " + std::strerror(EACCES) + "\n"),
+                  std::string::npos)
+            << denied.text();
         EXPECT_FALSE(placement_save(WindowPlacement{}));
         fs::permissions(config_folder(), fs::perms::owner_all);
         EXPECT_EQ(read_file(settings_store_path()), before);
