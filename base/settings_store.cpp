@@ -380,10 +380,16 @@ bool keep_bad_store(const StoreFile& f, bool& moved, std::string& error)
 // Writes the whole store through the atomic writer: the store on disk is always either the old or
 // the new version, never a mixture. A store that is a symbolic link is replaced at its target.
 // `current` is the store as read before the change and `what` names what is saved, for the log.
-// A store that did not load cleanly is kept as settings.reg.bad first.
+// A store whose owner has no write permission is left as it is; one that did not load cleanly
+// is kept as settings.reg.bad first.
 bool write_store(const StoreFile& current, const Store& store, const std::string& what)
 {
     const std::string path = settings_store_path();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+        log_printf("main: %s not saved: '%s' is read-only\n", what.c_str(), path.c_str());
+        return false;
+    }
     bool moved = false;
     if (current.state != StoreState::Clean && current.state != StoreState::Missing) {
         std::string error;

@@ -5,7 +5,8 @@
 // every line is a value, a comment (';' or '#') or blank. Any other store (unreadable, not a
 // regular file, too large, or with lines that do not parse) is logged when read, and before it is
 // first overwritten it is kept as settings.reg.bad beside it (one generation: an older copy is
-// replaced). Every failure to read or write the store is logged with its reason.
+// replaced). A store whose owner has no write permission is never written. Every failure to read
+// or write the store is logged with its reason.
 #pragma once
 
 #include <cstdint>

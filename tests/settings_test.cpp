@@ -443,6 +443,46 @@ TEST_F(SettingsStore, StoreThatDidNotLoadCleanlyIsKeptAsBadBeforeItIsReplaced)
     }
 }
 
+TEST_F(SettingsStore, StoreTheUserMadeReadOnlyIsLeftAsItIs)
+{
+    const std::string path = settings_store_path(), bad = path + ".bad";
+    const std::string target = config_folder() + "/elsewhere.reg";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"read-only", "\"Beep\"=\"0\"\n", false},
+        {"read-only and damaged", "\"Beep\"=\"0\"\ngarbage\n", false},
+        {"link to a read-only file", "\"Beep\"=\"0\"\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config_folder());
+        fs::create_directories(config_folder());
+        const std::string file = c.linked ? target : path;
+        std::ofstream(file) << c.text;
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        if (c.linked)
+            fs::create_symlink(target, path);
+
+        LogCapture log;
+        int32_t extra = 5;
+        EXPECT_FALSE(settings_save(settings()));
+        EXPECT_FALSE(setting_write({"Extra", &extra, SettingType::Int}));
+        EXPECT_FALSE(placement_save(WindowPlacement{0, 0, 1, 0, 0, 0, 0, 10, 10, 500, 400}));
+        EXPECT_EQ(read_file(file), c.text);
+        EXPECT_EQ(mode_of(file), 0444u);
+        EXPECT_EQ(fs::is_symlink(path), c.linked);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(bad)));
+        for (const char* what : {"settings", "setting 'Extra'", "window placement"})
+            EXPECT_NE(log.text().find(std::string("main: ") + what + " not saved: '" + path + "' is read-only\n"),
+                      std::string::npos)
+                << what << "\n" << log.text();
+    }
+}
+
 TEST_F(SettingsStore, OneSettingReadsAndWritesOnItsOwn)
 {
     // The UTF-16 type: stored in code page 1251, "?" for characters the code page lacks.
