@@ -37,6 +37,9 @@ namespace {
 constexpr const char* kStoreFileName = "settings.reg";
 constexpr const char* kPlacementName = "Main Place";
 constexpr size_t kPlacementSize = 44;
+// Window systems keep coordinates in 16 bits (X11, and Qt on it); a placement edge outside that
+// range is damage, not a window position.
+constexpr int32_t kPlacementEdgeMin = -32768, kPlacementEdgeMax = 32767;
 // A settings store is a few kilobytes; anything far larger is not ours and is not read.
 constexpr off_t kMaxStoreSize = 4 * 1024 * 1024;
 // Width the dump pads each setting name to.
@@ -511,6 +514,15 @@ bool decode_placement(const Store& store, WindowPlacement& p)
     return true;
 }
 
+// Whether a placement is fit to store: a normal rectangle with a size, all edges within range.
+bool placement_is_sane(const WindowPlacement& p)
+{
+    for (const int32_t edge : {p.left, p.top, p.right, p.bottom})
+        if (edge < kPlacementEdgeMin || edge > kPlacementEdgeMax)
+            return false;
+    return p.right > p.left && p.bottom > p.top;
+}
+
 } // namespace
 
 std::string settings_store_path()
@@ -598,6 +610,11 @@ bool placement_load(WindowPlacement& out, int screen_w, int screen_h, int icon_w
 
 bool placement_save(const WindowPlacement& p)
 {
+    if (!placement_is_sane(p)) {
+        log_printf("main: window placement not saved: rectangle %d,%d - %d,%d is empty or out of range\n",
+                   p.left, p.top, p.right, p.bottom);
+        return false;
+    }
     const StoreFile f = read_store();
     Store store = f.values;
     std::string bytes;
@@ -606,4 +623,18 @@ bool placement_save(const WindowPlacement& p)
         put_le32(bytes, f);
     put_value(store, kPlacementName, true, std::move(bytes));
     return write_store(f, store, "window placement");
+}
+
+PlacementRect placement_clamp(const PlacementRect& r, const PlacementRect& area)
+{
+    // In 64 bits: differences of int32 edges do not fit into 32.
+    const int64_t area_w = std::max<int64_t>(0, int64_t{area.right} - area.left);
+    const int64_t area_h = std::max<int64_t>(0, int64_t{area.bottom} - area.top);
+    const int64_t w = std::clamp<int64_t>(int64_t{r.right} - r.left, 0, area_w);
+    const int64_t h = std::clamp<int64_t>(int64_t{r.bottom} - r.top, 0, area_h);
+    const int64_t left = std::max<int64_t>(area.left, std::min<int64_t>(r.left, area.left + area_w - w));
+    const int64_t top = std::max<int64_t>(area.top, std::min<int64_t>(r.top, area.top + area_h - h));
+    // Every value now lies within the area's edges, so it fits back into 32 bits.
+    return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left + w),
+            static_cast<int32_t>(top + h)};
 }

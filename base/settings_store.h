@@ -49,7 +49,17 @@ bool setting_write(const SettingEntry& e);
 void settings_dump(Settings& s);
 
 // Reads "Main Place"; true and `out` set when it is present and its normal rectangle's left edge
-// lies in 0 .. screen_w - icon_w and its top edge in 0 .. screen_h - icon_h.
+// lies in 0 .. screen_w - icon_w and its top edge in 0 .. screen_h - icon_h. The size is not
+// checked: fit the rectangle to the screen with placement_clamp.
 bool placement_load(WindowPlacement& out, int screen_w, int screen_h, int icon_w, int icon_h);
-// Stores "Main Place" as its 44 bytes; false on failure.
+// Stores "Main Place" as its 44 bytes; false (and logged) when not written, which includes a
+// normal rectangle that is empty, inverted or has an edge outside -32768 .. 32767.
 bool placement_save(const WindowPlacement& p);
+
+// A rectangle by its edges, as the placement keeps them: right and bottom lie just outside it.
+struct PlacementRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+// `r` fitted into `area`: width and height cut to the area's (an empty or inverted rectangle
+// gets none), then moved by the least amount that puts it inside. Safe for any edge values.
+PlacementRect placement_clamp(const PlacementRect& r, const PlacementRect& area);

@@ -42,6 +42,8 @@ void write_store_text(const std::string& text)
     std::ofstream(settings_store_path(), std::ios::binary) << text;
 }
 
+const WindowPlacement kSanePlacement{44, 0, 1, -1, -1, -1, -1, 10, 10, 500, 400};
+
 // A store of valid lines just over the size limit of 4 MiB.
 std::string oversized_store()
 {
@@ -167,7 +169,7 @@ TEST_F(SettingsStore, FirstSaveStoresEveryDefaultAsItsStringInTableOrder)
         EXPECT_EQ(lines[k], "\"" + std::string(kTable[k].name) + "\"=\"" + kTable[k].stored + "\"");
 
     // The placement comes beside the 64 settings; saving again keeps it and adds nothing.
-    ASSERT_TRUE(placement_save(WindowPlacement{}));
+    ASSERT_TRUE(placement_save(kSanePlacement));
     ASSERT_TRUE(settings_save(settings()));
     EXPECT_EQ(value_lines().size(), size_t(kSettingCount) + 1);
 }
@@ -366,7 +368,7 @@ TEST_F(SettingsStore, ValuesOfOthersSurviveEverySave)
     EXPECT_EQ(s.beep, 0);
     s.beep = 1;
     ASSERT_TRUE(settings_save(s));
-    ASSERT_TRUE(placement_save(WindowPlacement{}));
+    ASSERT_TRUE(placement_save(kSanePlacement));
 
     const std::vector<std::string> lines = value_lines();
     EXPECT_EQ(lines.size(), size_t(kSettingCount) + 3);
@@ -428,7 +430,7 @@ TEST_F(SettingsStore, StoreThatDidNotLoadCleanlyIsKeptAsBadBeforeItIsReplaced)
         EXPECT_TRUE(runs_without_waiting_on(path, [&] { saved = settings_save(settings()); }));
         EXPECT_TRUE(saved);
         // The placement is written after the settings at exit: the store is clean by then.
-        EXPECT_TRUE(placement_save(WindowPlacement{0, 0, 1, 0, 0, 0, 0, 10, 10, 500, 400}));
+        EXPECT_TRUE(placement_save(kSanePlacement));
         EXPECT_TRUE(c.kept());
         ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path)));  // (reading a pipe would wait)
         const std::string text = read_file(path);
@@ -471,7 +473,7 @@ TEST_F(SettingsStore, StoreTheUserMadeReadOnlyIsLeftAsItIs)
         int32_t extra = 5;
         EXPECT_FALSE(settings_save(settings()));
         EXPECT_FALSE(setting_write({"Extra", &extra, SettingType::Int}));
-        EXPECT_FALSE(placement_save(WindowPlacement{0, 0, 1, 0, 0, 0, 0, 10, 10, 500, 400}));
+        EXPECT_FALSE(placement_save(kSanePlacement));
         EXPECT_EQ(read_file(file), c.text);
         EXPECT_EQ(mode_of(file), 0444u);
         EXPECT_EQ(fs::is_symlink(path), c.linked);
@@ -504,14 +506,15 @@ TEST_F(SettingsStore, PlacementIsStoredAsLittleEndianBytesAndBoundsChecked)
 {
     WindowPlacement p;
     p.show_command = 3;
+    p.min_x = -2;
     p.left = 100;
     p.top = 50;
     p.right = 900;
-    p.bottom = -2;
+    p.bottom = 650;
     ASSERT_TRUE(placement_save(p));
     EXPECT_EQ(value_lines(), std::vector<std::string>{
-        "\"Main Place\"=hex:2c,00,00,00,00,00,00,00,03,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,"
-        "00,00,00,00,64,00,00,00,32,00,00,00,84,03,00,00,fe,ff,ff,ff"});
+        "\"Main Place\"=hex:2c,00,00,00,00,00,00,00,03,00,00,00,fe,ff,ff,ff,00,00,00,00,00,00,00,00,"
+        "00,00,00,00,64,00,00,00,32,00,00,00,84,03,00,00,8a,02,00,00"});
 
     WindowPlacement out;
     ASSERT_TRUE(placement_load(out, 1920, 1080, 32, 32));
@@ -529,6 +532,8 @@ TEST_F(SettingsStore, PlacementIsStoredAsLittleEndianBytesAndBoundsChecked)
         SCOPED_TRACE(::testing::Message() << c.left << "," << c.top);
         p.left = c.left;
         p.top = c.top;
+        p.right = c.left + 400;
+        p.bottom = c.top + 300;
         ASSERT_TRUE(placement_save(p));
         WindowPlacement got;
         got.flags = 77;  // left alone when the placement is refused
@@ -539,6 +544,72 @@ TEST_F(SettingsStore, PlacementIsStoredAsLittleEndianBytesAndBoundsChecked)
     write_store_text("\"Main Place\"=hex:2c,00,00,00\n");  // too short to be a placement
     WindowPlacement got;
     EXPECT_FALSE(placement_load(got, 1920, 1080, 32, 32));
+}
+
+TEST_F(SettingsStore, OnlyASaneNormalRectangleIsStored)
+{
+    ASSERT_TRUE(placement_save(kSanePlacement));
+    struct Case {
+        int32_t left, top, right, bottom;
+        bool stored;
+    };
+    const Case cases[] = {
+        {10, 10, 10, 400, false},                  // empty
+        {500, 10, 100, 400, false},                // inverted
+        {10, 400, 500, 10, false},
+        {10, 20, 0x7fffffff, 0x7fffffff, false},   // absurd
+        {-40000, 10, 100, 400, false},
+        {10, 10, 500, 32768, false},
+        {-32768, -32768, 32767, 32767, true},      // the widest range window systems use
+        {-800, 20, -400, 320, true},               // on a screen left of the primary one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.left << "," << c.top << " - " << c.right << "," << c.bottom);
+        WindowPlacement p = kSanePlacement;
+        p.left = c.left, p.top = c.top, p.right = c.right, p.bottom = c.bottom;
+        const std::string before = read_file(settings_store_path());
+        LogCapture log;
+        EXPECT_EQ(placement_save(p), c.stored);
+        if (c.stored) {
+            Settings unused;
+            WindowPlacement back;
+            ASSERT_TRUE(settings_load_text(read_file(settings_store_path()), unused, &back));
+            EXPECT_EQ(std::memcmp(&back, &p, sizeof p), 0);
+        } else {
+            EXPECT_EQ(read_file(settings_store_path()), before);
+            EXPECT_NE(log.text().find("main: window placement not saved: "), std::string::npos) << log.text();
+        }
+    }
+}
+
+TEST(PlacementClamp, FitsTheRectangleIntoTheAvailableArea)
+{
+    constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+    const PlacementRect desktop{0, 0, 1920, 1040}, below_panel{0, 32, 1920, 1080};
+    struct Case {
+        PlacementRect rect, area, expected;
+    };
+    const Case cases[] = {
+        {{100, 50, 900, 650}, desktop, {100, 50, 900, 650}},          // inside: unchanged
+        {{0, 0, 1920, 1040}, desktop, {0, 0, 1920, 1040}},            // exactly the area
+        {{10, 20, kMax, kMax}, desktop, {0, 0, 1920, 1040}},          // absurd size: the whole area
+        {{kMin, kMin, kMax, kMax}, desktop, {0, 0, 1920, 1040}},
+        {{1800, 100, 2200, 500}, desktop, {1520, 100, 1920, 500}},    // hangs over: moved in
+        {{-500, 900, -100, 1300}, desktop, {0, 640, 400, 1040}},
+        {{kMax - 10, kMax - 10, kMax, kMax}, desktop, {1910, 1030, 1920, 1040}},
+        {{10, 0, 810, 600}, below_panel, {10, 32, 810, 632}},         // an area that does not start at 0
+        {{300, 200, 100, 100}, desktop, {300, 200, 300, 200}},        // inverted: no size, kept in place
+        {{5000, 5000, 4000, 4000}, desktop, {1920, 1040, 1920, 1040}},
+        {{10, 10, 100, 100}, {0, 0, 0, 0}, {0, 0, 0, 0}},             // no area at all
+        {{10, 10, 100, 100}, {50, 50, 40, 40}, {50, 50, 50, 50}},     // an inverted area
+    };
+    for (const Case& c : cases) {
+        const PlacementRect r = placement_clamp(c.rect, c.area);
+        EXPECT_TRUE(r.left == c.expected.left && r.top == c.expected.top && r.right == c.expected.right &&
+                    r.bottom == c.expected.bottom)
+            << c.rect.left << "," << c.rect.top << " - " << c.rect.right << "," << c.rect.bottom << " gave "
+            << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+    }
 }
 
 TEST_F(SettingsStore, DumpWritesOneAlignedLinePerSetting)
@@ -619,7 +690,7 @@ TEST_F(SettingsStore, FailedWriteLeavesTheOldStoreWhole)
                                      settings_store_path() + "': " + std::strerror(EACCES) + "\n"),
                   std::string::npos)
             << denied.text();
-        EXPECT_FALSE(placement_save(WindowPlacement{}));
+        EXPECT_FALSE(placement_save(kSanePlacement));
         fs::permissions(config_folder(), fs::perms::owner_all);
         EXPECT_EQ(read_file(settings_store_path()), before);
     }
