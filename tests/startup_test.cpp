@@ -191,6 +191,60 @@ TEST_F(Startup, NamedPipeInPlaceOfTheStoreDoesNotHoldUpTheStart)
     startup_end(st);
 }
 
+TEST_F(Startup, DamagedStoreIsReportedAtStartAndKeptAtExit)
+{
+    fs::create_directories(root_ / "config" / "Tintrack");
+    const std::string store = settings_store_path(), bad = store + ".bad";
+    const std::string damaged = "\"Beep\"=\"0\"\n\"Custom\"=\"kept\"\n<<garbage>>\n";
+    write_text(store, damaged);
+    WindowPlacement p;
+    p.left = 40, p.top = 30, p.right = 840, p.bottom = 630;
+    {
+        StartupState st;
+        ASSERT_EQ(startup_begin(st, host_, no_crash_handler_), std::nullopt);
+        EXPECT_EQ(settings().beep, 0);  // the lines that parse are read
+        startup_save_settings(p);
+        const std::string log = read_text(log_path());
+        EXPECT_NE(log.find("\nmain: settings read in part from '" + store + "': line 3 does not parse\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("\nmain: '" + store + "' did not load cleanly (line 3 does not parse); kept as '" +
+                           bad + "'\n"),
+                  std::string::npos)
+            << log;
+        startup_end(st);
+    }
+    EXPECT_EQ(read_text(bad), damaged);
+    EXPECT_NE(read_text(store).find("\"Custom\"=\"kept\""), std::string::npos);
+
+    // The next start finds a clean store and has nothing to say about it.
+    StartupState st;
+    ASSERT_EQ(startup_begin(st, host_, no_crash_handler_), std::nullopt);
+    EXPECT_EQ(read_text(log_path()).find("settings read in part"), std::string::npos);
+    startup_end(st);
+}
+
+TEST_F(Startup, ReadOnlyStoreIsNotSavedAtExitAndTheLogSaysWhy)
+{
+    fs::create_directories(root_ / "config" / "Tintrack");
+    const std::string store = settings_store_path();
+    write_text(store, "\"Beep\"=\"0\"\n");
+    fs::permissions(store, fs::perms::owner_read);
+    StartupState st;
+    ASSERT_EQ(startup_begin(st, host_, no_crash_handler_), std::nullopt);
+    settings().beep = 1;
+    WindowPlacement p;
+    p.left = 40, p.top = 30, p.right = 840, p.bottom = 630;
+    startup_save_settings(p);
+    const std::string log = read_text(log_path());
+    for (const char* what : {"settings", "window placement"})
+        EXPECT_NE(log.find(std::string("\nmain: ") + what + " not saved: '" + store + "' is read-only\n"),
+                  std::string::npos)
+            << log;
+    EXPECT_EQ(read_text(store), "\"Beep\"=\"0\"\n");
+    startup_end(st);
+}
+
 TEST_F(Startup, SecondCopyAsksAndEndsOnCancelWithoutTouchingTheLog)
 {
     StartupState first;
