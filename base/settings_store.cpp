@@ -286,7 +286,7 @@ StoreFile read_store()
     StoreFile f;
     const std::string path = settings_store_path();
     // Opening a named pipe for reading would wait for a writer; O_NONBLOCK makes it return at
-    // once and does not change reads of a regular file, the only kind read below.
+    // once. It is cleared again once the file is known to be a regular one.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         const int error = errno;
@@ -302,6 +302,9 @@ StoreFile read_store()
         return set_problem(f, StoreState::Unreadable, std::strerror(errno));
     if (!S_ISREG(st.st_mode))
         return set_problem(f, StoreState::NotRegular, "not a regular file");
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return set_problem(f, StoreState::Unreadable, std::strerror(errno));
     const std::string too_large = "larger than " + std::to_string(kMaxStoreSize) + " bytes";
     if (st.st_size > kMaxStoreSize)
         return set_problem(f, StoreState::TooLarge, too_large);
@@ -618,9 +621,9 @@ bool placement_save(const WindowPlacement& p)
     const StoreFile f = read_store();
     Store store = f.values;
     std::string bytes;
-    for (const int32_t f : {p.length, p.flags, p.show_command, p.min_x, p.min_y, p.max_x, p.max_y,
-                            p.left, p.top, p.right, p.bottom})
-        put_le32(bytes, f);
+    for (const int32_t field : {p.length, p.flags, p.show_command, p.min_x, p.min_y, p.max_x, p.max_y,
+                                p.left, p.top, p.right, p.bottom})
+        put_le32(bytes, field);
     put_value(store, kPlacementName, true, std::move(bytes));
     return write_store(f, store, "window placement");
 }
