@@ -478,10 +478,10 @@ TEST_F(SettingsStore, StoreTheUserMadeReadOnlyIsLeftAsItIs)
         EXPECT_EQ(mode_of(file), 0444u);
         EXPECT_EQ(fs::is_symlink(path), c.linked);
         EXPECT_FALSE(fs::exists(fs::symlink_status(bad)));
-        for (const char* what : {"settings", "setting 'Extra'", "window placement"})
-            EXPECT_NE(log.text().find(std::string("main: ") + what + " not saved: '" + path + "' is read-only\n"),
-                      std::string::npos)
-                << what << "\n" << log.text();
+        for (const char* what : {"settings", "setting 'Extra'", "window placement"}) {
+            const std::string line = std::string("main: ") + what + " not saved: '" + path + "' is read-only\n";
+            EXPECT_NE(log.text().find(line), std::string::npos) << line << log.text();
+        }
     }
 }
 
@@ -686,10 +686,9 @@ TEST_F(SettingsStore, FailedWriteLeavesTheOldStoreWhole)
         fs::permissions(config_folder(), fs::perms::owner_read | fs::perms::owner_exec);
         LogCapture denied;
         EXPECT_FALSE(settings_save(changed));
-        EXPECT_NE(denied.text().find(std::string("main: settings not saved: cannot create a temporary file beside '") +
-                                     settings_store_path() + "': " + std::strerror(EACCES) + "\n"),
-                  std::string::npos)
-            << denied.text();
+        const std::string line = "main: settings not saved: cannot create a temporary file beside '" +
+                                 settings_store_path() + "': " + std::strerror(EACCES) + "\n";
+        EXPECT_NE(denied.text().find(line), std::string::npos) << denied.text();
         EXPECT_FALSE(placement_save(kSanePlacement));
         fs::permissions(config_folder(), fs::perms::owner_all);
         EXPECT_EQ(read_file(settings_store_path()), before);
