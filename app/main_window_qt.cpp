@@ -73,10 +73,16 @@ void MainWindow::restore_placement()
     if (!placement_load(p, size.width(), size.height(), icon, icon))
         return;
     placement_restored_ = true;
-    if (p.right > p.left && p.bottom > p.top)
-        setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    // The stored size is fitted to the screen's free area: a damaged one would otherwise become a
+    // window (and a window image) of that size, and be saved again at exit.
+    const QRect free = screen->availableGeometry();
+    const PlacementRect r = placement_clamp(
+        {p.left, p.top, p.right, p.bottom},
+        {free.x(), free.y(), free.x() + free.width(), free.y() + free.height()});
+    if (r.right > r.left && r.bottom > r.top)
+        setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     else
-        move(p.left, p.top);
+        move(r.left, r.top);
     // A window closed while minimised comes back as a normal window.
     show_command_ = p.show_command == kShowMaximised ? kShowMaximised : kShowNormal;
 }

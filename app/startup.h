@@ -31,7 +31,7 @@ struct StartupOptions {
 std::optional<int> startup_begin(StartupState& state, HostServices& h, StartupOptions options = {});
 
 // Saves the settings, then the window placement "Main Place" (the order matters: the placement
-// is the last thing written at exit).
+// is the last thing written at exit). The store logs each failure with its reason.
 void startup_save_settings(const WindowPlacement& placement);
 
 // The exit steps after the message loop: closes the log and releases the instance lock.

@@ -44,6 +44,14 @@ bool atomic_write_file(const std::string& target, std::string_view data, std::st
         if (!ec)
             path = resolved.string();
     }
+    // The new file takes the mode of the one it replaces; a new file stays private (0600).
+    struct stat old {};
+    const bool replacing = ::stat(path.c_str(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode)) {
+        if (error)
+            *error = "'" + path + "' is not a regular file";
+        return false;
+    }
     std::string temp = path + ".XXXXXX";
     UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0)
@@ -54,6 +62,8 @@ bool atomic_write_file(const std::string& target, std::string_view data, std::st
         errno = saved;
         return fail(error, what);
     };
+    if (replacing && ::fchmod(fd.get(), old.st_mode & 07777) != 0)
+        return abandon("cannot set the mode of '" + temp + "'");
     const bool written = write_all(fd.get(), data) && ::fsync(fd.get()) == 0;
     if (!written || !fd.close())
         return abandon("cannot write '" + temp + "'");

@@ -37,6 +37,9 @@ namespace {
 constexpr const char* kStoreFileName = "settings.reg";
 constexpr const char* kPlacementName = "Main Place";
 constexpr size_t kPlacementSize = 44;
+// Window systems keep coordinates in 16 bits (X11, and Qt on it); a placement edge outside that
+// range is damage, not a window position.
+constexpr int32_t kPlacementEdgeMin = -32768, kPlacementEdgeMax = 32767;
 // A settings store is a few kilobytes; anything far larger is not ours and is not read.
 constexpr off_t kMaxStoreSize = 4 * 1024 * 1024;
 // Width the dump pads each setting name to.
@@ -50,7 +53,15 @@ struct StoredValue {
 
 using Store = std::vector<StoredValue>;
 
-enum class StoreRead { Ok, Missing, Failed };
+// What reading the store file found; see settings_store.h for what counts as loading cleanly.
+enum class StoreState { Clean, Missing, Unreadable, NotRegular, TooLarge, Damaged };
+
+struct StoreFile {
+    StoreState state = StoreState::Missing;
+    std::string problem;  // why it did not load cleanly, for the log
+    std::string text;     // the bytes read (Clean, Damaged)
+    Store values;         // the values of the lines that parse
+};
 
 bool same_name(std::string_view a, std::string_view b)
 {
@@ -180,20 +191,38 @@ bool parse_line(std::string_view line, StoredValue& out)
     return i == line.size();
 }
 
-Store parse_store(std::string_view text)
+// A line that holds no value on purpose: blank, or a comment starting with ';' or '#'.
+bool is_comment_or_blank(std::string_view line)
 {
-    Store store;
+    const std::string_view rest = skip_blanks(line);
+    return rest.empty() || rest[0] == ';' || rest[0] == '#';
+}
+
+struct ParsedStore {
+    Store values;
+    size_t bad_lines = 0;  // lines that are neither a value nor a comment or blank
+    size_t first_bad = 0;  // number of the first of them, from 1
+};
+
+ParsedStore parse_store(std::string_view text)
+{
+    ParsedStore parsed;
+    size_t number = 0;
     while (!text.empty()) {
         const size_t eol = text.find('\n');
         std::string_view line = text.substr(0, eol);
         text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+        ++number;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         StoredValue v;
-        if (parse_line(line, v))
-            put_value(store, v.name, v.binary, std::move(v.data));  // a later duplicate wins
+        if (parse_line(line, v)) {
+            put_value(parsed.values, v.name, v.binary, std::move(v.data));  // a later duplicate wins
+        } else if (!is_comment_or_blank(line) && parsed.bad_lines++ == 0) {
+            parsed.first_bad = number;
+        }
     }
-    return store;
+    return parsed;
 }
 
 void append_quoted(std::string& out, std::string_view text)
@@ -242,51 +271,152 @@ std::string format_store(const Store& store)
 
 // ---- file ------------------------------------------------------------------------------
 
-// The store's text; Missing also for a file too large or not regular to be ours.
-StoreRead read_store_text(std::string& text)
+StoreFile& set_problem(StoreFile& f, StoreState state, std::string problem)
 {
-    text.clear();
-    UniqueFd fd(::open(settings_store_path().c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno == ENOENT || errno == ENOTDIR ? StoreRead::Missing : StoreRead::Failed;
+    f.state = state;
+    f.problem = std::move(problem);
+    f.text.clear();
+    return f;
+}
+
+// Reads and parses the store file. Never waits: the open does not block on a named pipe, and
+// only a regular file is read.
+StoreFile read_store()
+{
+    StoreFile f;
+    const std::string path = settings_store_path();
+    // Opening a named pipe for reading would wait for a writer; O_NONBLOCK makes it return at
+    // once. It is cleared again once the file is known to be a regular one.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return f;  // Missing
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))  // a socket cannot be opened
+            return set_problem(f, StoreState::NotRegular, "not a regular file");
+        return set_problem(f, StoreState::Unreadable, std::strerror(error));
+    }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
-        return StoreRead::Failed;
-    if (!S_ISREG(st.st_mode) || st.st_size > kMaxStoreSize)
-        return StoreRead::Missing;  // not a store of ours: treated as absent and replaced on save
+        return set_problem(f, StoreState::Unreadable, std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return set_problem(f, StoreState::NotRegular, "not a regular file");
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return set_problem(f, StoreState::Unreadable, std::strerror(errno));
+    const std::string too_large = "larger than " + std::to_string(kMaxStoreSize) + " bytes";
+    if (st.st_size > kMaxStoreSize)
+        return set_problem(f, StoreState::TooLarge, too_large);
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return StoreRead::Failed;
+            return set_problem(f, StoreState::Unreadable, std::strerror(errno));
         if (n == 0)
             break;
-        text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > static_cast<size_t>(kMaxStoreSize))
-            return StoreRead::Missing;
+        f.text.append(buffer, static_cast<size_t>(n));
+        if (f.text.size() > static_cast<size_t>(kMaxStoreSize))  // grew while being read
+            return set_problem(f, StoreState::TooLarge, too_large);
     }
-    return StoreRead::Ok;
+    ParsedStore parsed = parse_store(f.text);
+    f.values = std::move(parsed.values);
+    f.state = StoreState::Clean;
+    if (parsed.bad_lines == 1) {
+        f.state = StoreState::Damaged;
+        f.problem = "line " + std::to_string(parsed.first_bad) + " does not parse";
+    } else if (parsed.bad_lines > 1) {
+        f.state = StoreState::Damaged;
+        f.problem = std::to_string(parsed.bad_lines) + " lines do not parse, the first is line " +
+                    std::to_string(parsed.first_bad);
+    }
+    return f;
 }
 
-StoreRead read_store(Store& store)
+// True when the store's values could be read (all of them or those of the lines that parse).
+bool readable(const StoreFile& f)
 {
-    store.clear();
-    std::string text;
-    const StoreRead result = read_store_text(text);
-    if (result == StoreRead::Ok)
-        store = parse_store(text);
-    return result;
+    return f.state == StoreState::Clean || f.state == StoreState::Damaged;
+}
+
+// Logs why the store did not load cleanly; `what` names what the reader was after.
+void report_read(const StoreFile& f, const std::string& what)
+{
+    if (f.state == StoreState::Clean || f.state == StoreState::Missing)
+        return;
+    const char* how = f.state == StoreState::Damaged ? "read in part" : "not read";
+    log_printf("main: %s %s from '%s': %s\n", what.c_str(), how, settings_store_path().c_str(),
+               f.problem.c_str());
+}
+
+std::string bad_store_path()
+{
+    return settings_store_path() + ".bad";
+}
+
+// Keeps a store that did not load cleanly as settings.reg.bad, replacing an older one. A damaged
+// store is copied, so that a link keeps pointing at the file the new store is written to; any
+// other one is moved aside as it is (for a link, the link itself), since its target is not a
+// file to write to, too large to copy or could not be read. `moved` tells which was done.
+bool keep_bad_store(const StoreFile& f, bool& moved, std::string& error)
+{
+    const std::string path = settings_store_path(), bad = bad_store_path();
+    moved = false;
+    if (f.state == StoreState::Damaged)
+        return atomic_write_file(bad, f.text, &error);
+    if (::rename(path.c_str(), bad.c_str()) != 0) {
+        // rename() does not replace a folder by a file or a file by a folder: an older copy that
+        // is in the way goes first (a folder only when empty).
+        std::error_code ec;
+        if (errno != EISDIR && errno != ENOTDIR && errno != ENOTEMPTY && errno != EEXIST)
+            error = std::strerror(errno);
+        else if (!std::filesystem::remove(bad, ec))
+            error = ec.message();
+        else if (::rename(path.c_str(), bad.c_str()) != 0)
+            error = std::strerror(errno);
+        if (!error.empty())
+            return false;
+    }
+    moved = true;
+    return true;
 }
 
 // Writes the whole store through the atomic writer: the store on disk is always either the old or
 // the new version, never a mixture. A store that is a symbolic link is replaced at its target.
-bool write_store(const Store& store)
+// `current` is the store as read before the change and `what` names what is saved, for the log.
+// A store whose owner has no write permission is left as it is; one that did not load cleanly
+// is kept as settings.reg.bad first.
+bool write_store(const StoreFile& current, const Store& store, const std::string& what)
 {
+    const std::string path = settings_store_path();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+        log_printf("main: %s not saved: '%s' is read-only\n", what.c_str(), path.c_str());
+        return false;
+    }
+    bool moved = false;
+    if (current.state != StoreState::Clean && current.state != StoreState::Missing) {
+        std::string error;
+        if (!keep_bad_store(current, moved, error)) {
+            log_printf("main: %s not saved: cannot keep '%s' as '%s': %s\n", what.c_str(), path.c_str(),
+                       bad_store_path().c_str(), error.c_str());
+            return false;
+        }
+        log_printf("main: '%s' did not load cleanly (%s); kept as '%s'\n", path.c_str(),
+                   current.problem.c_str(), bad_store_path().c_str());
+    }
     std::error_code ec;
     std::filesystem::create_directories(config_folder(), ec);  // a failure shows when the file is written
-    return atomic_write_file(settings_store_path(), format_store(store));
+    std::string error;
+    if (atomic_write_file(path, format_store(store), &error))
+        return true;
+    log_printf("main: %s not saved: %s\n", what.c_str(), error.c_str());
+    // A store moved aside goes back: the old store rather than none.
+    if (moved && ::rename(bad_store_path().c_str(), path.c_str()) == 0)
+        log_printf("main: '%s' put back as '%s'\n", bad_store_path().c_str(), path.c_str());
+    return false;
 }
 
 // ---- values ----------------------------------------------------------------------------
@@ -387,6 +517,15 @@ bool decode_placement(const Store& store, WindowPlacement& p)
     return true;
 }
 
+// Whether a placement is fit to store: a normal rectangle with a size, all edges within range.
+bool placement_is_sane(const WindowPlacement& p)
+{
+    for (const int32_t edge : {p.left, p.top, p.right, p.bottom})
+        if (edge < kPlacementEdgeMin || edge > kPlacementEdgeMax)
+            return false;
+    return p.right > p.left && p.bottom > p.top;
+}
+
 } // namespace
 
 std::string settings_store_path()
@@ -396,16 +535,18 @@ std::string settings_store_path()
 
 bool settings_load(Settings& s)
 {
-    std::string text;
-    if (read_store_text(text) != StoreRead::Ok)
+    const StoreFile f = read_store();
+    report_read(f, "settings");
+    if (!readable(f))
         return false;
-    settings_load_text(text, s, nullptr);
+    for (const SettingEntry& e : settings_table(s))
+        apply_stored_value(f.values, e);
     return true;
 }
 
 bool settings_load_text(std::string_view text, Settings& s, WindowPlacement* placement)
 {
-    const Store store = parse_store(text);
+    const Store store = parse_store(text).values;
     for (const SettingEntry& e : settings_table(s))
         apply_stored_value(store, e);
     return placement && decode_placement(store, *placement);
@@ -413,29 +554,27 @@ bool settings_load_text(std::string_view text, Settings& s, WindowPlacement* pla
 
 bool settings_save(const Settings& s)
 {
-    Store store;
-    // An existing store that cannot be read is left alone rather than losing its other values.
-    if (read_store(store) == StoreRead::Failed)
-        return false;
+    const StoreFile f = read_store();
+    Store store = f.values;
     // The table binds mutable pointers; saving only reads through them.
     for (const SettingEntry& e : settings_table(const_cast<Settings&>(s)))
         put_value(store, e.name, false, stored_text(e));
-    return write_store(store);
+    return write_store(f, store, "settings");
 }
 
 bool setting_read(const SettingEntry& e)
 {
-    Store store;
-    return read_store(store) == StoreRead::Ok && apply_stored_value(store, e);
+    const StoreFile f = read_store();
+    report_read(f, std::string("setting '") + e.name + "'");
+    return readable(f) && apply_stored_value(f.values, e);
 }
 
 bool setting_write(const SettingEntry& e)
 {
-    Store store;
-    if (read_store(store) == StoreRead::Failed)
-        return false;
+    const StoreFile f = read_store();
+    Store store = f.values;
     put_value(store, e.name, false, stored_text(e));
-    return write_store(store);
+    return write_store(f, store, std::string("setting '") + e.name + "'");
 }
 
 void settings_dump(Settings& s)
@@ -460,11 +599,10 @@ void settings_dump(Settings& s)
 
 bool placement_load(WindowPlacement& out, int screen_w, int screen_h, int icon_w, int icon_h)
 {
-    Store store;
-    if (read_store(store) != StoreRead::Ok)
-        return false;
+    const StoreFile f = read_store();
+    report_read(f, "window placement");
     WindowPlacement p;
-    if (!decode_placement(store, p))
+    if (!readable(f) || !decode_placement(f.values, p))
         return false;
     // A window saved on a monitor that is gone opens at its default place instead.
     if (p.left < 0 || p.left > screen_w - icon_w || p.top < 0 || p.top > screen_h - icon_h)
@@ -475,13 +613,31 @@ bool placement_load(WindowPlacement& out, int screen_w, int screen_h, int icon_w
 
 bool placement_save(const WindowPlacement& p)
 {
-    Store store;
-    if (read_store(store) == StoreRead::Failed)
+    if (!placement_is_sane(p)) {
+        log_printf("main: window placement not saved: rectangle %d,%d - %d,%d is empty or out of range\n",
+                   p.left, p.top, p.right, p.bottom);
         return false;
+    }
+    const StoreFile f = read_store();
+    Store store = f.values;
     std::string bytes;
-    for (const int32_t f : {p.length, p.flags, p.show_command, p.min_x, p.min_y, p.max_x, p.max_y,
-                            p.left, p.top, p.right, p.bottom})
-        put_le32(bytes, f);
+    for (const int32_t field : {p.length, p.flags, p.show_command, p.min_x, p.min_y, p.max_x, p.max_y,
+                                p.left, p.top, p.right, p.bottom})
+        put_le32(bytes, field);
     put_value(store, kPlacementName, true, std::move(bytes));
-    return write_store(store);
+    return write_store(f, store, "window placement");
+}
+
+PlacementRect placement_clamp(const PlacementRect& r, const PlacementRect& area)
+{
+    // In 64 bits: differences of int32 edges do not fit into 32.
+    const int64_t area_w = std::max<int64_t>(0, int64_t{area.right} - area.left);
+    const int64_t area_h = std::max<int64_t>(0, int64_t{area.bottom} - area.top);
+    const int64_t w = std::clamp<int64_t>(int64_t{r.right} - r.left, 0, area_w);
+    const int64_t h = std::clamp<int64_t>(int64_t{r.bottom} - r.top, 0, area_h);
+    const int64_t left = std::max<int64_t>(area.left, std::min<int64_t>(r.left, area.left + area_w - w));
+    const int64_t top = std::max<int64_t>(area.top, std::min<int64_t>(r.top, area.top + area_h - h));
+    // Every value now lies within the area's edges, so it fits back into 32 bits.
+    return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left + w),
+            static_cast<int32_t>(top + h)};
 }

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 TEST(NumberText, LeadingNumbersReadLikeAtoiAndAtof)
@@ -82,6 +84,44 @@ TEST_F(AtomicFile, ReplacesTheTargetAndKeepsALinkToIt)
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read(target), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // no temporary left
+}
+
+TEST_F(AtomicFile, NewFileKeepsTheModeOfTheOneItReplaces)
+{
+    const fs::path target = dir_ / "target.txt", link = dir_ / "link.txt";
+    fs::create_symlink(target, link);
+    // No file yet: a new one is private to its owner.
+    ASSERT_TRUE(atomic_write_file(target.string(), "first"));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    for (const mode_t mode : {0644u, 0640u, 0755u, 0400u}) {
+        SCOPED_TRACE(::testing::Message() << std::oct << mode);
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        for (const fs::path& path : {target, link}) {  // also when written through the link
+            ASSERT_TRUE(atomic_write_file(path.string(), "again"));
+            ASSERT_EQ(::stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode);
+        }
+    }
+}
+
+TEST_F(AtomicFile, RefusesToReplaceWhatIsNotARegularFile)
+{
+    // A named pipe, also behind a link: replacing it by a file would destroy what the user set up
+    // (for a link to a device, as root, the device itself).
+    const fs::path fifo = dir_ / "pipe", link = dir_ / "link";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, link);
+    for (const fs::path& path : {fifo, link}) {
+        SCOPED_TRACE(path.filename().string());
+        std::string error;
+        EXPECT_FALSE(atomic_write_file(path.string(), "x", &error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        EXPECT_TRUE(fs::is_fifo(fifo));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 TEST_F(AtomicFile, FailureSaysWhyAndLeavesNothing)

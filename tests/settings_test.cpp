@@ -3,15 +3,18 @@
 
 #include "base/log.h"
 #include "base/paths.h"
+#include "no_wait.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -39,6 +42,23 @@ void write_store_text(const std::string& text)
     std::ofstream(settings_store_path(), std::ios::binary) << text;
 }
 
+const WindowPlacement kSanePlacement{44, 0, 1, -1, -1, -1, -1, 10, 10, 500, 400};
+
+// A store of valid lines just over the size limit of 4 MiB.
+std::string oversized_store()
+{
+    std::string text;
+    while (text.size() <= 4u * 1024 * 1024)
+        text += "\"Beep\"=\"0\"\n";
+    return text;
+}
+
+mode_t mode_of(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 // Value lines of the store, in file order.
 std::vector<std::string> value_lines()
 {
@@ -49,6 +69,17 @@ std::vector<std::string> value_lines()
             lines.push_back(line);
     return lines;
 }
+
+// Collects what is logged while it lives.
+class LogCapture {
+public:
+    LogCapture() { log_set_sink([this](std::string_view t) { text_ += t; }); }
+    ~LogCapture() { log_set_sink({}); }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
 
 // Compares two settings objects entry by entry; names the first entry that differs.
 std::string first_difference(Settings& a, Settings& b)
@@ -138,7 +169,7 @@ TEST_F(SettingsStore, FirstSaveStoresEveryDefaultAsItsStringInTableOrder)
         EXPECT_EQ(lines[k], "\"" + std::string(kTable[k].name) + "\"=\"" + kTable[k].stored + "\"");
 
     // The placement comes beside the 64 settings; saving again keeps it and adds nothing.
-    ASSERT_TRUE(placement_save(WindowPlacement{}));
+    ASSERT_TRUE(placement_save(kSanePlacement));
     ASSERT_TRUE(settings_save(settings()));
     EXPECT_EQ(value_lines().size(), size_t(kSettingCount) + 1);
 }
@@ -250,6 +281,85 @@ TEST_F(SettingsStore, DamagedStoreKeepsDefaultsForWhatCannotBeRead)
     }
 }
 
+TEST_F(SettingsStore, StoreThatCannotBeReadLeavesDefaultsAndSaysWhy)
+{
+    const std::string path = settings_store_path();
+    const std::string too_large = oversized_store();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+        {"folder", [&] { fs::create_directory(path); }, "not a regular file"},
+        {"link to itself", [&] { fs::create_symlink("settings.reg", path); }, std::strerror(ELOOP)},
+        {"too large", [&] { write_store_text(too_large); }, "larger than 4194304 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config_folder());
+        fs::create_directories(config_folder());
+        c.make();
+        LogCapture log;
+        Settings s, defaults;
+        bool loaded = true;
+        EXPECT_TRUE(runs_without_waiting_on(path, [&] { loaded = settings_load(s); }));
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(first_difference(s, defaults), "");
+        EXPECT_NE(log.text().find("main: settings not read from '" + path + "': " + c.reason + "\n"),
+                  std::string::npos)
+            << log.text();
+    }
+}
+
+TEST_F(SettingsStore, StoreWithoutReadPermissionSaysWhy)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads any file; run as another user to check a permission error";
+    write_store_text("\"Beep\"=\"0\"\n");
+    fs::permissions(settings_store_path(), fs::perms::owner_write);
+    LogCapture log;
+    Settings s;
+    EXPECT_FALSE(settings_load(s));
+    EXPECT_EQ(s.beep, 1);
+    EXPECT_NE(log.text().find("main: settings not read from '" + settings_store_path() + "': " +
+                              std::strerror(EACCES) + "\n"),
+              std::string::npos)
+        << log.text();
+}
+
+TEST_F(SettingsStore, LinesThatDoNotParseAreLoggedAndTheOthersRead)
+{
+    struct Case {
+        std::string text;
+        std::string logged;  // "" when the store is clean
+        int32_t beep;
+    };
+    const Case cases[] = {
+        {"; comment\n# comment\n\n \t\r\n\"Beep\"=\"0\"\r\n\"Blob\"=hex:\n", "", 0},
+        {"\"Beep\"=\"0\"\ngarbage\n\"Wavelength\"=\"600\"\n[Section]\n",
+         "2 lines do not parse, the first is line 2", 0},
+        {"\"Wavelength\"=\"600\"\n\"Beep\"=\"0", "line 2 does not parse", 1},
+        {std::string("\"Wavelength\"=\"600\"\n") + '\0' + "\n", "line 2 does not parse", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        write_store_text(c.text);
+        LogCapture log;
+        Settings s;
+        ASSERT_TRUE(settings_load(s));
+        EXPECT_EQ(s.beep, c.beep);
+        if (c.logged.empty()) {
+            EXPECT_EQ(log.text(), "");
+        } else {
+            EXPECT_EQ(s.wavelength, 600);
+            EXPECT_EQ(log.text(), "main: settings read in part from '" + settings_store_path() + "': " +
+                                      c.logged + "\n");
+        }
+    }
+}
+
 TEST_F(SettingsStore, ValuesOfOthersSurviveEverySave)
 {
     write_store_text("; written by hand\n\"Custom\"=\"keep \\\"me\\\"\"\n\"Blob\"=hex:01,ff\n\"Beep\"=\"0\"\n");
@@ -258,7 +368,7 @@ TEST_F(SettingsStore, ValuesOfOthersSurviveEverySave)
     EXPECT_EQ(s.beep, 0);
     s.beep = 1;
     ASSERT_TRUE(settings_save(s));
-    ASSERT_TRUE(placement_save(WindowPlacement{}));
+    ASSERT_TRUE(placement_save(kSanePlacement));
 
     const std::vector<std::string> lines = value_lines();
     EXPECT_EQ(lines.size(), size_t(kSettingCount) + 3);
@@ -272,6 +382,7 @@ TEST_F(SettingsStore, StoreLinkedElsewhereIsUpdatedThroughTheLink)
     const fs::path target = fs::path(config_folder()) / "kept" / "tintrack.reg";
     fs::create_directories(target.parent_path());
     std::ofstream(target) << "\"Custom\"=\"1\"\n";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(target, settings_store_path());
 
     ASSERT_TRUE(settings_save(settings()));
@@ -279,6 +390,99 @@ TEST_F(SettingsStore, StoreLinkedElsewhereIsUpdatedThroughTheLink)
     const std::string text = read_file(target.string());
     EXPECT_NE(text.find("\"Custom\"=\"1\""), std::string::npos);
     EXPECT_NE(text.find("\"Font name\"=\"Arial\""), std::string::npos);
+    EXPECT_EQ(mode_of(target.string()), 0640u);
+}
+
+TEST_F(SettingsStore, StoreThatDidNotLoadCleanlyIsKeptAsBadBeforeItIsReplaced)
+{
+    const std::string path = settings_store_path(), bad = path + ".bad";
+    const std::string custom = "\"Custom\"=\"1\"\n", damaged = custom + "garbage\n";
+    const std::string too_large = oversized_store();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string problem;          // as logged; "" for a clean store
+        bool carries_custom;          // the new store keeps the value the program does not know
+        std::function<bool()> kept;   // what settings.reg.bad holds after the saves
+    };
+    const Case cases[] = {
+        {"clean", [&] { write_store_text(custom); }, "", true,
+         [&] { return read_file(bad) == "older"; }},
+        {"damaged", [&] { write_store_text(damaged); }, "line 2 does not parse", true,
+         [&] { return read_file(bad) == damaged; }},
+        {"too large", [&] { write_store_text(too_large); }, "larger than 4194304 bytes", false,
+         [&] { return read_file(bad) == too_large; }},
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file", false,
+         [&] { return fs::is_fifo(bad); }},
+        {"folder", [&] { fs::create_directories(fs::path(path) / "inside"); }, "not a regular file",
+         false, [&] { return fs::is_directory(fs::path(bad) / "inside"); }},
+        {"link to itself", [&] { fs::create_symlink("settings.reg", path); }, std::strerror(ELOOP),
+         false, [&] { return fs::is_symlink(bad) && fs::read_symlink(bad) == "settings.reg"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config_folder());
+        fs::create_directories(config_folder());
+        std::ofstream(bad) << "older";  // one generation: an older copy is replaced
+        c.make();
+        LogCapture log;
+        bool saved = false;
+        EXPECT_TRUE(runs_without_waiting_on(path, [&] { saved = settings_save(settings()); }));
+        EXPECT_TRUE(saved);
+        // The placement is written after the settings at exit: the store is clean by then.
+        EXPECT_TRUE(placement_save(kSanePlacement));
+        EXPECT_TRUE(c.kept());
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path)));  // (reading a pipe would wait)
+        const std::string text = read_file(path);
+        EXPECT_NE(text.find("\"Font name\"=\"Arial\""), std::string::npos);
+        EXPECT_EQ(text.find(custom) != std::string::npos, c.carries_custom);
+        const std::string line = "main: '" + path + "' did not load cleanly (" + c.problem +
+                                 "); kept as '" + bad + "'\n";
+        if (c.problem.empty())
+            EXPECT_EQ(log.text().find("did not load cleanly"), std::string::npos) << log.text();
+        else
+            EXPECT_NE(log.text().find(line), std::string::npos) << log.text();
+    }
+}
+
+TEST_F(SettingsStore, StoreTheUserMadeReadOnlyIsLeftAsItIs)
+{
+    const std::string path = settings_store_path(), bad = path + ".bad";
+    const std::string target = config_folder() + "/elsewhere.reg";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"read-only", "\"Beep\"=\"0\"\n", false},
+        {"read-only and damaged", "\"Beep\"=\"0\"\ngarbage\n", false},
+        {"link to a read-only file", "\"Beep\"=\"0\"\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config_folder());
+        fs::create_directories(config_folder());
+        const std::string file = c.linked ? target : path;
+        std::ofstream(file) << c.text;
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        if (c.linked)
+            fs::create_symlink(target, path);
+
+        LogCapture log;
+        int32_t extra = 5;
+        EXPECT_FALSE(settings_save(settings()));
+        EXPECT_FALSE(setting_write({"Extra", &extra, SettingType::Int}));
+        EXPECT_FALSE(placement_save(kSanePlacement));
+        EXPECT_EQ(read_file(file), c.text);
+        EXPECT_EQ(mode_of(file), 0444u);
+        EXPECT_EQ(fs::is_symlink(path), c.linked);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(bad)));
+        for (const char* what : {"settings", "setting 'Extra'", "window placement"}) {
+            const std::string line = std::string("main: ") + what + " not saved: '" + path + "' is read-only\n";
+            EXPECT_NE(log.text().find(line), std::string::npos) << line << log.text();
+        }
+    }
 }
 
 TEST_F(SettingsStore, OneSettingReadsAndWritesOnItsOwn)
@@ -302,14 +506,15 @@ TEST_F(SettingsStore, PlacementIsStoredAsLittleEndianBytesAndBoundsChecked)
 {
     WindowPlacement p;
     p.show_command = 3;
+    p.min_x = -2;
     p.left = 100;
     p.top = 50;
     p.right = 900;
-    p.bottom = -2;
+    p.bottom = 650;
     ASSERT_TRUE(placement_save(p));
     EXPECT_EQ(value_lines(), std::vector<std::string>{
-        "\"Main Place\"=hex:2c,00,00,00,00,00,00,00,03,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,"
-        "00,00,00,00,64,00,00,00,32,00,00,00,84,03,00,00,fe,ff,ff,ff"});
+        "\"Main Place\"=hex:2c,00,00,00,00,00,00,00,03,00,00,00,fe,ff,ff,ff,00,00,00,00,00,00,00,00,"
+        "00,00,00,00,64,00,00,00,32,00,00,00,84,03,00,00,8a,02,00,00"});
 
     WindowPlacement out;
     ASSERT_TRUE(placement_load(out, 1920, 1080, 32, 32));
@@ -327,6 +532,8 @@ TEST_F(SettingsStore, PlacementIsStoredAsLittleEndianBytesAndBoundsChecked)
         SCOPED_TRACE(::testing::Message() << c.left << "," << c.top);
         p.left = c.left;
         p.top = c.top;
+        p.right = c.left + 400;
+        p.bottom = c.top + 300;
         ASSERT_TRUE(placement_save(p));
         WindowPlacement got;
         got.flags = 77;  // left alone when the placement is refused
@@ -337,6 +544,72 @@ TEST_F(SettingsStore, PlacementIsStoredAsLittleEndianBytesAndBoundsChecked)
     write_store_text("\"Main Place\"=hex:2c,00,00,00\n");  // too short to be a placement
     WindowPlacement got;
     EXPECT_FALSE(placement_load(got, 1920, 1080, 32, 32));
+}
+
+TEST_F(SettingsStore, OnlyASaneNormalRectangleIsStored)
+{
+    ASSERT_TRUE(placement_save(kSanePlacement));
+    struct Case {
+        int32_t left, top, right, bottom;
+        bool stored;
+    };
+    const Case cases[] = {
+        {10, 10, 10, 400, false},                  // empty
+        {500, 10, 100, 400, false},                // inverted
+        {10, 400, 500, 10, false},
+        {10, 20, 0x7fffffff, 0x7fffffff, false},   // absurd
+        {-40000, 10, 100, 400, false},
+        {10, 10, 500, 32768, false},
+        {-32768, -32768, 32767, 32767, true},      // the widest range window systems use
+        {-800, 20, -400, 320, true},               // on a screen left of the primary one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.left << "," << c.top << " - " << c.right << "," << c.bottom);
+        WindowPlacement p = kSanePlacement;
+        p.left = c.left, p.top = c.top, p.right = c.right, p.bottom = c.bottom;
+        const std::string before = read_file(settings_store_path());
+        LogCapture log;
+        EXPECT_EQ(placement_save(p), c.stored);
+        if (c.stored) {
+            Settings unused;
+            WindowPlacement back;
+            ASSERT_TRUE(settings_load_text(read_file(settings_store_path()), unused, &back));
+            EXPECT_EQ(std::memcmp(&back, &p, sizeof p), 0);
+        } else {
+            EXPECT_EQ(read_file(settings_store_path()), before);
+            EXPECT_NE(log.text().find("main: window placement not saved: "), std::string::npos) << log.text();
+        }
+    }
+}
+
+TEST(PlacementClamp, FitsTheRectangleIntoTheAvailableArea)
+{
+    constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+    const PlacementRect desktop{0, 0, 1920, 1040}, below_panel{0, 32, 1920, 1080};
+    struct Case {
+        PlacementRect rect, area, expected;
+    };
+    const Case cases[] = {
+        {{100, 50, 900, 650}, desktop, {100, 50, 900, 650}},          // inside: unchanged
+        {{0, 0, 1920, 1040}, desktop, {0, 0, 1920, 1040}},            // exactly the area
+        {{10, 20, kMax, kMax}, desktop, {0, 0, 1920, 1040}},          // absurd size: the whole area
+        {{kMin, kMin, kMax, kMax}, desktop, {0, 0, 1920, 1040}},
+        {{1800, 100, 2200, 500}, desktop, {1520, 100, 1920, 500}},    // hangs over: moved in
+        {{-500, 900, -100, 1300}, desktop, {0, 640, 400, 1040}},
+        {{kMax - 10, kMax - 10, kMax, kMax}, desktop, {1910, 1030, 1920, 1040}},
+        {{10, 0, 810, 600}, below_panel, {10, 32, 810, 632}},         // an area that does not start at 0
+        {{300, 200, 100, 100}, desktop, {300, 200, 300, 200}},        // inverted: no size, kept in place
+        {{5000, 5000, 4000, 4000}, desktop, {1920, 1040, 1920, 1040}},
+        {{10, 10, 100, 100}, {0, 0, 0, 0}, {0, 0, 0, 0}},             // no area at all
+        {{10, 10, 100, 100}, {50, 50, 40, 40}, {50, 50, 50, 50}},     // an inverted area
+    };
+    for (const Case& c : cases) {
+        const PlacementRect r = placement_clamp(c.rect, c.area);
+        EXPECT_TRUE(r.left == c.expected.left && r.top == c.expected.top && r.right == c.expected.right &&
+                    r.bottom == c.expected.bottom)
+            << c.rect.left << "," << c.rect.top << " - " << c.rect.right << "," << c.rect.bottom << " gave "
+            << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+    }
 }
 
 TEST_F(SettingsStore, DumpWritesOneAlignedLinePerSetting)
@@ -389,11 +662,19 @@ TEST_F(SettingsStore, FailedWriteLeavesTheOldStoreWhole)
     rlimit small = old_limit;
     small.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    LogCapture log;
     const bool saved = settings_save(changed);
     setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
 
     EXPECT_FALSE(saved);
+    // The reason is logged: which file could not be written and the system's error text.
+    const std::string start = "main: settings not saved: cannot write '" + settings_store_path() + ".";
+    const std::string end = std::string("': ") + std::strerror(EFBIG) + "\n";
+    EXPECT_EQ(log.text().rfind(start, 0), 0u) << log.text();
+    EXPECT_TRUE(log.text().size() > end.size() &&
+                log.text().compare(log.text().size() - end.size(), end.size(), end) == 0)
+        << log.text();
     EXPECT_EQ(read_file(settings_store_path()), before);
     size_t files = 0;
     for ([[maybe_unused]] const auto& f : fs::directory_iterator(config_folder()))
@@ -403,8 +684,12 @@ TEST_F(SettingsStore, FailedWriteLeavesTheOldStoreWhole)
     // A folder the user cannot write to (root writes anyway, so only checked for other users).
     if (geteuid() != 0) {
         fs::permissions(config_folder(), fs::perms::owner_read | fs::perms::owner_exec);
+        LogCapture denied;
         EXPECT_FALSE(settings_save(changed));
-        EXPECT_FALSE(placement_save(WindowPlacement{}));
+        const std::string line = "main: settings not saved: cannot create a temporary file beside '" +
+                                 settings_store_path() + "': " + std::strerror(EACCES) + "\n";
+        EXPECT_NE(denied.text().find(line), std::string::npos) << denied.text();
+        EXPECT_FALSE(placement_save(kSanePlacement));
         fs::permissions(config_folder(), fs::perms::owner_all);
         EXPECT_EQ(read_file(settings_store_path()), before);
     }

@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "base/settings_store.h"
 #include "app/startup.h"
+#include "no_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -170,6 +173,77 @@ TEST_F(Startup, SettingsAndPlacementSavedAtExitAreReadAtNextStart)
     EXPECT_EQ(back.show_command, 3);
     EXPECT_EQ(back.left, 40);
     EXPECT_EQ(back.bottom, 630);
+    startup_end(st);
+}
+
+TEST_F(Startup, NamedPipeInPlaceOfTheStoreDoesNotHoldUpTheStart)
+{
+    fs::create_directories(root_ / "config" / "Tintrack");
+    const std::string store = settings_store_path();
+    ASSERT_EQ(::mkfifo(store.c_str(), 0600), 0);
+    StartupState st;
+    std::optional<int> code = 1;
+    EXPECT_TRUE(runs_without_waiting_on(store, [&] { code = startup_begin(st, host_, no_crash_handler_); }));
+    EXPECT_EQ(code, std::nullopt);
+    EXPECT_EQ(settings().beep, 1);
+    const std::string log = read_text(log_path());
+    EXPECT_NE(log.find("\nmain: settings not read from '" + store + "': not a regular file\n"),
+              std::string::npos)
+        << log;
+    startup_end(st);
+}
+
+TEST_F(Startup, DamagedStoreIsReportedAtStartAndKeptAtExit)
+{
+    fs::create_directories(root_ / "config" / "Tintrack");
+    const std::string store = settings_store_path(), bad = store + ".bad";
+    const std::string damaged = "\"Beep\"=\"0\"\n\"Custom\"=\"kept\"\n<<garbage>>\n";
+    write_text(store, damaged);
+    WindowPlacement p;
+    p.left = 40, p.top = 30, p.right = 840, p.bottom = 630;
+    {
+        StartupState st;
+        ASSERT_EQ(startup_begin(st, host_, no_crash_handler_), std::nullopt);
+        EXPECT_EQ(settings().beep, 0);  // the lines that parse are read
+        startup_save_settings(p);
+        const std::string log = read_text(log_path());
+        EXPECT_NE(log.find("\nmain: settings read in part from '" + store + "': line 3 does not parse\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("\nmain: '" + store + "' did not load cleanly (line 3 does not parse); kept as '" +
+                           bad + "'\n"),
+                  std::string::npos)
+            << log;
+        startup_end(st);
+    }
+    EXPECT_EQ(read_text(bad), damaged);
+    EXPECT_NE(read_text(store).find("\"Custom\"=\"kept\""), std::string::npos);
+
+    // The next start finds a clean store and has nothing to say about it.
+    StartupState st;
+    ASSERT_EQ(startup_begin(st, host_, no_crash_handler_), std::nullopt);
+    EXPECT_EQ(read_text(log_path()).find("settings read in part"), std::string::npos);
+    startup_end(st);
+}
+
+TEST_F(Startup, ReadOnlyStoreIsNotSavedAtExitAndTheLogSaysWhy)
+{
+    fs::create_directories(root_ / "config" / "Tintrack");
+    const std::string store = settings_store_path();
+    write_text(store, "\"Beep\"=\"0\"\n");
+    fs::permissions(store, fs::perms::owner_read);
+    StartupState st;
+    ASSERT_EQ(startup_begin(st, host_, no_crash_handler_), std::nullopt);
+    settings().beep = 1;
+    WindowPlacement p;
+    p.left = 40, p.top = 30, p.right = 840, p.bottom = 630;
+    startup_save_settings(p);
+    const std::string log = read_text(log_path());
+    for (const char* what : {"settings", "window placement"})
+        EXPECT_NE(log.find(std::string("\nmain: ") + what + " not saved: '" + store + "' is read-only\n"),
+                  std::string::npos)
+            << log;
+    EXPECT_EQ(read_text(store), "\"Beep\"=\"0\"\n");
     startup_end(st);
 }
 

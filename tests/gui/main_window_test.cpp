@@ -1,6 +1,7 @@
 // The main window: its title and status bar, the stamp written at creation, and the placement
 // saved at close and restored by the next window.
 #include "base/host_services.h"
+#include "base/paths.h"
 #include "app/host_services_qt.h"
 #include "app/main_window_qt.h"
 #include "base/settings.h"
@@ -12,10 +13,13 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -103,6 +107,29 @@ TEST_F(MainWindowTest, MaximisedPlacementShowsMaximisedAndOffScreenIsIgnored)
     MainWindow w;
     EXPECT_FALSE(w.placement_restored());
     EXPECT_GE(w.geometry().left(), 0);
+}
+
+TEST_F(MainWindowTest, AbsurdPlacementIsFittedToTheScreenAndNotSavedAgain)
+{
+    // A damaged size (right and bottom 0x7fffffff) must neither reach Qt, which would make a
+    // window image of that size, nor be saved again at close.
+    std::filesystem::create_directories(config_folder());
+    {
+        std::ofstream out(settings_store_path());
+        out << "\"Main Place\"=hex:2c,00,00,00,00,00,00,00,01,00,00,00,00,00,00,00,00,00,00,00,00,00,"
+               "00,00,00,00,00,00,0a,00,00,00,14,00,00,00,ff,ff,ff,7f,ff,ff,ff,7f\n";
+    }
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        MainWindow w;
+        ASSERT_TRUE(w.placement_restored());
+        EXPECT_TRUE(available.contains(w.geometry())) << w.geometry().width() << "x" << w.geometry().height();
+    }
+    WindowPlacement stored;
+    ASSERT_TRUE(placement_load(stored, 100000, 100000, 0, 0));
+    EXPECT_TRUE(available.contains(QRect(stored.left, stored.top, stored.right - stored.left,
+                                         stored.bottom - stored.top)))
+        << stored.left << "," << stored.top << " - " << stored.right << "," << stored.bottom;
 }
 
 TEST_F(MainWindowTest, QtHostShowsStatusPartsAndRunsTimersAndPostedTasks)
