@@ -4,9 +4,9 @@
 
 #include "base/number_text.h"
 #include "base/text_scan.h"
-#include "cli/line_input.h"
 #include "cli/tsv_output.h"
 #include "colour/delta_e.h"
+#include "exchange/line_input.h"
 
 #include <array>
 #include <cerrno>

@@ -231,4 +231,47 @@ TEST(ReflectanceCsvFuzzSeeds, EverySeedParsesSafely)
     EXPECT_GT(accepted, 0);  // the seeds include tables that get past every check
 }
 
+// The seeds that the fuzzer starts from at each limit the reader checks stay at those limits.
+TEST(ReflectanceCsvFuzzSeeds, LimitSeedsSitAtTheLimits)
+{
+    const fs::path corpus = fs::path(TINTRACK_SOURCE_DIR) / "tests/fuzz/corpus/reflectance_csv";
+    if (!fs::is_directory(corpus))
+        GTEST_SKIP() << "no seed corpus";
+    const struct {
+        const char* seed;
+        ReflectanceCsvError error;
+        size_t points;         // of an accepted table
+        size_t longest_line;   // bytes, without the line end
+    } cases[] = {
+        {"points_1024.csv", ReflectanceCsvError::None, static_cast<size_t>(kMaxPoints), 0},
+        {"points_1025.csv", ReflectanceCsvError::TooManyPoints, 0, 0},
+        {"wavelengths_0_to_100000.csv", ReflectanceCsvError::None, 1001, 0},
+        {"wavelength_100001.csv", ReflectanceCsvError::BadWavelength, 0, 0},
+        {"line_at_limit.csv", ReflectanceCsvError::None, 2, kReflectanceCsvLineBytes},
+        {"line_over_limit.csv", ReflectanceCsvError::LineTooLong, 0, kReflectanceCsvLineBytes + 1},
+        {"data_line_over_limit.csv", ReflectanceCsvError::LineTooLong, 0, kReflectanceCsvLineBytes + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seed);
+        std::ifstream in(corpus / c.seed, std::ios::binary);
+        ASSERT_TRUE(in) << "missing seed";
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_LE(text.str().size(), 65536u);  // what make fuzz lets an input grow to
+        const ReflectanceCsv t = reflectance_csv_parse(text.str());
+        EXPECT_EQ(t.error, c.error) << t.message;
+        if (c.error == ReflectanceCsvError::None) {
+            ASSERT_FALSE(t.values.empty());
+            EXPECT_EQ(t.values[0].size(), c.points);
+        }
+        if (c.longest_line) {
+            size_t longest = 0;
+            std::string line;
+            while (std::getline(text, line))
+                longest = std::max(longest, line.size() - (line.ends_with('\r') ? 1 : 0));
+            EXPECT_EQ(longest, c.longest_line);
+        }
+    }
+}
+
 } // namespace

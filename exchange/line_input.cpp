@@ -1,4 +1,4 @@
-#include "cli/line_input.h"
+#include "exchange/line_input.h"
 
 #include "exchange/input_file.h"
 
@@ -11,7 +11,7 @@
 bool LineInput::fill()
 {
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -43,7 +43,7 @@ LineInput::Status LineInput::next(std::string_view& line)
             if (buffer_[begin_] == '\n' && ++begin_ == end_)
                 continue;
         }
-        const std::string_view chunk(buffer_ + begin_, end_ - begin_);
+        const std::string_view chunk(buffer_.data() + begin_, end_ - begin_);
         const size_t stop = chunk.find_first_of("\r\n");
         const std::string_view part = chunk.substr(0, stop);
         begin_ += part.size();

@@ -1,11 +1,12 @@
-// Standard input read a line at a time for commands that take one item per line. Never more than
-// one line of at most a limit is held: a longer line is reported as soon as it passes the limit
-// and the rest of it is skipped, so endless input cannot make the program grow.
+// Text input (standard input, a pipe) read a line at a time, for commands that take one item per
+// line. Never more than one line of at most a limit is held: a longer line is reported as soon as
+// it passes the limit and the rest of it is skipped, so endless input cannot make the program grow.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class LineInput {
 public:
@@ -16,8 +17,9 @@ public:
         Error,    // reading failed (errno says why)
     };
 
-    // Reads from `fd`, which it does not own; lines end in LF, CRLF or CR.
-    LineInput(int fd, size_t limit) : fd_(fd), limit_(limit) {}
+    // Reads from `fd`, which it does not own, `chunk` bytes at a time (at least 1); lines end in
+    // LF, CRLF or CR and hold at most `limit` bytes.
+    LineInput(int fd, size_t limit, size_t chunk = 65536) : fd_(fd), limit_(limit), buffer_(chunk ? chunk : 1) {}
 
     // The next line; `line` stays valid until the next call.
     Status next(std::string_view& line);
@@ -30,7 +32,7 @@ private:
     int fd_;
     size_t limit_;
     std::string line_;
-    char buffer_[65536];
+    std::vector<char> buffer_;
     size_t begin_ = 0, end_ = 0;
     long number_ = 0;
     bool skipping_ = false;     // inside a line already reported as too long
