@@ -9,10 +9,21 @@
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// Blanks that pad a field; line ends are not among them, they end the record.
-constexpr std::string_view kFieldBlanks = " \t\v\f";
 // How much of a field a message quotes.
 constexpr size_t kQuotedBytes = 40;
+
+// Blanks that pad a field; line ends are not among them, they end the record.
+constexpr bool is_field_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+size_t skip_field_blanks(std::string_view s, size_t i)
+{
+    while (i < s.size() && is_field_blank(s[i]))
+        ++i;
+    return i;
+}
 
 // One field as it stands in the text: the bytes between the quotes for a quoted field (doubled
 // quotes still doubled), the trimmed bytes otherwise.
@@ -42,7 +53,7 @@ public:
         const std::string_view window = text_.substr(0, std::min(text_.size(), start + kReflectanceCsvLineBytes + 1));
         size_t i = start;
         for (;;) {
-            i = std::min(window.find_first_not_of(kFieldBlanks, i), window.size());
+            i = skip_field_blanks(window, i);
             Field field;
             if (i < window.size() && window[i] == '"') {
                 const size_t open = ++i;
@@ -62,15 +73,18 @@ public:
                     break;
                 }
                 count_line_ends(field.raw);
-                i = std::min(window.find_first_not_of(kFieldBlanks, i), window.size());
+                i = skip_field_blanks(window, i);
                 if (i < window.size() && window[i] != separator && window[i] != '\r' && window[i] != '\n')
                     return i - start > kReflectanceCsvLineBytes ? RecordStatus::TooLong : RecordStatus::TextAfterQuote;
             } else {
-                const char stops[] = {separator, '\r', '\n', '\0'};
-                const size_t end = std::min(window.find_first_of(stops, i), window.size());
-                std::string_view raw = window.substr(i, end - i);
-                raw = raw.substr(0, raw.find_last_not_of(kFieldBlanks) + 1);
-                field = {raw, false};
+                // A plain loop: the generic find_first_of costs twice the whole parse here.
+                size_t end = i;
+                while (end < window.size() && window[end] != separator && window[end] != '\r' && window[end] != '\n')
+                    ++end;
+                size_t last = end;
+                while (last > i && is_field_blank(window[last - 1]))
+                    --last;
+                field = {window.substr(i, last - i), false};
                 i = end;
             }
             fields.push_back(field);
