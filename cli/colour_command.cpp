@@ -165,14 +165,15 @@ bool choose_conditions(const Options& opt, ColourConditions& cc)
                      tsv_escape(dir).c_str());
         const char* separator = "; known:";
         for (const Illuminant* ill : illuminant_list()) {
-            std::fprintf(stderr, "%s %s", separator, ill->name);
+            std::fprintf(stderr, "%s %s", separator, tsv_escape(ill->name).c_str());
             separator = ",";
         }
         std::fprintf(stderr, "\n");
         return false;
     }
     if (opt.verbose) {
-        std::fprintf(stderr, "tintrack-cli colour: illuminant %s from '%s'\n", illuminant->name, tsv_escape(dir).c_str());
+        std::fprintf(stderr, "tintrack-cli colour: illuminant %s from '%s'\n", tsv_escape(illuminant->name).c_str(),
+                     tsv_escape(dir).c_str());
         std::fprintf(stderr, "tintrack-cli colour: observer %s (%d degrees)\n", observer->name, observer->field_angle);
     }
     cc = current_colour_conditions();
@@ -208,7 +209,7 @@ bool check_grid(const std::string& file, const WavelengthGrid& grid, const Spect
     TristimulusSums sums;
     if (tristimulus_sums(record, cc.illuminant, cc.observer, sums) && sums.k == 0.0) {
         std::fprintf(stderr, "tintrack-cli colour: %s: illuminant %s has no power at the wavelengths of the grid %d-%d nm\n",
-                     tsv_escape(file).c_str(), cc.illuminant->name, grid.first, grid.last);
+                     tsv_escape(file).c_str(), tsv_escape(cc.illuminant->name).c_str(), grid.first, grid.last);
         return false;
     }
     return true;
