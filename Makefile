@@ -1,21 +1,37 @@
 # Tintrack: `make run` starts the application, `make test` runs every test.
 # Both install what is missing (Debian 12 packages) and configure and build first.
+# `make fuzz` runs every libFuzzer target for FUZZ_SECONDS each (clang build in build-fuzz/).
 
-PACKAGES := build-essential cmake libexpat1-dev libgtest-dev libbenchmark-dev liblcms2-dev \
-            qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev xvfb xauth
+PACKAGES      := build-essential cmake libexpat1-dev libgtest-dev libbenchmark-dev liblcms2-dev \
+                 qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev xvfb xauth
+FUZZ_PACKAGES := clang libclang-rt-dev
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test bench deps build build-test clean
+# Every tests/fuzz/fuzz_NAME.cpp is a target that starts from the seeds in tests/fuzz/corpus/NAME/.
+FUZZ_TARGETS := $(patsubst tests/fuzz/%.cpp,%,$(wildcard tests/fuzz/fuzz_*.cpp))
+FUZZ_SECONDS ?= 60
+# Large enough for every limit the readers check (1025 CSV points, a CSV line of 32769 bytes).
+FUZZ_MAX_LEN := 65536
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+.PHONY: run test bench fuzz deps deps-fuzz build build-test clean
+
+# $(call install_missing,packages): installs those that are not installed yet.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+deps-fuzz:
+	$(call install_missing,$(PACKAGES) $(FUZZ_PACKAGES))
 
 build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -36,5 +52,18 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/bin/bench_*; do $$b; done
 
+# Each target runs on a copy of its seed corpus in build-fuzz/corpus/NAME (what it finds stays
+# there for the next run); a crash stops make and leaves its input in build-fuzz/artifacts/NAME/.
+fuzz: deps-fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTRACK_FUZZ=ON -DTINTRACK_GUI=OFF
+	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  name=$${t#fuzz_}; work=build-fuzz/corpus/$$name; artifacts=build-fuzz/artifacts/$$name; \
+	  mkdir -p $$work $$artifacts; cp tests/fuzz/corpus/$$name/* $$work/; \
+	  echo "== $$t: $(FUZZ_SECONDS) s, inputs up to $(FUZZ_MAX_LEN) bytes, corpus $$work"; \
+	  build-fuzz/bin/$$t -max_len=$(FUZZ_MAX_LEN) -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	    -artifact_prefix=$$artifacts/ -print_final_stats=1 $$work; \
+	done
+
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test build-bench build-fuzz

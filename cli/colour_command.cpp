@@ -5,16 +5,18 @@
 #include "app/core_start.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "cli/tsv_output.h"
 #include "colour/colour_conditions.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/record_colour.h"
+#include "colour/tristimulus.h"
+#include "exchange/input_file.h"
 #include "exchange/reflectance_csv.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -25,22 +27,43 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitBadArguments = 2;
 
+// Column keys of the colour block, in its order. Where the value catalogue has the value, its key
+// (L, a, b, C, H, X, Y, Z, x, y, the DIN99 and Hunter keys); the copies and the white get their own.
+constexpr const char* kColourKeys[kColourCacheSize] = {
+    "L",   "a",   "b",   "LCh_L", "C",   "H",        "X",        "Y",        "Z",  "Xn", "Yn", "Zn",
+    "x",   "y",   "xyY_Y", "L99", "C99", "h99", "a99", "b99", "Hunter_L", "Hunter_a", "Hunter_b"};
+
+// A value above this is no fraction: fluorescent samples reach 2 to 3, percent values far more.
+constexpr double kPercentHint = 3.0;
+
 void usage(FILE* out)
 {
     std::fprintf(out,
                  "Usage: tintrack-cli colour [--illuminant NAME] [--observer CIE1931|CIE1964]\n"
-                 "                           [--illuminant-dir DIR] FILE.csv\n"
+                 "                           [--illuminant-dir DIR] [--percent] [--verbose] FILE.csv\n"
                  "\n"
                  "Colour values of the spectra in FILE.csv: a header 'nm,<name1>,<name2>,...' and one\n"
-                 "line per wavelength (an even grid of whole nanometres, at most 1024 lines) holding\n"
-                 "reflectance fractions (1 = 100 %%).\n"
-                 "Prints one tab-separated line per spectrum: its name, then L a b L C h X Y Z Xn Yn Zn\n"
-                 "x y Y L99 C99 h99 a99 b99 HunterL Huntera Hunterb (X, Y, Z relative, Yn = 1; h99 in radians).\n"
+                 "line per wavelength (an even grid of whole nanometres, at most %d lines) holding\n"
+                 "reflectance fractions (1 = 100 %%), or percent with --percent. Names may be quoted\n"
+                 "(\"a,b\"; \"\" for a quote inside). A file whose header is separated by semicolons\n"
+                 "may use decimal commas. FILE may be a pipe; it must be at most %zu MB, with lines\n"
+                 "of at most %zu bytes. The grid must reach the visible range %d-%d nm.\n"
+                 "\n"
+                 "Prints a header line 'name' and the keys, then one tab-separated line per spectrum:\n"
+                 "its name, then L a b LCh_L C H X Y Z Xn Yn Zn x y xyY_Y L99 C99 h99 a99 b99\n"
+                 "Hunter_L Hunter_a Hunter_b (X, Y, Z relative, Yn = 1; H in degrees, h99 in radians;\n"
+                 "nan where a value cannot be computed). In names, a tab, line end or other control\n"
+                 "character is written escaped (\\t, \\n, \\r, \\x1b), and a backslash as \\\\.\n"
                  "\n"
                  "  --illuminant NAME     illuminant by its name (default CIE_D65)\n"
                  "  --observer NAME       CIE1931 (2 degrees) or CIE1964 (10 degrees, default)\n"
                  "  --illuminant-dir DIR  folder of the *.ill files (default: the program folder)\n"
-                 "  --help                this text\n");
+                 "  --percent             the file holds reflectance in percent (100 = 100 %%);\n"
+                 "                        without it, values above 3 get a warning\n"
+                 "  --verbose             say on stderr which illuminant, observer and grid are used\n"
+                 "  --help                this text\n",
+                 kMaxPoints, kInputFileLimit >> 20, kReflectanceCsvLineBytes, observer_cie1931.first_wavelength,
+                 observer_cie1931.last_wavelength);
 }
 
 struct Options {
@@ -48,6 +71,8 @@ struct Options {
     std::string observer = settings().observer_name;
     std::string illuminant_dir;
     std::string file;
+    bool percent = false;
+    bool verbose = false;
 };
 
 // Reads the CSV; on failure prints why to stderr and returns false.
@@ -58,13 +83,17 @@ bool read_table(const std::string& path, ReflectanceCsv& table)
     case ReflectanceCsvError::None:
         return true;
     case ReflectanceCsvError::CannotOpen:
-        std::fprintf(stderr, "tintrack-cli colour: %s\n", table.message.c_str());
+    case ReflectanceCsvError::NotAFile:
+    case ReflectanceCsvError::TooLarge:
+        // The message names the file.
+        std::fprintf(stderr, "tintrack-cli colour: %s\n", tsv_escape(table.message).c_str());
         return false;
     default:
         if (table.error_line > 0)
-            std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), table.error_line, table.message.c_str());
+            std::fprintf(stderr, "%s:%d: %s\n", tsv_escape(path).c_str(), table.error_line,
+                         tsv_escape(table.message).c_str());
         else
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), table.message.c_str());
+            std::fprintf(stderr, "%s: %s\n", tsv_escape(path).c_str(), tsv_escape(table.message).c_str());
         return false;
     }
 }
@@ -96,8 +125,12 @@ int parse_options(int argc, char** argv, Options& opt, bool& help)
         } else if (arg == "--illuminant-dir") {
             if (!value(opt.illuminant_dir))
                 return kExitBadArguments;
+        } else if (arg == "--percent") {
+            opt.percent = true;
+        } else if (arg == "--verbose") {
+            opt.verbose = true;
         } else if (arg.size() > 1 && arg.front() == '-') {
-            std::fprintf(stderr, "tintrack-cli colour: unknown option '%s'\n", argv[i]);
+            std::fprintf(stderr, "tintrack-cli colour: unknown option '%s'\n", tsv_escape(arg).c_str());
             return kExitBadArguments;
         } else if (!opt.file.empty()) {
             std::fprintf(stderr, "tintrack-cli colour: only one file, please\n");
@@ -121,22 +154,27 @@ bool choose_conditions(const Options& opt, ColourConditions& cc)
     Observer* observer = observer_by_name(opt.observer.c_str());
     if (!observer) {
         std::fprintf(stderr, "tintrack-cli colour: unknown observer '%s' (CIE1931 or CIE1964)\n",
-                     opt.observer.c_str());
+                     tsv_escape(opt.observer).c_str());
         return false;
     }
     const std::string dir = opt.illuminant_dir.empty() ? program_folder() : opt.illuminant_dir;
     core_start({.illuminant_folder = dir});
     Illuminant* illuminant = illuminant_by_name(opt.illuminant.c_str());
     if (!illuminant) {
-        std::fprintf(stderr, "tintrack-cli colour: no illuminant named '%s' in '%s'", opt.illuminant.c_str(),
-                     dir.c_str());
+        std::fprintf(stderr, "tintrack-cli colour: no illuminant named '%s' in '%s'", tsv_escape(opt.illuminant).c_str(),
+                     tsv_escape(dir).c_str());
         const char* separator = "; known:";
         for (const Illuminant* ill : illuminant_list()) {
-            std::fprintf(stderr, "%s %s", separator, ill->name);
+            std::fprintf(stderr, "%s %s", separator, tsv_escape(ill->name).c_str());
             separator = ",";
         }
         std::fprintf(stderr, "\n");
         return false;
+    }
+    if (opt.verbose) {
+        std::fprintf(stderr, "tintrack-cli colour: illuminant %s from '%s'\n", tsv_escape(illuminant->name).c_str(),
+                     tsv_escape(dir).c_str());
+        std::fprintf(stderr, "tintrack-cli colour: observer %s (%d degrees)\n", observer->name, observer->field_angle);
     }
     cc = current_colour_conditions();
     cc.observer = observer;
@@ -144,12 +182,64 @@ bool choose_conditions(const Options& opt, ColourConditions& cc)
     return true;
 }
 
-void print_value(double v)
+// Whether a wavelength of the grid lies in first..last.
+bool grid_meets(const WavelengthGrid& grid, int first, int last)
 {
-    if (std::isnan(v))
-        std::printf("\tnan");
-    else
-        std::printf("\t%.10g", v);
+    if (grid.step <= 0 || grid.last < first || grid.first > last)
+        return false;
+    if (grid.first >= first)
+        return true;
+    // The first grid point at or above `first`.
+    const long long k = (static_cast<long long>(first) - grid.first + grid.step - 1) / grid.step;
+    const long long lambda = grid.first + k * grid.step;
+    return lambda <= grid.last && lambda <= last;
+}
+
+// Refuses a grid on which every value would be nan: none of its wavelengths within the
+// observer's range, or the illuminant without power on all of them.
+bool check_grid(const std::string& file, const WavelengthGrid& grid, const SpectrumRecord* record,
+                const ColourConditions& cc)
+{
+    const Observer& obs = *cc.observer;
+    if (!grid_meets(grid, obs.first_wavelength, obs.last_wavelength)) {
+        std::fprintf(stderr, "tintrack-cli colour: %s: the grid %d-%d nm does not reach the visible range %d-%d nm\n",
+                     tsv_escape(file).c_str(), grid.first, grid.last, obs.first_wavelength, obs.last_wavelength);
+        return false;
+    }
+    TristimulusSums sums;
+    if (tristimulus_sums(record, cc.illuminant, cc.observer, sums) && sums.k == 0.0) {
+        std::fprintf(stderr, "tintrack-cli colour: %s: illuminant %s has no power at the wavelengths of the grid %d-%d nm\n",
+                     tsv_escape(file).c_str(), tsv_escape(cc.illuminant->name).c_str(), grid.first, grid.last);
+        return false;
+    }
+    return true;
+}
+
+// Scales percent to fractions, or warns once when values look like percent.
+void prepare_values(const Options& opt, ReflectanceCsv& table)
+{
+    if (opt.percent) {
+        for (auto& values : table.values)
+            for (double& v : values)
+                v /= 100.0;
+        return;
+    }
+    size_t count = 0, first = 0;
+    double largest = 0.0;
+    for (size_t c = 0; c < table.values.size(); ++c) {
+        const double top = *std::max_element(table.values[c].begin(), table.values[c].end());
+        if (top > kPercentHint) {
+            if (count++ == 0)
+                first = c;
+            largest = std::max(largest, top);
+        }
+    }
+    if (count > 0)
+        std::fprintf(stderr,
+                     "tintrack-cli colour: %s: %zu of %zu spectra have values above 3 (the first '%s', up to %s),"
+                     " read as fractions (1 = 100 %%); if they are percent, give --percent\n",
+                     tsv_escape(opt.file).c_str(), count, table.values.size(), tsv_escape(table.names[first]).c_str(),
+                     tsv_number(largest).c_str());
 }
 
 } // namespace
@@ -179,15 +269,31 @@ int cli_colour(int argc, char** argv)
         core_stop();
         return kExitBadArguments;
     }
-    set_grid(*m, {.first = table.first, .last = table.last, .step = table.step});
+    const WavelengthGrid grid{.first = table.first, .last = table.last, .step = table.step};
+    set_grid(*m, grid);
+    record->point_count = grid.points();
+    if (!check_grid(opt.file, grid, record, cc)) {
+        core_stop();
+        return kExitBadArguments;
+    }
+    if (opt.verbose)
+        std::fprintf(stderr, "tintrack-cli colour: grid %d-%d nm by %d nm (%d points), %zu spectra, reflectance %s\n",
+                     grid.first, grid.last, grid.step, grid.points(), table.names.size(),
+                     opt.percent ? "in percent" : "as fractions");
+    prepare_values(opt, table);
+
+    std::printf("name");
+    for (const char* key : kColourKeys)
+        std::printf("\t%s", key);
+    std::printf("\n");
     for (size_t c = 0; c < table.names.size(); ++c) {
         const std::vector<double>& v = table.values[c];
         std::copy(v.begin(), v.end(), record->values);
         record->point_count = static_cast<int32_t>(v.size());
         record_colour_compute(record, cc);
-        std::printf("%s", table.names[c].c_str());
+        std::printf("%s", tsv_escape(table.names[c]).c_str());
         for (double value : record->colour)
-            print_value(value);
+            std::printf("\t%s", tsv_number(value).c_str());
         std::printf("\n");
     }
     core_stop();

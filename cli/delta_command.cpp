@@ -4,9 +4,12 @@
 
 #include "base/number_text.h"
 #include "base/text_scan.h"
+#include "cli/tsv_output.h"
 #include "colour/delta_e.h"
+#include "exchange/line_input.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,10 +17,15 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitBadArguments = 2;
+
+// Longest line read from standard input: six numbers need far less, blanks and all.
+constexpr size_t kLineLimit = 4096;
 
 constexpr const char* kKeys[] = {"dEab", "dEcmc", "dE94", "dE2000", "dL", "da", "db", "dC", "dH"};
 
@@ -29,12 +37,16 @@ void usage(FILE* out)
                  "\n"
                  "Colour differences of a sample (L2 a2 b2) against a standard (L1 a1 b1).\n"
                  "Prints dEab, dEcmc, dE94, dE2000, dL, da, db, dC and dH as 'key<TAB>value' lines.\n"
-                 "With --stdin, reads one pair per line (six numbers separated by blanks) and\n"
-                 "prints the nine values of each pair on one tab-separated line.\n"
+                 "With --stdin, reads one pair per line (six numbers separated by blanks, lines of at\n"
+                 "most %zu bytes ending in LF, CRLF or CR) and prints the nine values of each pair on\n"
+                 "one tab-separated line. A bad line is reported on stderr with its number and\n"
+                 "skipped; the exit code is then 2 once all lines are read.\n"
+                 "A value that cannot be computed (a difference too large for a number) prints nan.\n"
                  "\n"
                  "  --l L    lightness factor l of dE CMC(l:c) (default 1)\n"
                  "  --c C    chroma factor c of dE CMC(l:c) (default 1)\n"
-                 "  --help   this text\n");
+                 "  --help   this text\n",
+                 kLineLimit);
 }
 
 std::array<double, 9> differences(const Lab& standard, const Lab& sample, CmcFactors cmc)
@@ -69,38 +81,52 @@ bool parse_pair(std::string_view line, Lab& standard, Lab& sample)
     return true;
 }
 
-bool blank_line(std::string_view line)
+void print_row(const std::array<double, 9>& d)
 {
-    return trim(line).empty();
+    for (size_t i = 0; i < d.size(); ++i)
+        std::printf(i ? "\t%s" : "%s", tsv_number(d[i]).c_str());
+    std::printf("\n");
 }
 
+// One pair per line; a bad line is reported and skipped. Exit code 2 when any line was bad.
 int run_stdin(CmcFactors cmc)
 {
-    std::string line;
-    long number = 0;
-    int ch = 0;
-    while (ch != EOF) {
-        line.clear();
-        while ((ch = std::getchar()) != EOF && ch != '\n')
-            line.push_back(static_cast<char>(ch));
-        if (ch == EOF && line.empty())
+    std::string reason;
+    if (!line_input_acceptable(STDIN_FILENO, "standard input", reason)) {
+        std::fprintf(stderr, "tintrack-cli: delta: %s\n", reason.c_str());
+        return kExitBadArguments;
+    }
+    LineInput input(STDIN_FILENO, kLineLimit);
+    bool any_bad = false;
+    const auto report = [&](const char* what) {
+        std::fflush(stdout);  // keeps results and messages in order on one terminal
+        std::fprintf(stderr, "tintrack-cli: delta: line %ld: %s\n", input.number(), what);
+        any_bad = true;
+    };
+    std::string_view line;
+    for (;;) {
+        const LineInput::Status status = input.next(line);
+        if (status == LineInput::Status::End)
             break;
-        ++number;
-        if (blank_line(line))
+        if (status == LineInput::Status::Error) {
+            std::fprintf(stderr, "tintrack-cli: delta: cannot read standard input: %s\n", std::strerror(errno));
+            return kExitBadArguments;
+        }
+        if (status == LineInput::Status::TooLong) {
+            const std::string what = "longer than " + std::to_string(kLineLimit) + " bytes";
+            report(what.c_str());
+            continue;
+        }
+        if (trim(line).empty())
             continue;
         Lab standard, sample;
         if (!parse_pair(line, standard, sample)) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "tintrack-cli: delta: line %ld: expected six numbers L1 a1 b1 L2 a2 b2\n",
-                         number);
-            return kExitBadArguments;
+            report("expected six numbers L1 a1 b1 L2 a2 b2");
+            continue;
         }
-        const auto d = differences(standard, sample, cmc);
-        for (size_t i = 0; i < d.size(); ++i)
-            std::printf(i ? "\t%.10g" : "%.10g", d[i]);
-        std::printf("\n");
+        print_row(differences(standard, sample, cmc));
     }
-    return kExitOk;
+    return any_bad ? kExitBadArguments : kExitOk;
 }
 
 int bad_arguments(const char* message, const char* arg)
@@ -157,6 +183,6 @@ int cli_delta(int argc, char** argv)
     const Lab sample{numbers[3], numbers[4], numbers[5]};
     const auto d = differences(standard, sample, cmc);
     for (size_t i = 0; i < d.size(); ++i)
-        std::printf("%s\t%.10g\n", kKeys[i], d[i]);
+        std::printf("%s\t%s\n", kKeys[i], tsv_number(d[i]).c_str());
     return kExitOk;
 }

@@ -1,9 +1,16 @@
 // tintrack-cli: colour computations on files, for users without a screen and for scripted QC.
 #include "cli/commands.h"
 
+#include "cli/tsv_output.h"
+
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+
+#ifndef TINTRACK_VERSION
+#error "the build gives TINTRACK_VERSION, the project version"
+#endif
 
 namespace {
 
@@ -23,7 +30,20 @@ void usage(FILE* out)
     std::fprintf(out, "Usage: tintrack-cli COMMAND [options] ARGS\n\nCommands:\n");
     for (const Command& c : kCommands)
         std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
-    std::fprintf(out, "\n'tintrack-cli COMMAND --help' describes a command.\n");
+    std::fprintf(out, "\n'tintrack-cli COMMAND --help' describes a command; 'tintrack-cli --version' prints the\n"
+                      "version. Exit codes: 0 success, 1 a check failed, 2 bad arguments, unreadable input or\n"
+                      "results that could not be written.\n");
+}
+
+// Results that could not all be written (a full disk, a closed file) are a failure, not a success.
+int finish_output(int exit_code)
+{
+    const int flush_error = std::fflush(stdout) == 0 ? 0 : errno;
+    if (flush_error == 0 && !std::ferror(stdout))
+        return exit_code;
+    std::fprintf(stderr, "tintrack-cli: cannot write the results: %s\n",
+                 flush_error ? std::strerror(flush_error) : "write error");
+    return 2;
 }
 
 } // namespace
@@ -37,12 +57,16 @@ int main(int argc, char** argv)
     }
     if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         usage(stdout);
-        return 0;
+        return finish_output(0);
+    }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::printf("tintrack-cli %s\n", TINTRACK_VERSION);
+        return finish_output(0);
     }
     for (const Command& c : kCommands)
         if (!std::strcmp(argv[1], c.name))
-            return c.run(argc - 2, argv + 2);
-    std::fprintf(stderr, "tintrack-cli: unknown command '%s'\n", argv[1]);
+            return finish_output(c.run(argc - 2, argv + 2));
+    std::fprintf(stderr, "tintrack-cli: unknown command '%s'\n", tsv_escape(argv[1]).c_str());
     usage(stderr);
     return 2;
 }

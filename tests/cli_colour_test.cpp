@@ -1,5 +1,7 @@
-// tintrack-cli colour, run as a program: output against the library, and its argument errors.
+// tintrack-cli colour, run as a program: output against the library, the header, percent input,
+// grids outside the visible range, names that would break the table, and inputs it must refuse.
 #include "base/settings.h"
+#include "cli_run.h"
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
@@ -16,25 +18,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int exit_code;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+constexpr const char* kHeader =
+    "name\tL\ta\tb\tLCh_L\tC\tH\tX\tY\tZ\tXn\tYn\tZn\tx\ty\txyY_Y\tL99\tC99\th99\ta99\tb99\t"
+    "Hunter_L\tHunter_a\tHunter_b";
 
 class CliColour : public ::testing::Test {
 protected:
@@ -45,23 +37,32 @@ protected:
         dir = fs::temp_directory_path() / ("tintrack-cli-colour-" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+    }
 
     fs::path write(const std::string& name, const std::string& text)
     {
         const fs::path p = dir / name;
-        std::ofstream(p) << text;
+        std::ofstream(p, std::ios::binary) << text;
         return p;
     }
+    // The file's path, quoted for the shell.
+    std::string file(const std::string& name, const std::string& text) { return shell_quoted(write(name, text).string()); }
 
-    CliRun run(const std::string& args)
-    {
-        const std::string cmd = std::string("'") + TINTRACK_BIN_DIR + "/tintrack-cli' colour " + args + " >'" +
-                                (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out"), slurp(dir / "err")};
-    }
+    CliRun run(const std::string& args) { return run_shell(cli_program() + " colour " + args); }
 };
+
+// A CSV of one spectrum on a grid, every value `value`.
+std::string flat_csv(int first, int last, int step, const std::string& value, const std::string& name = "s")
+{
+    std::string csv = "nm," + name + "\n";
+    for (int l = first; l <= last; l += step)
+        csv += std::to_string(l) + "," + value + "\n";
+    return csv;
+}
 
 // Two spectra on 400..700/10 as the CLI reads them, and the same values for the library.
 std::string sample_csv(std::vector<double>& ramp, std::vector<double>& step)
@@ -75,12 +76,12 @@ std::string sample_csv(std::vector<double>& ramp, std::vector<double>& step)
     return csv;
 }
 
-TEST_F(CliColour, PrintsTheColourBlockOfEverySpectrum)
+TEST_F(CliColour, PrintsAHeaderAndTheColourBlockOfEverySpectrum)
 {
     std::vector<double> ramp, step;
-    const fs::path csv = write("spectra.csv", sample_csv(ramp, step));
-    const CliRun r = run("--illuminant CIE_A --observer CIE1931 '" + csv.string() + "'");
+    const CliRun r = run("--illuminant CIE_A --observer CIE1931 " + file("spectra.csv", sample_csv(ramp, step)));
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 
     // The library's values for the same spectra, illuminant and observer.
     const ScopedColourState state(true);
@@ -91,84 +92,214 @@ TEST_F(CliColour, PrintsTheColourBlockOfEverySpectrum)
     MeasurementPtr m = make_measurement(400, 700, 10);
     SpectrumRecord* rec = spectrum_add(*m, -1, nullptr);
 
-    std::istringstream lines(r.out);
-    std::string line;
+    const std::vector<std::string> lines = split(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[0], kHeader);
     const std::pair<const char*, const std::vector<double>*> expected[] = {{"ramp", &ramp}, {"step", &step}};
-    for (const auto& [name, values] : expected) {
-        ASSERT_TRUE(std::getline(lines, line)) << "missing line for " << name;
+    for (size_t s = 0; s < 2; ++s) {
+        const auto& [name, values] = expected[s];
         std::copy(values->begin(), values->end(), rec->values);  // the CSV text holds these values exactly
         rec->point_count = static_cast<int>(values->size());
         record_colour_compute(rec, cc);
-        std::istringstream fields(line);
-        std::string field;
-        std::getline(fields, field, '\t');
-        EXPECT_EQ(field, name);
+        const std::vector<std::string> fields = split(lines[s + 1], '\t');
+        ASSERT_EQ(fields.size(), 1u + kColourCacheSize) << lines[s + 1];
+        EXPECT_EQ(fields[0], name);
         for (int i = 0; i < kColourCacheSize; ++i) {
-            ASSERT_TRUE(std::getline(fields, field, '\t')) << name << " value " << i;
-            const double v = std::strtod(field.c_str(), nullptr);
+            const double v = std::strtod(fields[i + 1].c_str(), nullptr);
             EXPECT_NEAR(v, rec->colour[i], 1e-9 * std::max(1.0, std::fabs(rec->colour[i]))) << name << " #" << i;
         }
-        EXPECT_FALSE(std::getline(fields, field, '\t')) << "more than 23 values";
     }
-    EXPECT_FALSE(std::getline(lines, line));
 }
 
 TEST_F(CliColour, DefaultsToD65AndTenDegrees)
 {
-    const fs::path csv = write("white.csv", "nm,white\n400,1\n500,1\n600,1\n700,1\n");
-    const CliRun r = run("'" + csv.string() + "'");
+    const std::string csv = file("white.csv", "nm,white\n400,1\n500,1\n600,1\n700,1\n");
+    const CliRun r = run(csv);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    // L a b ... then Xn of D65 for the 10° observer on these four wavelengths: a plain white.
-    std::istringstream fields(r.out);
-    std::string name, L, a;
-    std::getline(fields, name, '\t');
-    std::getline(fields, L, '\t');
-    std::getline(fields, a, '\t');
-    EXPECT_EQ(name, "white");
-    EXPECT_EQ(L, "100");
-    EXPECT_EQ(a, "0");
-    const CliRun other = run("--observer CIE1931 '" + csv.string() + "'");
+    const std::vector<std::string> lines = split(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    const std::vector<std::string> fields = split(lines[1], '\t');
+    ASSERT_GE(fields.size(), 3u);
+    EXPECT_EQ(fields[0], "white");
+    EXPECT_EQ(fields[1], "100");
+    EXPECT_EQ(fields[2], "0");
+    const CliRun other = run("--observer CIE1931 " + csv);
     EXPECT_NE(other.out, r.out);
+}
+
+// --verbose tells on stderr what the values were computed under; the values stay the same.
+TEST_F(CliColour, VerboseNamesIlluminantObserverAndGrid)
+{
+    const std::string csv = file("s.csv", flat_csv(400, 700, 10, "0.5"));
+    const CliRun quiet = run("--illuminant CIE_A --observer CIE1931 " + csv);
+    const CliRun r = run("--verbose --illuminant CIE_A --observer CIE1931 " + csv);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, quiet.out);
+    for (const char* part : {"illuminant CIE_A", "observer CIE1931", "grid 400-700 nm by 10 nm (31 points)"})
+        EXPECT_NE(r.err.find(part), std::string::npos) << part << " in " << r.err;
+}
+
+// Values above 3 look like percent: a warning, not a refusal (fluorescent samples reach 2 to 3).
+TEST_F(CliColour, PercentReflectance)
+{
+    const std::string fractions = file("fractions.csv", flat_csv(400, 700, 10, "0.5"));
+    const std::string percent = file("percent.csv", flat_csv(400, 700, 10, "50"));
+    const std::string fluorescent = file("fluorescent.csv", flat_csv(400, 700, 10, "2.9"));
+    const CliRun reference = run(fractions);
+    ASSERT_EQ(reference.exit_code, 0) << reference.err;
+
+    const struct {
+        const char* what;
+        std::string args;
+        bool same_as_fractions;
+        bool warns;
+    } cases[] = {
+        {"fractions", fractions, true, false},
+        {"percent given as percent", "--percent " + percent, true, false},
+        {"percent taken as fractions", percent, false, true},
+        {"fluorescent fractions", fluorescent, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out == reference.out, c.same_as_fractions) << r.out;
+        EXPECT_EQ(r.err.find("--percent") != std::string::npos, c.warns) << r.err;
+        if (c.warns) {
+            EXPECT_NE(r.err.find("above 3"), std::string::npos) << r.err;
+        }
+    }
+}
+
+// A grid must reach the observer's range, and the illuminant must shine on it: otherwise every
+// value would be nan.
+TEST_F(CliColour, RefusesGridsWithoutLight)
+{
+    const fs::path ill_dir = dir / "ill";
+    fs::create_directories(ill_dir);
+    std::ofstream(ill_dir / "narrow.ill") << "Name=Narrow\nShortName=N\nWl_min=400\nWl_max=500\nWl_step=50\n"
+                                             "400, 100\n450, 100\n500, 100\n";
+    const std::string narrow = "--illuminant-dir " + shell_quoted(ill_dir.string()) + " --illuminant Narrow ";
+    const struct {
+        int first, last, step;
+        std::string options;
+        const char* message;  // nullptr: read
+        bool finite;          // every value a number
+    } cases[] = {
+        {100, 110, 10, "", "the grid 100-110 nm does not reach the visible range 360-830 nm", false},
+        {99990, 100000, 10, "", "the grid 99990-100000 nm does not reach the visible range 360-830 nm", false},
+        {831, 901, 10, "", "visible range", false},
+        {300, 359, 1, "", "visible range", false},
+        {300, 900, 600, "", "visible range", false},  // steps over 360..830 without a point in it
+        {300, 360, 10, "", nullptr, true},     // one point, at 360
+        {820, 900, 10, "", nullptr, false},    // z̄ is 0 up there: Zn = 0 and b* cannot be had
+        {600, 700, 10, narrow, "illuminant Narrow has no power at the wavelengths of the grid 600-700 nm", false},
+        {450, 700, 10, narrow, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.last) + " " + c.options);
+        const CliRun r = run(c.options + file("grid.csv", flat_csv(c.first, c.last, c.step, "0.5")));
+        if (c.message) {
+            EXPECT_EQ(r.exit_code, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+            EXPECT_EQ(r.out.find("nan") == std::string::npos, c.finite) << r.out;
+        }
+    }
+}
+
+// Names are written so that each stays one field of one line, reversibly.
+TEST_F(CliColour, EscapesControlCharactersInNames)
+{
+    const CliRun r = run(file("names.csv",
+                              "nm,\"tab\there\",\"esc\x1b[31mred\",back\\slash,\"two\nlines\",\"cr\r\",\"del\x7f\",\"\"\"q\"\",x\",Зелёный\n"
+                              "400,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5\n410,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5\n"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> lines = split(r.out);
+    const std::vector<std::string> names = {"tab\\there", "esc\\x1b[31mred", "back\\\\slash", "two\\nlines",
+                                            "cr\\r", "del\\x7f", "\"q\",x", "Зелёный"};
+    ASSERT_EQ(lines.size(), names.size() + 1) << r.out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::vector<std::string> fields = split(lines[i + 1], '\t');
+        EXPECT_EQ(fields.size(), 1u + kColourCacheSize) << lines[i + 1];
+        EXPECT_EQ(fields[0], names[i]);
+    }
+}
+
+// Pipes are read like files; the output is the same.
+TEST_F(CliColour, ReadsAPipe)
+{
+    const fs::path csv = write("s.csv", flat_csv(400, 700, 10, "0.5"));
+    const CliRun from_file = run(shell_quoted(csv.string()));
+    const CliRun from_pipe = run_shell("cat " + shell_quoted(csv.string()) + " | " + cli_program() + " colour /dev/stdin");
+    ASSERT_EQ(from_pipe.exit_code, 0) << from_pipe.err;
+    EXPECT_EQ(from_pipe.out, from_file.out);
 }
 
 TEST_F(CliColour, BadArgumentsAndInputsExitWithTwo)
 {
-    const fs::path good = write("good.csv", "nm,a\n400,0.5\n410,0.5\n420,0.5\n");
-    std::string too_long = "nm,a\n";
-    for (int l = 0; l <= 1024; ++l)
-        too_long += std::to_string(l) + ",0.5\n";
+    const std::string good = file("good.csv", "nm,a\n400,0.5\n410,0.5\n420,0.5\n");
+    const fs::path large = dir / "large.csv";
+    std::ofstream(large) << "nm,a\n";
+    fs::resize_file(large, (size_t{256} << 20) + 1);  // sparse: nothing is written
+    const std::string absent = (dir / "absent.csv").string();
     const struct {
         const char* what;
         std::string args;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"uneven grid", "'" + write("uneven.csv", "nm,a\n400,0.5\n410,0.5\n425,0.5\n").string() + "'", "even"},
-        {"descending grid", "'" + write("down.csv", "nm,a\n420,0.5\n410,0.5\n400,0.5\n").string() + "'", "even"},
-        {"too many points", "'" + write("long.csv", too_long).string() + "'", "1024"},
-        {"not a number", "'" + write("nan.csv", "nm,a\n400,0.5\n410,x\n").string() + "'", "not a number"},
-        {"missing field", "'" + write("short.csv", "nm,a,b\n400,0.5,0.5\n410,0.5\n").string() + "'", "fields"},
-        {"no header", "'" + write("head.csv", "400,0.5\n410,0.5\n").string() + "'", "header"},
-        {"one wavelength", "'" + write("one.csv", "nm,a\n400,0.5\n").string() + "'", "two wavelengths"},
-        {"missing file", "'" + (dir / "absent.csv").string() + "'", "cannot open"},
+        {"uneven grid", file("uneven.csv", "nm,a\n400,0.5\n410,0.5\n425,0.5\n"), "even"},
+        {"descending grid", file("down.csv", "nm,a\n420,0.5\n410,0.5\n400,0.5\n"), "even"},
+        {"too many points", file("long.csv", flat_csv(0, 1024, 1, "0.5")), "1024"},
+        {"not a number", file("nan.csv", "nm,a\n400,0.5\n410,x\n"), ":3: 'x' is not a number"},
+        {"missing field", file("short.csv", "nm,a,b\n400,0.5,0.5\n410,0.5\n"), "fields"},
+        {"no header", file("head.csv", "400,0.5\n410,0.5\n"), ":1: the header must read 'nm,<name1>,<name2>,...', found '400,0.5'"},
+        {"one wavelength", file("one.csv", "nm,a\n400,0.5\n"), "two wavelengths"},
+        {"missing file", shell_quoted(absent), "cannot open '" + absent + "': No such file or directory"},
+        {"folder", shell_quoted(dir.string()), "'" + dir.string() + "' is a folder, not a file or a pipe"},
+        {"endless device", "/dev/zero", "'/dev/zero' is a character device, not a file or a pipe"},
+        {"over the size limit", shell_quoted(large.string()), "'" + large.string() + "' is larger than 256 MB"},
         {"no file", "", "no CSV file"},
-        {"unknown illuminant", "--illuminant CIE_X '" + good.string() + "'", "CIE_X"},
-        {"unknown observer", "--observer CIE2006 '" + good.string() + "'", "CIE2006"},
-        {"empty illuminant folder", "--illuminant-dir '" + dir.string() + "' '" + good.string() + "'", "CIE_D65"},
-        {"unknown option", "--bogus '" + good.string() + "'", "--bogus"},
-        {"option without value", "'" + good.string() + "' --observer", "needs a value"},
+        {"two files", good + " " + good, "only one file"},
+        {"unknown illuminant", "--illuminant CIE_X " + good, "CIE_X"},
+        {"unknown observer", "--observer CIE2006 " + good, "CIE2006"},
+        {"empty illuminant folder", "--illuminant-dir " + shell_quoted(dir.string()) + " " + good, "CIE_D65"},
+        {"unknown option", "--bogus " + good, "--bogus"},
+        {"option without value", good + " --observer", "needs a value"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         const CliRun r = run(c.args);
-        EXPECT_EQ(r.exit_code, 2) << c.what;
-        EXPECT_TRUE(r.out.empty()) << c.what << ": " << r.out;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
 
-    const CliRun ok = run("--illuminant-dir '" + std::string(TINTRACK_BIN_DIR) + "' '" + good.string() + "'");
+    const CliRun ok = run("--illuminant-dir " + shell_quoted(TINTRACK_BIN_DIR) + " " + good);
     EXPECT_EQ(ok.exit_code, 0) << ok.err;
+}
+
+// Root reads every file, so the permission case only means something for other users.
+TEST_F(CliColour, SaysWhyAFileCannotBeOpened)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root: a file without read permission is still readable";
+    const fs::path locked = write("locked.csv", "nm,a\n400,0.5\n410,0.5\n");
+    fs::permissions(locked, fs::perms::none);
+    const CliRun r = run(shell_quoted(locked.string()));
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("cannot open '" + locked.string() + "': Permission denied"), std::string::npos) << r.err;
+}
+
+TEST_F(CliColour, HelpStatesTheLimitsAndConventions)
+{
     const CliRun help = run("--help");
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_NE(help.out.find("Usage: tintrack-cli colour"), std::string::npos);
+    EXPECT_EQ(help.out.rfind("Usage: tintrack-cli colour", 0), 0u) << help.out;
+    for (const char* fact : {"256 MB", "32768 bytes", "360-830 nm", "--percent", "--verbose", "\\t", "\\x1b", "\\\\"})
+        EXPECT_NE(help.out.find(fact), std::string::npos) << fact;
 }
 
 } // namespace
