@@ -68,13 +68,19 @@ bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant
 void tristimulus_compute(const SpectrumRecord* record, TristimulusBlock& block, const Illuminant* illuminant,
                          const Observer* observer)
 {
+    tristimulus_block(record, illuminant, observer, block);
+}
+
+bool tristimulus_block(const SpectrumRecord* record, const Illuminant* illuminant, const Observer* observer,
+                       TristimulusBlock& block)
+{
     block = {};
     TristimulusSums s;
     if (!tristimulus_sums(record, illuminant, observer, s))
-        return;
-    if (s.k == 0.0) {
+        return false;
+    if (s.k == 0.0)
         block = {kNaN, kNaN, kNaN, kNaN, 1.0, kNaN};
-        return;
-    }
-    block = {s.x / s.k, s.y / s.k, s.z / s.k, s.xn / s.k, 1.0, s.zn / s.k};
+    else
+        block = {s.x / s.k, s.y / s.k, s.z / s.k, s.xn / s.k, 1.0, s.zn / s.k};
+    return true;
 }
