@@ -91,7 +91,7 @@ double log_ratio(double numerator, double denominator)
 
 double density_mean(const SpectrumRecord* record)
 {
-    return finite_or_not_available(-std::log10(mean_reflectance(record)));
+    return finite_or_not_available(0.0 - std::log10(mean_reflectance(record)));  // +0 for R = 1
 }
 
 double density_mean_relative(const SpectrumRecord* standard, const SpectrumRecord* sample)

@@ -260,9 +260,14 @@ TEST_F(Special, En410OfClearAndTintedGlass)
     EXPECT_NEAR(en410_light_transmittance(clear.r), 80.0, 1e-9);
     EXPECT_NEAR(en410_uv_transmittance(clear.r), 80.0, 1e-9);
     EXPECT_TRUE(std::isnan(en410_light_reflectance(clear.r)));  // not a reflectance
-    // A flat transmittance leaves D65 as it is: every sample keeps its published colour.
+    // A flat transmittance leaves D65 as it is: every sample keeps its tabulated colour, to the
+    // rounding of the constants (Ra shows as 100). The figures here and for the ramp below come from
+    // a separate computation of the same procedure on the CIE tables (D65, CIE 1931, TCS01-08).
     const double ra_flat = en410_colour_rendering(clear.r, cc);
-    EXPECT_NEAR(ra_flat, 100.0, 0.5);
+    EXPECT_EQ(std::lround(ra_flat), 100);
+    EXPECT_NEAR(ra_flat, 99.63344452438093, 1e-9);
+    const RecordFixture ramped = glass([](int l) { return 0.3 + 0.5 * (l - 280) / 500.0; });
+    EXPECT_NEAR(en410_colour_rendering(ramped.r, cc), 90.0616636735252, 1e-9);
 
     // Glass that turns D65 into illuminant A renders the samples worse.
     const Illuminant* a = illuminant_by_name("CIE_A");
