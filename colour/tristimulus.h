@@ -3,6 +3,7 @@
 #pragma once
 
 #include "colour/colour_types.h"
+#include "measure/grid.h"
 
 struct Measurement;
 struct SpectrumRecord;
@@ -25,4 +26,8 @@ struct TristimulusSums {
 };
 bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant, const Observer* observer,
                       TristimulusSums& sums);
+// The same sums point by point, without a weighting table (colour/weighting_table.h): the form for
+// inputs that get no table, and the reference the tables are checked against.
+void tristimulus_sums_plain(const double* values, const WavelengthGrid& grid, const Illuminant& illuminant,
+                            const Observer& observer, TristimulusSums& sums);
 
