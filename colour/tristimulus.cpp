@@ -10,30 +10,45 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// Three dot products with the weights the plain loop would form, in its order.
+inline void weighted_sums(const WeightingTable& t, const double* values, TristimulusSums& sums)
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (int i = 0; i < t.points; ++i) {
+        const double r = values[i];
+        x += t.wx[i] * r;
+        y += t.wy[i] * r;
+        z += t.wz[i] * r;
+    }
+    sums = {x, y, z, t.xn, t.k, t.zn};
+}
+
+// Any other table than the last one used, or none: kept out of line, so that the common path
+// stays a leaf function without a stack frame.
+[[gnu::noinline]] void sums_other_table(const double* values, const WavelengthGrid& grid,
+                                        const Illuminant& illuminant, const Observer& observer,
+                                        TristimulusSums& sums)
+{
+    if (const WeightingTable* t = weighting_detail::find_or_build(&illuminant, &observer, grid))
+        weighted_sums(*t, values, sums);
+    else
+        tristimulus_sums_plain(values, grid, illuminant, observer, sums);
+}
+
 } // namespace
 
 bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant, const Observer* observer,
                       TristimulusSums& sums)
 {
-    sums = {};
-    if (!record || !illuminant || !observer || !record->header.owner)
+    if (!record || !illuminant || !observer || !record->header.owner) {
+        sums = {};
         return false;
-    const WavelengthGrid grid = grid_of(*record->header.owner);
-    const double* values = record->values;
-    if (const WeightingTable* t = weighting_table(illuminant, observer, grid)) {
-        // Three dot products with the weights the loop below would form, in its order.
-        const double* w = t->weights;
-        double x = 0.0, y = 0.0, z = 0.0;
-        for (int i = 0; i < t->points; ++i) {
-            const double r = values[i];
-            x += w[3 * i] * r;
-            y += w[3 * i + 1] * r;
-            z += w[3 * i + 2] * r;
-        }
-        sums = {x, y, z, t->xn, t->k, t->zn};
-        return true;
     }
-    tristimulus_sums_plain(values, grid, *illuminant, *observer, sums);
+    const WavelengthGrid grid = grid_of(*record->header.owner);
+    if (const WeightingTable* t = weighting_table_last_used(illuminant, observer, grid))
+        weighted_sums(*t, record->values, sums);
+    else
+        sums_other_table(record->values, grid, *illuminant, *observer, sums);
     return true;
 }
 

@@ -3,16 +3,20 @@
 #include <atomic>
 #include <memory>
 
-namespace {
+namespace weighting_detail {
 
-// Bumped whenever the illuminant list changes; a table of an older generation is never used.
-std::atomic<uint64_t> g_generation{1};
+// A table of an older generation than this is never used.
+std::atomic<uint64_t> generation{1};
+thread_local constinit const WeightingTable* last_used = nullptr;
+
+} // namespace weighting_detail
+
+namespace {
 
 constexpr int kSlots = 8;  // current, metamerism, D65 and C references on a few grids
 
 struct ThreadTables {
     std::unique_ptr<WeightingTable> slots[kSlots];
-    int last = 0;  // slot of the last hit, tried first
     int next = 0;  // slot the next new table replaces
 };
 
@@ -26,6 +30,7 @@ ThreadTables& thread_tables()
         struct Owner {
             ~Owner()
             {
+                weighting_detail::last_used = nullptr;
                 delete t_tables;
                 t_tables = nullptr;
             }
@@ -64,9 +69,9 @@ void build(WeightingTable& t, const Illuminant& ill, const Observer& obs, const 
     double xn = 0.0, k = 0.0, zn = 0.0;
     for (int i = 0; i < t.points; ++i) {
         const PointWeights w = point_weights(ill, obs, grid.wavelength_int(i));
-        t.weights[3 * i] = w.x;
-        t.weights[3 * i + 1] = w.y;
-        t.weights[3 * i + 2] = w.z;
+        t.wx[i] = w.x;
+        t.wy[i] = w.y;
+        t.wz[i] = w.z;
         xn += w.x;
         k += w.y;
         zn += w.z;
@@ -78,29 +83,25 @@ void build(WeightingTable& t, const Illuminant& ill, const Observer& obs, const 
 
 } // namespace
 
-const WeightingTable* weighting_table(const Illuminant* ill, const Observer* obs, const WavelengthGrid& grid)
+const WeightingTable* weighting_detail::find_or_build(const Illuminant* ill, const Observer* obs,
+                                                      const WavelengthGrid& grid)
 {
-    const uint64_t generation = g_generation.load(std::memory_order_acquire);
+    const uint64_t current = generation.load(std::memory_order_relaxed);
     ThreadTables& tables = thread_tables();
-    if (matches(tables.slots[tables.last].get(), ill, obs, grid, generation))
-        return tables.slots[tables.last].get();
-    for (int i = 0; i < kSlots; ++i)
-        if (matches(tables.slots[i].get(), ill, obs, grid, generation)) {
-            tables.last = i;
-            return tables.slots[i].get();
-        }
+    for (const std::unique_ptr<WeightingTable>& slot : tables.slots)
+        if (matches(slot.get(), ill, obs, grid, current))
+            return last_used = slot.get();
     if (!ill || !obs || !kept(ill, obs))
         return nullptr;
     std::unique_ptr<WeightingTable>& slot = tables.slots[tables.next];
     if (!slot)
         slot = std::make_unique<WeightingTable>();
-    build(*slot, *ill, *obs, grid, generation);
-    tables.last = tables.next;
+    build(*slot, *ill, *obs, grid, current);
     tables.next = (tables.next + 1) % kSlots;
-    return slot.get();
+    return last_used = slot.get();
 }
 
 void weighting_tables_invalidate()
 {
-    g_generation.fetch_add(1, std::memory_order_acq_rel);
+    weighting_detail::generation.fetch_add(1, std::memory_order_relaxed);
 }

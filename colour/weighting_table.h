@@ -18,6 +18,7 @@
 #include "colour/observer.h"
 #include "measure/grid.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct WeightingTable {
@@ -27,13 +28,38 @@ struct WeightingTable {
     uint64_t generation = 0;
     int points = 0;
     double xn = 0.0, k = 0.0, zn = 0.0;  // Σ S·x̄, Σ S·ȳ, Σ S·z̄ over the grid
-    double weights[3 * TT_MAX_POINTS];   // S·x̄, S·ȳ, S·z̄ of point i at 3i, 3i + 1, 3i + 2
+    double wx[TT_MAX_POINTS];            // S·x̄ of point i
+    double wy[TT_MAX_POINTS];            // S·ȳ
+    double wz[TT_MAX_POINTS];            // S·z̄
 };
 
+namespace weighting_detail {
+extern std::atomic<uint64_t> generation;                      // bumped when the list changes
+extern thread_local constinit const WeightingTable* last_used;  // this thread's last table
+const WeightingTable* find_or_build(const Illuminant* illuminant, const Observer* observer,
+                                    const WavelengthGrid& grid);
+} // namespace weighting_detail
+
+// The table of the illuminant and observer on the grid when it is the one this thread used last,
+// else nullptr: a few compares, inline and without a call, for a run of spectra on one grid.
+inline const WeightingTable* weighting_table_last_used(const Illuminant* illuminant, const Observer* observer,
+                                                       const WavelengthGrid& grid)
+{
+    const WeightingTable* t = weighting_detail::last_used;
+    if (t && t->illuminant == illuminant && t->observer == observer && t->grid == grid &&
+        t->generation == weighting_detail::generation.load(std::memory_order_relaxed))
+        return t;
+    return nullptr;
+}
 // The table of the illuminant and observer on the grid, built when first asked for on this
 // thread; nullptr for inputs that are not kept (see above).
-const WeightingTable* weighting_table(const Illuminant* illuminant, const Observer* observer,
-                                      const WavelengthGrid& grid);
+inline const WeightingTable* weighting_table(const Illuminant* illuminant, const Observer* observer,
+                                             const WavelengthGrid& grid)
+{
+    if (const WeightingTable* t = weighting_table_last_used(illuminant, observer, grid))
+        return t;
+    return weighting_detail::find_or_build(illuminant, observer, grid);
+}
 // Drops the tables of every thread: the illuminant list is about to change.
 void weighting_tables_invalidate();
 
