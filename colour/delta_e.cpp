@@ -132,8 +132,9 @@ bool hue_terms_by_vectors(double ap1, double b1, double cp1, double ap2, double 
 {
     if (cp1 == 0.0 || cp2 == 0.0)
         return false;
-    const double e1x = ap1 / cp1, e1y = b1 / cp1;
-    const double e2x = ap2 / cp2, e2y = b2 / cp2;
+    const double inv1 = 1.0 / cp1, inv2 = 1.0 / cp2;
+    const double e1x = ap1 * inv1, e1y = b1 * inv1;
+    const double e2x = ap2 * inv2, e2y = b2 * inv2;
     const double mx = e1x + e2x, my = e1y + e2y;
     const double m2 = mx * mx + my * my;  // 4·cos²(Δh′/2)
     if (m2 < 1e-4)                        // hues within about 0.6° of opposite: the direction of m is lost
@@ -141,8 +142,8 @@ bool hue_terms_by_vectors(double ap1, double b1, double cp1, double ap2, double 
     double hbar = std::atan2(my, mx) * kDegPerRad;
     if (hbar < 0.0)
         hbar += 360.0;
-    const double m = std::sqrt(m2);
-    h = {hbar, mx / m, my / m, 2.0 * std::sqrt(cp1 * cp2) * ((e1x * e2y - e1y * e2x) / m)};
+    const double inv_m = 1.0 / std::sqrt(m2);
+    h = {hbar, mx * inv_m, my * inv_m, 2.0 * std::sqrt(cp1 * cp2) * ((e1x * e2y - e1y * e2x) * inv_m)};
     return true;
 }
 
