@@ -1,7 +1,14 @@
-// Colour of a spectrum: record_colour_compute (tristimulus sums, xyY, CIELab, Hunter, LCh, DIN99)
-// for a 31-point (400-700/10) and an 81-point (380-780/5) spectrum under D65/10°, each beside
-// its floor, the bare tristimulus sums of the same spectrum.
+// Colour of a spectrum, side by side in one run, for a 31-point (400-700/10) and an 81-point
+// (380-780/5) spectrum under D65/10°:
+// - the tristimulus sums through the weighting table, and their floor: three bare dot products
+//   with weights computed beforehand;
+// - the sums point by point (the plain loop, as every spectrum was summed before the tables);
+// - the whole colour block (record_colour_compute) and its baseline, the same block with the
+//   plain-loop sums.
+// The ratios are printed at the end.
+#include "app/core_start.h"
 #include "base/paths.h"
+#include "colour/cielab.h"
 #include "colour/colour_conditions.h"
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
@@ -13,24 +20,30 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
-// D65 from the file shipped beside this program, and the 10° observer, loaded once.
+// D65 from the illuminant list (the files shipped beside this program), the 10° observer.
 const Illuminant& d65()
 {
-    static std::unique_ptr<Illuminant> ill([] {
-        Illuminant* loaded = illuminant_load(program_folder() + "/CIE_D65.ill");
-        if (!loaded) {
+    static const Illuminant* ill = [] {
+        core_start({.illuminant_folder = program_folder()});
+        const Illuminant* found = illuminant_by_name("CIE_D65");
+        if (!found) {
             std::fprintf(stderr, "bench_colour: CIE_D65.ill not found beside the program\n");
             std::exit(1);
         }
-        return loaded;
-    }());
+        colour_selections().illuminant = found;
+        colour_selections().observer = &observer_cie1964;
+        return found;
+    }();
     return *ill;
 }
 
@@ -40,30 +53,81 @@ struct Spectrum {
 
     Spectrum(int first, int last, int step)
     {
+        d65();
         m->first_wavelength = first, m->last_wavelength = last, m->step = step;
         r = spectrum_add(*m, -1, nullptr);
         const int n = grid_of(*m).points();
         for (int i = 0; i < n; ++i)
             r->values[i] = 0.45 + 0.4 * std::sin(i * 0.21);
         r->point_count = n;
-        colour_selections().illuminant = &d65();
-        colour_selections().observer = &observer_cie1964;
     }
 };
 
-void colour_compute(benchmark::State& state, int first, int last, int step)
+// The conversions as they were before the weighting tables: the cube root as pow(t, 1/3) and the
+// DIN99 a, b through cos and sin of the hue.
+double lab_f_pow(double t)
 {
-    Spectrum s(first, last, step);
-    for (auto _ : state) {
-        record_colour_compute(s.r);
-        benchmark::DoNotOptimize(s.r->colour[kL99]);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations());
+    return t > 0.008856 ? std::pow(t, 1.0 / 3.0) : (903.3 * t + 16.0) / 116.0;
 }
 
-// The same computation given its conditions once, as the value catalogue will call it.
-void colour_compute_explicit(benchmark::State& state, int first, int last, int step)
+Lab xyz_to_lab_pow(const TristimulusBlock& b)
+{
+    const double fx = lab_f_pow(b[0] / b[3]), fy = lab_f_pow(b[1] / b[4]), fz = lab_f_pow(b[2] / b[5]);
+    return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+Din99 lab_to_din99_trig(const Lab& lab, const Din99Weights& k)
+{
+    const double e = 0.961261695938 * lab.a + 0.275637355817 * lab.b;
+    const double f = 0.672883187157 * lab.b - 0.192946149072 * lab.a;
+    const double g = std::sqrt(e * e + f * f);
+    double h = std::atan2(f, e);
+    if (h < 0.0)
+        h += 2.0 * 3.141592653589793;
+    Din99 d;
+    d.L99 = 105.509 * std::log(1.0 + 0.0158 * lab.L) / k.ke;
+    d.C99 = std::log(1.0 + 0.045 * g) / (0.045 * k.kch * k.ke);
+    d.h99 = h;
+    d.a99 = d.C99 * std::cos(h);
+    d.b99 = d.C99 * std::sin(h);
+    return d;
+}
+
+// The colour block as record_colour_compute filled it before the weighting tables: the sums formed
+// point by point and the conversions above. The baseline of the colour block.
+void colour_block_plain_loop(SpectrumRecord* record, const ColourConditions& cc)
+{
+    double* out = record->colour;
+    TristimulusSums s;
+    tristimulus_sums_plain(record->values, grid_of(*record->header.owner), *cc.illuminant, *cc.observer, s);
+    const TristimulusBlock block = {s.x / s.k, s.y / s.k, s.z / s.k, s.xn / s.k, 1.0, s.zn / s.k};
+    for (int i = 0; i < 6; ++i)
+        out[kX + i] = block[i];
+    const Xyy c = xyz_to_xyy(block[0], block[1], block[2]);
+    out[kx] = c.x;
+    out[ky] = c.y;
+    out[kxyY] = c.Y;
+    Lab lab = xyz_to_lab_pow(block);
+    const Lab hunter = xyz_to_hunter(block);
+    out[kHunterL] = hunter.L;
+    out[kHunterA] = hunter.a;
+    out[kHunterB] = hunter.b;
+    lab_correction_apply(*record, lab, cc);
+    out[kL] = lab.L;
+    out[kA] = lab.a;
+    out[kB] = lab.b;
+    out[kLchL] = lab.L;
+    out[kC] = std::sqrt(lab.a * lab.a + lab.b * lab.b);
+    out[kH] = hue_degrees(lab.a, lab.b);
+    const Din99 d = lab_to_din99_trig(lab, cc.din99);
+    out[kL99] = d.L99;
+    out[kC99] = d.C99;
+    out[kH99] = d.h99;
+    out[kA99] = d.a99;
+    out[kB99] = d.b99;
+}
+
+void colour_block(benchmark::State& state, int first, int last, int step)
 {
     Spectrum s(first, last, step);
     const ColourConditions cc = current_colour_conditions();
@@ -72,35 +136,181 @@ void colour_compute_explicit(benchmark::State& state, int first, int last, int s
         benchmark::DoNotOptimize(s.r->colour[kL99]);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations());
 }
 
+void colour_block_current(benchmark::State& state, int first, int last, int step)
+{
+    Spectrum s(first, last, step);
+    for (auto _ : state) {
+        record_colour_compute(s.r);  // builds the conditions from the settings each time
+        benchmark::DoNotOptimize(s.r->colour[kL99]);
+        benchmark::ClobberMemory();
+    }
+}
+
+void colour_block_baseline(benchmark::State& state, int first, int last, int step)
+{
+    Spectrum s(first, last, step);
+    const ColourConditions cc = current_colour_conditions();
+    for (auto _ : state) {
+        colour_block_plain_loop(s.r, cc);
+        benchmark::DoNotOptimize(s.r->colour[kL99]);
+        benchmark::ClobberMemory();
+    }
+}
+
+void sums(benchmark::State& state, int first, int last, int step)
+{
+    Spectrum s(first, last, step);
+    TristimulusSums out;
+    for (auto _ : state) {
+        tristimulus_sums(s.r, &d65(), &observer_cie1964, out);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+
+void sums_plain(benchmark::State& state, int first, int last, int step)
+{
+    Spectrum s(first, last, step);
+    const WavelengthGrid grid = grid_of(*s.m);
+    TristimulusSums out;
+    for (auto _ : state) {
+        tristimulus_sums_plain(s.r->values, grid, d65(), observer_cie1964, out);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+
+// Three dot products of the values with weights computed beforehand: nothing left to save.
 void sums_floor(benchmark::State& state, int first, int last, int step)
 {
     Spectrum s(first, last, step);
-    TristimulusSums sums;
+    const WavelengthGrid grid = grid_of(*s.m);
+    const int n = grid.points();
+    std::vector<double> wx(n), wy(n), wz(n);
+    for (int i = 0; i < n; ++i) {
+        const int lambda = grid.wavelength_int(i);
+        const double e = illuminant_value_at(&d65(), lambda);
+        const ObserverRow row = observer_row_at(&observer_cie1964, lambda);
+        wx[i] = row.x * e, wy[i] = row.y * e, wz[i] = row.z * e;
+    }
     for (auto _ : state) {
-        tristimulus_sums(s.r, &d65(), &observer_cie1964, sums);
-        benchmark::DoNotOptimize(sums);
+        const double* v = s.r->values;
+        double x = 0.0, y = 0.0, z = 0.0;
+        for (int i = 0; i < n; ++i) {
+            x += wx[i] * v[i];
+            y += wy[i] * v[i];
+            z += wz[i] * v[i];
+        }
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(y);
+        benchmark::DoNotOptimize(z);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations());
 }
 
-void BM_RecordColour31(benchmark::State& state) { colour_compute(state, 400, 700, 10); }
-void BM_RecordColour81(benchmark::State& state) { colour_compute(state, 380, 780, 5); }
-void BM_RecordColourExplicit31(benchmark::State& state) { colour_compute_explicit(state, 400, 700, 10); }
-void BM_RecordColourExplicit81(benchmark::State& state) { colour_compute_explicit(state, 380, 780, 5); }
-void BM_TristimulusSumsFloor31(benchmark::State& state) { sums_floor(state, 400, 700, 10); }
-void BM_TristimulusSumsFloor81(benchmark::State& state) { sums_floor(state, 380, 780, 5); }
+void BM_ColourBlock31(benchmark::State& state) { colour_block(state, 400, 700, 10); }
+void BM_ColourBlockCurrent31(benchmark::State& state) { colour_block_current(state, 400, 700, 10); }
+void BM_ColourBlockBaseline31(benchmark::State& state) { colour_block_baseline(state, 400, 700, 10); }
+void BM_Sums31(benchmark::State& state) { sums(state, 400, 700, 10); }
+void BM_SumsPlain31(benchmark::State& state) { sums_plain(state, 400, 700, 10); }
+void BM_SumsFloor31(benchmark::State& state) { sums_floor(state, 400, 700, 10); }
+void BM_ColourBlock81(benchmark::State& state) { colour_block(state, 380, 780, 5); }
+void BM_ColourBlockCurrent81(benchmark::State& state) { colour_block_current(state, 380, 780, 5); }
+void BM_ColourBlockBaseline81(benchmark::State& state) { colour_block_baseline(state, 380, 780, 5); }
+void BM_Sums81(benchmark::State& state) { sums(state, 380, 780, 5); }
+void BM_SumsPlain81(benchmark::State& state) { sums_plain(state, 380, 780, 5); }
+void BM_SumsFloor81(benchmark::State& state) { sums_floor(state, 380, 780, 5); }
 
-BENCHMARK(BM_RecordColour31);
-BENCHMARK(BM_RecordColourExplicit31);
-BENCHMARK(BM_TristimulusSumsFloor31);
-BENCHMARK(BM_RecordColour81);
-BENCHMARK(BM_RecordColourExplicit81);
-BENCHMARK(BM_TristimulusSumsFloor81);
+BENCHMARK(BM_ColourBlock31);
+BENCHMARK(BM_ColourBlockCurrent31);
+BENCHMARK(BM_ColourBlockBaseline31);
+BENCHMARK(BM_Sums31);
+BENCHMARK(BM_SumsPlain31);
+BENCHMARK(BM_SumsFloor31);
+BENCHMARK(BM_ColourBlock81);
+BENCHMARK(BM_ColourBlockCurrent81);
+BENCHMARK(BM_ColourBlockBaseline81);
+BENCHMARK(BM_Sums81);
+BENCHMARK(BM_SumsPlain81);
+BENCHMARK(BM_SumsFloor81);
+
+// Median CPU time per call of every benchmark (other work shares the cores), and the ratios that matter.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                times_[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char* n : {"31", "81"}) {
+            const std::string p(n);
+            const double block = median("BM_ColourBlock" + p), baseline = median("BM_ColourBlockBaseline" + p);
+            const double sums = median("BM_Sums" + p), floor = median("BM_SumsFloor" + p);
+            const double plain = median("BM_SumsPlain" + p);
+            if (block > 0 && baseline > 0 && sums > 0 && floor > 0 && plain > 0)
+                std::printf("%s points: sums / floor %.2f (plain loop / floor %.2f); colour block: baseline / "
+                            "weighting table %.2f\n",
+                            n, sums / floor, plain / floor, baseline / block);
+        }
+    }
+
+private:
+    double median(const std::string& name)
+    {
+        std::vector<double> v = times_[name];
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    }
+    std::map<std::string, std::vector<double>> times_;
+};
+
+// The benchmark compares two ways of one computation: their sums must agree bit for bit and their
+// colour blocks to 1e-12 relative. Returns the largest relative difference of the blocks, or -1
+// when the sums differ.
+double compare_results()
+{
+    double worst = 0.0;
+    for (const WavelengthGrid g : {WavelengthGrid{400, 700, 10}, WavelengthGrid{380, 780, 5}}) {
+        Spectrum a(g.first, g.last, g.step), b(g.first, g.last, g.step);
+        const ColourConditions cc = current_colour_conditions();
+        TristimulusSums table, plain;
+        tristimulus_sums(a.r, cc.illuminant, cc.observer, table);
+        tristimulus_sums_plain(a.r->values, g, *cc.illuminant, *cc.observer, plain);
+        if (table.x != plain.x || table.y != plain.y || table.z != plain.z || table.xn != plain.xn ||
+            table.k != plain.k || table.zn != plain.zn)
+            return -1.0;
+        record_colour_compute(a.r, cc);
+        colour_block_plain_loop(b.r, cc);
+        for (int i = 0; i < kColourCacheSize; ++i)
+            worst = std::max(worst, std::fabs(a.r->colour[i] - b.r->colour[i]) / std::fabs(b.r->colour[i]));
+    }
+    return worst;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const double worst = compare_results();
+    if (worst < 0.0 || worst > 1e-12) {
+        std::fprintf(stderr, "bench_colour: the colour block and its baseline disagree (%.3g)\n", worst);
+        return 1;
+    }
+    std::printf("tristimulus sums equal to the plain loop bit for bit; colour block within %.2g of its baseline\n",
+                worst);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    core_stop();
+    return 0;
+}

@@ -23,6 +23,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"colour", "colour values of the spectra in a CSV file", cli_colour},
     {"delta", "colour differences between a standard and a sample", cli_delta},
+    {"indices", "whiteness, strength, density, metamerism and other indices of CSV spectra", cli_indices},
 };
 
 void usage(FILE* out)

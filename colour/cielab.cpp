@@ -10,10 +10,11 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// CIE cube-root function with its linear part near black.
+// CIE cube-root function with its linear part near black. cbrt is the power with exponent 1/3
+// to the last bit or two, at half the cost of pow.
 double lab_f(double t)
 {
-    return t > 0.008856 ? std::pow(t, 1.0 / 3.0) : (903.3 * t + 16.0) / 116.0;
+    return t > 0.008856 ? std::cbrt(t) : (903.3 * t + 16.0) / 116.0;
 }
 
 // Inverse of lab_f, with the linear part below f = 6/29.
@@ -75,8 +76,14 @@ Din99 lab_to_din99(const Lab& lab, const Din99Weights& k)
     d.L99 = 105.509 * std::log(1.0 + 0.0158 * lab.L) / k.ke;
     d.C99 = std::log(1.0 + 0.045 * g) / (0.045 * k.kch * k.ke);
     d.h99 = h;
-    d.a99 = d.C99 * std::cos(h);
-    d.b99 = d.C99 * std::sin(h);
+    // cos h99 = e/G and sin h99 = f/G: no trigonometric call, and no rounding of h99 + 2π in them.
+    if (g > 0.0) {
+        d.a99 = d.C99 * (e / g);
+        d.b99 = d.C99 * (f / g);
+    } else {
+        d.a99 = d.C99 * std::cos(h);
+        d.b99 = d.C99 * std::sin(h);
+    }
     return d;
 }
 

@@ -37,6 +37,7 @@ struct ColourConditions {
     CorrectionMode correction = CorrectionMode::OwnRecord;
     const SpectrumRecord* current_standard = nullptr;
     Din99Weights din99;                         // kE, kCH
+    int wavelength = 532;                       // "Wavelength": nm of the values taken at one wavelength
 };
 
 // The conditions now in force: the settings and the colour selections, read at this one place.

@@ -6,12 +6,20 @@
 #include "base/settings.h"
 #include "colour/colour_selections.h"
 #include "colour/delta_e.h"
+#include "colour/density.h"
 #include "colour/display_colour.h"
+#include "colour/effect_colour.h"
+#include "colour/en410.h"
 #include "colour/fluorescence.h"
+#include "colour/hiding_power.h"
 #include "colour/illuminant.h"
+#include "colour/metamerism.h"
 #include "colour/record_colour.h"
+#include "colour/strength.h"
 #include "colour/synthetic_spectrum.h"
 #include "colour/tolerance.h"
+#include "colour/whiteness.h"
+#include "colour/yellowness.h"
 
 ColourConditions current_colour_conditions()
 {
@@ -34,6 +42,7 @@ ColourConditions current_colour_conditions()
                                          : CorrectionMode::OwnRecord;
     c.current_standard = sel.current_standard;
     c.din99 = din99_weights();
+    c.wavelength = s.wavelength;
     return c;
 }
 
@@ -141,4 +150,135 @@ int uv_rescale(SpectrumRecord* record, double new_scale)
     if (result == 0)
         settings().uv_scale = new_scale;
     return result;
+}
+
+// ---- whiteness and yellowness -------------------------------------------------------------
+
+double cie_whiteness(const SpectrumRecord* record)
+{
+    return cie_whiteness(record, current_colour_conditions());
+}
+
+double cie_whiteness_unlimited(const SpectrumRecord* record)
+{
+    return cie_whiteness_unlimited(record, current_colour_conditions());
+}
+
+double cie_tint(const SpectrumRecord* record)
+{
+    return cie_tint(record, current_colour_conditions());
+}
+
+double whiteness_d65_10(const SpectrumRecord* record)
+{
+    return whiteness_d65_10(record, current_colour_conditions());
+}
+
+double whiteness_c_2(const SpectrumRecord* record)
+{
+    return whiteness_c_2(record, current_colour_conditions());
+}
+
+double berger_whiteness(const SpectrumRecord* record)
+{
+    return berger_whiteness(record, current_colour_conditions());
+}
+
+double gost16873_whiteness(const SpectrumRecord* record)
+{
+    return gost16873_whiteness(record, current_colour_conditions());
+}
+
+double yellowness_e313_00(const SpectrumRecord* record)
+{
+    return yellowness_e313_00(record, current_colour_conditions());
+}
+
+double yellowness_e313_73(const SpectrumRecord* record)
+{
+    return yellowness_e313_73(record, current_colour_conditions());
+}
+
+double yellowness_d1925(const SpectrumRecord* record)
+{
+    return yellowness_d1925(record, current_colour_conditions());
+}
+
+// ---- strength, hiding power, density ------------------------------------------------------
+
+double strength_at_wavelength(const SpectrumRecord* standard, const SpectrumRecord* sample)
+{
+    return strength_at_wavelength(standard, sample, settings().wavelength);
+}
+
+double strength_at_wavelength_corrected(const SpectrumRecord* standard, const SpectrumRecord* sample)
+{
+    return strength_at_wavelength_corrected(standard, sample, settings().wavelength);
+}
+
+double strength_iso787_26(Measurement* m)
+{
+    return strength_iso787_26(m, current_colour_conditions());
+}
+
+double contrast_ratio_d2805(const Measurement* m)
+{
+    return contrast_ratio_d2805(m, current_colour_conditions());
+}
+
+double hiding_power_d2805(const Measurement* m)
+{
+    return hiding_power_d2805(m, current_colour_conditions());
+}
+
+double hiding_power_gost8784(const Measurement* m)
+{
+    return hiding_power_gost8784(m, current_colour_conditions());
+}
+
+double density_at_wavelength(const SpectrumRecord* record)
+{
+    return density_at_wavelength(record, settings().wavelength);
+}
+
+double density_at_wavelength_relative(const SpectrumRecord* standard, const SpectrumRecord* sample)
+{
+    return density_at_wavelength_relative(standard, sample, settings().wavelength);
+}
+
+// ---- metamerism, effect colours, EN 410 ---------------------------------------------------
+
+double metamerism_additive(const SpectrumRecord* sample, const SpectrumRecord* standard)
+{
+    return metamerism_additive(sample, standard, current_colour_conditions());
+}
+
+double metamerism_multiplicative(const SpectrumRecord* sample, const SpectrumRecord* standard)
+{
+    return metamerism_multiplicative(sample, standard, current_colour_conditions());
+}
+
+double flop_index(const SpectrumRecord* record)
+{
+    return flop_index(record, current_colour_conditions());
+}
+
+double visual_colour_index(const SpectrumRecord* standard, const SpectrumRecord* sample)
+{
+    return visual_colour_index(standard, sample, current_colour_conditions());
+}
+
+double delta_e_effect(const SpectrumRecord* standard, SpectrumRecord* sample)
+{
+    return delta_e_effect(standard, sample, current_colour_conditions());
+}
+
+double delta_e_effect_total(const SpectrumRecord* standard, const SpectrumRecord* sample)
+{
+    return delta_e_effect_total(standard, sample, current_colour_conditions());
+}
+
+double en410_colour_rendering(const SpectrumRecord* record)
+{
+    return en410_colour_rendering(record, current_colour_conditions());
 }

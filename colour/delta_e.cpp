@@ -92,25 +92,18 @@ double hue_degrees(double b, double a, double c)
     return h;
 }
 
-// CIEDE2000. Written for throughput: powers of 7 by multiplication, and the four cosines of T from
-// one sine/cosine pair by multiple-angle identities; results equal the textbook form to rounding.
-double de_2000(const Lab& s, const Lab& t)
+// Mean hue h̄′ (degrees, with its cosine and sine) and ΔH′ of a CIEDE2000 pair.
+struct HueTerms {
+    double hbar, cos_hbar, sin_hbar, dHp;
+};
+
+// The published rules on the two hue angles: for pairs more than 180° apart the difference and
+// the mean go the short way round; a neutral colour (C′ = 0) has h′ = 0, Δh′ = 0 and the mean hue
+// h1′ + h2′.
+HueTerms hue_terms_by_angles(double ap1, double b1, double cp1, double ap2, double b2, double cp2)
 {
-    if (same_colour(s, t))
-        return 0.0;
-    const double c1 = chroma(s), c2 = chroma(t);
-    const double cm = 0.5 * (c1 + c2);
-    const double cm2 = cm * cm;
-    const double cm7 = cm2 * cm2 * cm2 * cm;
-    const double g1 = 1.0 + 0.5 * (1.0 - std::sqrt(cm7 / (cm7 + k25Pow7)));
-
-    const double ap1 = s.a * g1, ap2 = t.a * g1;
-    const double cp1 = std::sqrt(ap1 * ap1 + s.b * s.b);
-    const double cp2 = std::sqrt(ap2 * ap2 + t.b * t.b);
-    const double hp1 = hue_degrees(s.b, ap1, cp1);
-    const double hp2 = hue_degrees(t.b, ap2, cp2);
-
-    // Hue difference and mean hue; for pairs more than 180° apart they go the short way round.
+    const double hp1 = hue_degrees(b1, ap1, cp1);
+    const double hp2 = hue_degrees(b2, ap2, cp2);
     double dhp, hbar;
     const double cp12 = cp1 * cp2;
     if (cp12 == 0.0) {
@@ -127,17 +120,59 @@ double de_2000(const Lab& s, const Lab& t)
             hbar = sum < 360.0 ? 0.5 * (sum + 360.0) : 0.5 * (sum - 360.0);
         }
     }
+    const double hr = hbar * kRadPerDeg;
+    return {hbar, std::cos(hr), std::sin(hr), 2.0 * std::sqrt(cp12) * std::sin(0.5 * dhp * kRadPerDeg)};
+}
+
+// The same for two chromatic colours whose hues are not nearly opposite, without their angles: the
+// mean hue of the short way round is the direction of the sum m of the two unit hue vectors, and
+// sin(Δh′/2) = (e1 × e2)/|m|. One atan2 (h̄′ in degrees, for Δθ) instead of two angles and three
+// trigonometric calls; results equal the angle form to rounding. False when the form does not apply.
+bool hue_terms_by_vectors(double ap1, double b1, double cp1, double ap2, double b2, double cp2, HueTerms& h)
+{
+    if (cp1 == 0.0 || cp2 == 0.0)
+        return false;
+    const double inv1 = 1.0 / cp1, inv2 = 1.0 / cp2;
+    const double e1x = ap1 * inv1, e1y = b1 * inv1;
+    const double e2x = ap2 * inv2, e2y = b2 * inv2;
+    const double mx = e1x + e2x, my = e1y + e2y;
+    const double m2 = mx * mx + my * my;  // 4·cos²(Δh′/2)
+    if (m2 < 1e-4)                        // hues within about 0.6° of opposite: the direction of m is lost
+        return false;
+    double hbar = std::atan2(my, mx) * kDegPerRad;
+    if (hbar < 0.0)
+        hbar += 360.0;
+    const double inv_m = 1.0 / std::sqrt(m2);
+    h = {hbar, mx * inv_m, my * inv_m, 2.0 * std::sqrt(cp1 * cp2) * ((e1x * e2y - e1y * e2x) * inv_m)};
+    return true;
+}
+
+// CIEDE2000. Written for throughput: powers of 7 by multiplication, the hue terms from the hue
+// vectors (above), and the four cosines of T from one cosine and sine by multiple-angle identities.
+double de_2000(const Lab& s, const Lab& t)
+{
+    if (same_colour(s, t))
+        return 0.0;
+    const double c1 = chroma(s), c2 = chroma(t);
+    const double cm = 0.5 * (c1 + c2);
+    const double cm2 = cm * cm;
+    const double cm7 = cm2 * cm2 * cm2 * cm;
+    const double g1 = 1.0 + 0.5 * (1.0 - std::sqrt(cm7 / (cm7 + k25Pow7)));
+
+    const double ap1 = s.a * g1, ap2 = t.a * g1;
+    const double cp1 = std::sqrt(ap1 * ap1 + s.b * s.b);
+    const double cp2 = std::sqrt(ap2 * ap2 + t.b * t.b);
+    HueTerms h;
+    if (!hue_terms_by_vectors(ap1, s.b, cp1, ap2, t.b, cp2, h))
+        h = hue_terms_by_angles(ap1, s.b, cp1, ap2, t.b, cp2);
 
     const double dlp = t.L - s.L;
     const double dcp = cp2 - cp1;
-    const double dHp = 2.0 * std::sqrt(cp12) * std::sin(0.5 * dhp * kRadPerDeg);
-
     const double lbar = 0.5 * (s.L + t.L);
     const double cbar = 0.5 * (cp1 + cp2);
 
     // T = 1 - 0.17 cos(h - 30°) + 0.24 cos 2h + 0.32 cos(3h + 6°) - 0.20 cos(4h - 63°)
-    const double hr = hbar * kRadPerDeg;
-    const double c1h = std::cos(hr), s1h = std::sin(hr);  // the compiler pairs these into one sincos
+    const double c1h = h.cos_hbar, s1h = h.sin_hbar;
     const double c2h = c1h * c1h - s1h * s1h, s2h = 2.0 * s1h * c1h;
     const double c3h = c2h * c1h - s2h * s1h, s3h = s2h * c1h + c2h * s1h;
     const double c4h = c2h * c2h - s2h * s2h, s4h = 2.0 * s2h * c2h;
@@ -147,7 +182,7 @@ double de_2000(const Lab& s, const Lab& t)
     const double t_hue = 1.0 - 0.17 * (c1h * kCos30 + s1h * kSin30) + 0.24 * c2h
                          + 0.32 * (c3h * kCos6 - s3h * kSin6) - 0.20 * (c4h * kCos63 + s4h * kSin63);
 
-    const double x = (hbar - 275.0) / 25.0;
+    const double x = (h.hbar - 275.0) / 25.0;
     const double dtheta = 30.0 * std::exp(-x * x);
     const double cb2 = cbar * cbar;
     const double cb7 = cb2 * cb2 * cb2 * cbar;
@@ -159,7 +194,7 @@ double de_2000(const Lab& s, const Lab& t)
     const double sc = 1.0 + 0.045 * cbar;
     const double sh = 1.0 + 0.015 * cbar * t_hue;
 
-    const double tl = dlp / sl, tc = dcp / sc, th = dHp / sh;
+    const double tl = dlp / sl, tc = dcp / sc, th = h.dHp / sh;
     return std::sqrt(tl * tl + tc * tc + th * th + rt * tc * th);
 }
 

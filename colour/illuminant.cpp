@@ -8,6 +8,7 @@
 #include "colour/colour_selections.h"
 #include "colour/illuminant_file.h"
 #include "colour/observer.h"
+#include "colour/weighting_table.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
 
@@ -175,6 +176,7 @@ void illuminant_scan()
 
 void illuminant_list_free()
 {
+    weighting_tables_invalidate();  // no table may outlive the illuminant it was built from
     IlluminantList& l = list();
     ColourSelections& engine = colour_selections();
     for (int i = 0; i < l.count; ++i) {

@@ -1,7 +1,6 @@
 #include "colour/tristimulus.h"
 
-#include "colour/illuminant.h"
-#include "colour/observer.h"
+#include "colour/weighting_table.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
 
@@ -11,29 +10,29 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// illuminant_value_at with its stored-value case done here: most sample wavelengths fall on the
-// illuminant's grid, and the lookup is then a plain array read (the same element, bit for bit).
-inline double illuminant_at(const Illuminant& ill, int lambda)
+// Three dot products with the weights the plain loop would form, in its order.
+inline void weighted_sums(const WeightingTable& t, const double* values, TristimulusSums& sums)
 {
-    if (lambda < ill.first_wavelength || lambda > ill.last_wavelength)
-        return 0.0;
-    if (ill.step == 1) {  // 1 nm tables: every wavelength is a grid point; no division needed
-        const long long index = static_cast<long long>(lambda) - ill.first_wavelength;
-        return index < kIlluminantPoints ? ill.values[index] : 0.0;
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (int i = 0; i < t.points; ++i) {
+        const double r = values[i];
+        x += t.wx[i] * r;
+        y += t.wy[i] * r;
+        z += t.wz[i] * r;
     }
-    if (ill.step > 0 && lambda % ill.step == 0) {
-        const long long index = (static_cast<long long>(lambda) - ill.first_wavelength) / ill.step;
-        return index < kIlluminantPoints ? ill.values[index] : 0.0;
-    }
-    return illuminant_value_at(&ill, lambda);
+    sums = {x, y, z, t.xn, t.k, t.zn};
 }
 
-// observer_row_at for the usual 1 nm table: the row of λ itself.
-inline ObserverRow observer_at(const Observer& obs, int lambda)
+// Any other table than the last one used, or none: kept out of line, so that the common path
+// stays a leaf function without a stack frame.
+[[gnu::noinline]] void sums_other_table(const double* values, const WavelengthGrid& grid,
+                                        const Illuminant& illuminant, const Observer& observer,
+                                        TristimulusSums& sums)
 {
-    if (obs.step == 1 && lambda >= obs.first_wavelength && lambda <= obs.last_wavelength && obs.table)
-        return obs.table[lambda - obs.first_wavelength];
-    return observer_row_at(&obs, lambda);
+    if (const WeightingTable* t = weighting_detail::find_or_build(&illuminant, &observer, grid))
+        weighted_sums(*t, values, sums);
+    else
+        tristimulus_sums_plain(values, grid, illuminant, observer, sums);
 }
 
 } // namespace
@@ -41,40 +40,52 @@ inline ObserverRow observer_at(const Observer& obs, int lambda)
 bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant, const Observer* observer,
                       TristimulusSums& sums)
 {
-    sums = {};
-    if (!record || !illuminant || !observer || !record->header.owner)
+    if (!record || !illuminant || !observer || !record->header.owner) {
+        sums = {};
         return false;
+    }
     const WavelengthGrid grid = grid_of(*record->header.owner);
+    if (const WeightingTable* t = weighting_table_last_used(illuminant, observer, grid))
+        weighted_sums(*t, record->values, sums);
+    else
+        sums_other_table(record->values, grid, *illuminant, *observer, sums);
+    return true;
+}
+
+void tristimulus_sums_plain(const double* values, const WavelengthGrid& grid, const Illuminant& illuminant,
+                            const Observer& observer, TristimulusSums& sums)
+{
     const int n = grid.points();
-    const double* values = record->values;
     double x = 0.0, y = 0.0, z = 0.0, xn = 0.0, k = 0.0, zn = 0.0;
     for (int i = 0; i < n; ++i) {
-        const int lambda = grid.wavelength_int(i);
-        const double s = illuminant_at(*illuminant, lambda);
-        const ObserverRow row = observer_at(*observer, lambda);
+        const PointWeights w = point_weights(illuminant, observer, grid.wavelength_int(i));
         const double r = values[i];
-        const double xs = row.x * s, ys = row.y * s, zs = row.z * s;
-        x += xs * r;
-        y += ys * r;
-        z += zs * r;
-        xn += xs;
-        k += ys;
-        zn += zs;
+        x += w.x * r;
+        y += w.y * r;
+        z += w.z * r;
+        xn += w.x;
+        k += w.y;
+        zn += w.z;
     }
     sums = {x, y, z, xn, k, zn};
-    return true;
 }
 
 void tristimulus_compute(const SpectrumRecord* record, TristimulusBlock& block, const Illuminant* illuminant,
                          const Observer* observer)
 {
+    tristimulus_block(record, illuminant, observer, block);
+}
+
+bool tristimulus_block(const SpectrumRecord* record, const Illuminant* illuminant, const Observer* observer,
+                       TristimulusBlock& block)
+{
     block = {};
     TristimulusSums s;
     if (!tristimulus_sums(record, illuminant, observer, s))
-        return;
-    if (s.k == 0.0) {
+        return false;
+    if (s.k == 0.0)
         block = {kNaN, kNaN, kNaN, kNaN, 1.0, kNaN};
-        return;
-    }
-    block = {s.x / s.k, s.y / s.k, s.z / s.k, s.xn / s.k, 1.0, s.zn / s.k};
+    else
+        block = {s.x / s.k, s.y / s.k, s.z / s.k, s.xn / s.k, 1.0, s.zn / s.k};
+    return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "colour/colour_types.h"
+#include "measure/grid.h"
 
 struct Measurement;
 struct SpectrumRecord;
@@ -13,6 +14,10 @@ struct Observer;
 // illuminant or the observer is missing; NaN (Yn still 1) when K is 0 (no overlap).
 void tristimulus_compute(const SpectrumRecord* record, TristimulusBlock& block, const Illuminant* illuminant,
                          const Observer* observer);
+// tristimulus_compute that says whether it had its inputs: false (block all zeros) when the
+// record, its owner, the illuminant or the observer is missing. The indices start from it.
+bool tristimulus_block(const SpectrumRecord* record, const Illuminant* illuminant, const Observer* observer,
+                       TristimulusBlock& block);
 
 // Raw sums X, Y, Z = Σ x̄·S·R, ... and K = Σ ȳ·S on the record's grid; false when an input is
 // missing (sums left 0). Shared with the display colour, which needs no white.
@@ -21,4 +26,8 @@ struct TristimulusSums {
 };
 bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant, const Observer* observer,
                       TristimulusSums& sums);
+// The same sums point by point, without a weighting table (colour/weighting_table.h): the form for
+// inputs that get no table, and the reference the tables are checked against.
+void tristimulus_sums_plain(const double* values, const WavelengthGrid& grid, const Illuminant& illuminant,
+                            const Observer& observer, TristimulusSums& sums);
 

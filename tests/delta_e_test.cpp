@@ -136,6 +136,70 @@ TEST_F(DeltaE, Ciede2000AgreesWithPlainFormOverRandomPairs)
         }
 }
 
+// The plain form again in long double: a reference with some ten more bits than the computation.
+long double exact_de2000(const Lab& s64, const Lab& t64)
+{
+    struct LabL {
+        long double L, a, b;
+    };
+    const LabL s{s64.L, s64.a, s64.b}, t{t64.L, t64.a, t64.b};
+    const long double pi = 3.141592653589793238462643383279502884L;
+    const long double deg = 180.0L / pi, rad = pi / 180.0L, p25 = 6103515625.0L;
+    const long double c1 = std::sqrt(s.a * s.a + s.b * s.b), c2 = std::sqrt(t.a * t.a + t.b * t.b);
+    const long double cm7 = std::pow((c1 + c2) / 2.0L, 7);
+    const long double g = 0.5L * (1.0L - std::sqrt(cm7 / (cm7 + p25)));
+    const long double ap1 = s.a * (1.0L + g), ap2 = t.a * (1.0L + g);
+    const long double cp1 = std::sqrt(ap1 * ap1 + s.b * s.b), cp2 = std::sqrt(ap2 * ap2 + t.b * t.b);
+    auto hue = [&](long double b, long double ap, long double cp) {
+        if (cp == 0.0L)
+            return 0.0L;
+        const long double h = std::atan2(b, ap) * deg;
+        return h < 0.0L ? h + 360.0L : h;
+    };
+    const long double h1 = hue(s.b, ap1, cp1), h2 = hue(t.b, ap2, cp2);
+    long double dh, hm;
+    if (cp1 * cp2 == 0.0L) {
+        dh = 0.0L;
+        hm = h1 + h2;
+    } else if (std::fabs(h2 - h1) <= 180.0L) {
+        dh = h2 - h1;
+        hm = (h1 + h2) / 2.0L;
+    } else {
+        dh = h2 - h1 > 180.0L ? h2 - h1 - 360.0L : h2 - h1 + 360.0L;
+        hm = h1 + h2 < 360.0L ? (h1 + h2 + 360.0L) / 2.0L : (h1 + h2 - 360.0L) / 2.0L;
+    }
+    const long double dL = t.L - s.L, dC = cp2 - cp1;
+    const long double dH = 2.0L * std::sqrt(cp1 * cp2) * std::sin(dh / 2.0L * rad);
+    const long double lm = (s.L + t.L) / 2.0L, cpm = (cp1 + cp2) / 2.0L;
+    const long double T = 1.0L - 0.17L * std::cos((hm - 30.0L) * rad) + 0.24L * std::cos(2.0L * hm * rad) +
+                          0.32L * std::cos((3.0L * hm + 6.0L) * rad) - 0.20L * std::cos((4.0L * hm - 63.0L) * rad);
+    const long double dtheta = 30.0L * std::exp(-std::pow((hm - 275.0L) / 25.0L, 2));
+    const long double cpm7 = std::pow(cpm, 7);
+    const long double rt = -std::sin(2.0L * dtheta * rad) * 2.0L * std::sqrt(cpm7 / (cpm7 + p25));
+    const long double l50 = (lm - 50.0L) * (lm - 50.0L);
+    const long double sl = 1.0L + 0.015L * l50 / std::sqrt(20.0L + l50);
+    const long double sc = 1.0L + 0.045L * cpm, sh = 1.0L + 0.015L * cpm * T;
+    const long double tl = dL / sl, tc = dC / sc, th = dH / sh;
+    return std::sqrt(tl * tl + tc * tc + th * th + rt * tc * th);
+}
+
+TEST_F(DeltaE, Ciede2000WithinOnePartIn1e12OfTheExactValue)
+{
+    // Random pairs far apart and close together (ΔE below 1): the fast form keeps every result
+    // within 1e-12 of its value (the plain double form itself is some 4e-12 off on close pairs).
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> L(0.0, 100.0), ab(-128.0, 128.0), near(-0.5, 0.5);
+    double worst = 0.0;
+    for (int i = 0; i < 200000; ++i) {
+        const Lab s{L(rng), ab(rng), ab(rng)};
+        const Lab t = i % 2 ? Lab{L(rng), ab(rng), ab(rng)}
+                            : Lab{s.L + near(rng), s.a + near(rng), s.b + near(rng)};
+        const long double want = exact_de2000(s, t);
+        worst = std::max(worst, static_cast<double>(std::fabs(delta_e_2000(&s, &t) - want) / want));
+    }
+    EXPECT_LT(worst, 1e-12);
+}
+
 TEST_F(DeltaE, Ciede2000HuesAcrossZeroGoTheShortWay)
 {
     // Standard and sample mirrored about the a axis: hues about 350° and 10°. The hue difference

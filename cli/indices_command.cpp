@@ -1,0 +1,372 @@
+// tintrack-cli indices: the whiteness, yellowness, brightness, density, tomato and EN 410 values of
+// every spectrum in a CSV file and, against a standard spectrum of the same file, the strength,
+// relative density, metamerism, RMSD and colour-fastness values.
+#include "cli/commands.h"
+
+#include "app/core_start.h"
+#include "base/number_text.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "colour/brightness.h"
+#include "colour/colour_conditions.h"
+#include "colour/colour_fastness.h"
+#include "colour/density.h"
+#include "colour/en410.h"
+#include "colour/hunter_tomato.h"
+#include "colour/illuminant.h"
+#include "colour/metamerism.h"
+#include "colour/observer.h"
+#include "colour/record_colour.h"
+#include "colour/rmsd.h"
+#include "colour/strength.h"
+#include "colour/transmission.h"
+#include "colour/whiteness.h"
+#include "colour/yellowness.h"
+#include "exchange/reflectance_csv.h"
+#include "measure/grid.h"
+#include "measure/measurement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitBadArguments = 2;
+
+void usage(FILE* out)
+{
+    std::fprintf(out,
+                 "Usage: tintrack-cli indices [--illuminant NAME] [--observer NAME] [--mi-illuminant NAME]\n"
+                 "                            [--wavelength NM] [--type reflectance|transmittance]\n"
+                 "                            [--standard NAME] [--illuminant-dir DIR] FILE.csv\n"
+                 "\n"
+                 "Whiteness, yellowness, brightness, density, Hunter tomato and EN 410 values of the spectra in\n"
+                 "FILE.csv (as for 'tintrack-cli colour': a header 'nm,<name1>,...' and one line per wavelength).\n"
+                 "With --standard, the spectrum of that name is the standard and every other spectrum a sample:\n"
+                 "strength, relative density, metamerism, RMSD and ISO 105 values follow (not available on the\n"
+                 "standard's own line).\n"
+                 "Prints a tab-separated header 'name' and the value keys, then one line per spectrum: its name\n"
+                 "and the values (%%.10g; 'nan' where a value is not available).\n"
+                 "\n"
+                 "  --illuminant NAME     illuminant by its name (default CIE_D65)\n"
+                 "  --observer NAME       CIE1931 (2 degrees) or CIE1964 (10 degrees, default)\n"
+                 "  --mi-illuminant NAME  second illuminant of the metamerism indices (default CIE_A)\n"
+                 "  --wavelength NM       wavelength of the values at one wavelength (default 532)\n"
+                 "  --type TYPE           reflectance (default) or transmittance, for every spectrum\n"
+                 "  --standard NAME       the standard spectrum\n"
+                 "  --illuminant-dir DIR  folder of the *.ill files (default: the program folder)\n"
+                 "  --help                this text\n");
+}
+
+struct Options {
+    std::string illuminant = settings().illuminant_name;
+    std::string observer = settings().observer_name;
+    std::string mi_illuminant = settings().mi_illuminant;
+    int wavelength = settings().wavelength;
+    int spectrum_type = TT_SPECTRUM_REFLECTANCE;
+    std::string standard;
+    bool has_standard = false;
+    std::string illuminant_dir;
+    std::string file;
+};
+
+// Values of one spectrum alone.
+struct SingleValue {
+    const char* key;
+    double (*value)(const SpectrumRecord* record, const ColourConditions& cc);
+};
+
+constexpr SingleValue kSingleValues[] = {
+    {"CIE_WI", [](const SpectrumRecord* r, const ColourConditions& cc) { return cie_whiteness(r, cc); }},
+    {"CIE_WI_raw", [](const SpectrumRecord* r, const ColourConditions& cc) { return cie_whiteness_unlimited(r, cc); }},
+    {"CIE_T", [](const SpectrumRecord* r, const ColourConditions& cc) { return cie_tint(r, cc); }},
+    {"ASTM_E313_WI", [](const SpectrumRecord* r, const ColourConditions& cc) { return whiteness_d65_10(r, cc); }},
+    {"GOST_ISO_11476", [](const SpectrumRecord* r, const ColourConditions& cc) { return whiteness_c_2(r, cc); }},
+    {"Berger_WI", [](const SpectrumRecord* r, const ColourConditions& cc) { return berger_whiteness(r, cc); }},
+    {"GOST_16873_92_W", [](const SpectrumRecord* r, const ColourConditions& cc) { return gost16873_whiteness(r, cc); }},
+    {"ASTM_E313_00_YI", [](const SpectrumRecord* r, const ColourConditions& cc) { return yellowness_e313_00(r, cc); }},
+    {"ASTM_E313_73_YI", [](const SpectrumRecord* r, const ColourConditions& cc) { return yellowness_e313_73(r, cc); }},
+    {"ASTM_D1925_YI", [](const SpectrumRecord* r, const ColourConditions& cc) { return yellowness_d1925(r, cc); }},
+    {"ISO_Brightness", [](const SpectrumRecord* r, const ColourConditions&) { return brightness_r457(r); }},
+    {"GOST_30113", [](const SpectrumRecord* r, const ColourConditions&) { return brightness_gost30113(r); }},
+    {"GOST_30116", [](const SpectrumRecord* r, const ColourConditions&) { return mean_reflectance_400_700(r); }},
+    {"OD", [](const SpectrumRecord* r, const ColourConditions&) { return density_mean(r); }},
+    {"OD_wl", [](const SpectrumRecord* r, const ColourConditions& cc) { return density_at_wavelength(r, cc.wavelength); }},
+    {"OD_max", [](const SpectrumRecord* r, const ColourConditions&) { return density_max(r); }},
+    {"OD_ISO_AK", [](const SpectrumRecord* r, const ColourConditions&) { return density_status(r, DensityStatus::AK); }},
+    {"OD_ISO_AY", [](const SpectrumRecord* r, const ColourConditions&) { return density_status(r, DensityStatus::AY); }},
+    {"OD_ISO_AM", [](const SpectrumRecord* r, const ColourConditions&) { return density_status(r, DensityStatus::AM); }},
+    {"OD_ISO_AC", [](const SpectrumRecord* r, const ColourConditions&) { return density_status(r, DensityStatus::AC); }},
+    {"OD_ISO_EK", [](const SpectrumRecord* r, const ColourConditions&) { return density_status(r, DensityStatus::EK); }},
+    {"OD_ISO_EY", [](const SpectrumRecord* r, const ColourConditions&) { return density_status(r, DensityStatus::EY); }},
+    {"OD_ISO_EM", [](const SpectrumRecord* r, const ColourConditions&) { return density_status(r, DensityStatus::EM); }},
+    {"OD_ISO_EC", [](const SpectrumRecord* r, const ColourConditions&) { return density_status(r, DensityStatus::EC); }},
+    {"Transmittance", [](const SpectrumRecord* r, const ColourConditions&) { return mean_transmittance(r); }},
+    {"Hunter_FTCI", [](const SpectrumRecord* r, const ColourConditions&) { return hunter_tomato_score(r, TomatoScore::FTCI); }},
+    {"Hunter_TJS", [](const SpectrumRecord* r, const ColourConditions&) { return hunter_tomato_score(r, TomatoScore::TJS); }},
+    {"Hunter_TPS", [](const SpectrumRecord* r, const ColourConditions&) { return hunter_tomato_score(r, TomatoScore::TPS); }},
+    {"Hunter_TSS", [](const SpectrumRecord* r, const ColourConditions&) { return hunter_tomato_score(r, TomatoScore::TSS); }},
+    {"Hunter_TCS", [](const SpectrumRecord* r, const ColourConditions&) { return hunter_tomato_score(r, TomatoScore::TCS); }},
+    {"Hunter_Tab", [](const SpectrumRecord* r, const ColourConditions&) { return hunter_tomato_score(r, TomatoScore::Tab); }},
+    {"EN410_tau", [](const SpectrumRecord* r, const ColourConditions&) { return en410_light_transmittance(r); }},
+    {"EN410_rho", [](const SpectrumRecord* r, const ColourConditions&) { return en410_light_reflectance(r); }},
+    {"EN410_Ra", [](const SpectrumRecord* r, const ColourConditions& cc) { return en410_colour_rendering(r, cc); }},
+    {"EN410_UV", [](const SpectrumRecord* r, const ColourConditions&) { return en410_uv_transmittance(r); }},
+};
+
+// Values of a sample against the standard (standard first, as the value catalogue calls them).
+struct PairValue {
+    const char* key;
+    double (*value)(const SpectrumRecord* standard, const SpectrumRecord* sample, const ColourConditions& cc);
+};
+
+using Rec = const SpectrumRecord*;
+using Cc = const ColourConditions&;
+constexpr PairValue kPairValues[] = {
+    {"SUM_Strength", [](Rec s, Rec t, Cc) { return strength_sum(s, t); }},
+    {"WSUM_Strength", [](Rec s, Rec t, Cc) { return strength_wsum(s, t); }},
+    {"SWL_wl", [](Rec s, Rec t, Cc cc) { return strength_at_wavelength(s, t, cc.wavelength); }},
+    {"SWL_BASF", [](Rec s, Rec t, Cc cc) { return strength_at_wavelength_corrected(s, t, cc.wavelength); }},
+    {"ODrel", [](Rec s, Rec t, Cc) { return density_mean_relative(s, t); }},
+    {"ODrel_wl", [](Rec s, Rec t, Cc cc) { return density_at_wavelength_relative(s, t, cc.wavelength); }},
+    {"ODrel_max", [](Rec s, Rec t, Cc) { return density_max_relative(s, t); }},
+    {"ODrel_ISO_AK", [](Rec s, Rec t, Cc) { return density_status_relative(s, t, DensityStatus::AK); }},
+    {"ODrel_ISO_AY", [](Rec s, Rec t, Cc) { return density_status_relative(s, t, DensityStatus::AY); }},
+    {"ODrel_ISO_AM", [](Rec s, Rec t, Cc) { return density_status_relative(s, t, DensityStatus::AM); }},
+    {"ODrel_ISO_AC", [](Rec s, Rec t, Cc) { return density_status_relative(s, t, DensityStatus::AC); }},
+    {"ODrel_ISO_EK", [](Rec s, Rec t, Cc) { return density_status_relative(s, t, DensityStatus::EK); }},
+    {"ODrel_ISO_EY", [](Rec s, Rec t, Cc) { return density_status_relative(s, t, DensityStatus::EY); }},
+    {"ODrel_ISO_EM", [](Rec s, Rec t, Cc) { return density_status_relative(s, t, DensityStatus::EM); }},
+    {"ODrel_ISO_EC", [](Rec s, Rec t, Cc) { return density_status_relative(s, t, DensityStatus::EC); }},
+    // The metamerism indices take the sample first.
+    {"DINAdd_MI", [](Rec s, Rec t, Cc cc) { return metamerism_additive(t, s, cc); }},
+    {"DINMul_MI", [](Rec s, Rec t, Cc cc) { return metamerism_multiplicative(t, s, cc); }},
+    {"RMSD", [](Rec s, Rec t, Cc) { return rmsd(s, t); }},
+    {"ISO_105_A05_dEF", [](Rec s, Rec t, Cc) { return iso105_a05_delta_e(s, t); }},
+    {"ISO_105_A05_GSc", [](Rec s, Rec t, Cc) { return iso105_a05_grade(s, t); }},
+    {"ISO_105_A04_dEGS", [](Rec s, Rec t, Cc) { return iso105_a04_delta_e(s, t); }},
+    {"ISO_105_A04_SSR", [](Rec s, Rec t, Cc) { return iso105_a04_grade(s, t); }},
+};
+
+// Reads the CSV; on failure prints why to stderr and returns false.
+bool read_table(const std::string& path, ReflectanceCsv& table)
+{
+    table = reflectance_csv_read(path);
+    switch (table.error) {
+    case ReflectanceCsvError::None:
+        return true;
+    case ReflectanceCsvError::CannotOpen:
+        std::fprintf(stderr, "tintrack-cli indices: %s\n", table.message.c_str());
+        return false;
+    default:
+        if (table.error_line > 0)
+            std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), table.error_line, table.message.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), table.message.c_str());
+        return false;
+    }
+}
+
+// Returns kExitOk when the options are complete, otherwise the exit code (help or bad arguments).
+int parse_options(int argc, char** argv, Options& opt, bool& help)
+{
+    help = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::string text;
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "tintrack-cli indices: %s needs a value\n", argv[i]);
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return kExitOk;
+        }
+        if (arg == "--illuminant" || arg == "--observer" || arg == "--mi-illuminant" || arg == "--standard" ||
+            arg == "--illuminant-dir" || arg == "--wavelength" || arg == "--type") {
+            if (!value(text))
+                return kExitBadArguments;
+        }
+        if (arg == "--illuminant") {
+            opt.illuminant = text;
+        } else if (arg == "--observer") {
+            opt.observer = text;
+        } else if (arg == "--mi-illuminant") {
+            opt.mi_illuminant = text;
+        } else if (arg == "--standard") {
+            opt.standard = text;
+            opt.has_standard = true;
+        } else if (arg == "--illuminant-dir") {
+            opt.illuminant_dir = text;
+        } else if (arg == "--wavelength") {
+            double nm = 0.0;
+            if (!parse_number(text, nm) || nm != std::floor(nm) || nm < 1.0 || nm > 100000.0) {
+                std::fprintf(stderr, "tintrack-cli indices: --wavelength wants whole nanometres (1..100000), not '%s'\n",
+                             text.c_str());
+                return kExitBadArguments;
+            }
+            opt.wavelength = static_cast<int>(nm);
+        } else if (arg == "--type") {
+            if (text == "reflectance") {
+                opt.spectrum_type = TT_SPECTRUM_REFLECTANCE;
+            } else if (text == "transmittance") {
+                opt.spectrum_type = TT_SPECTRUM_TRANSMITTANCE;
+            } else {
+                std::fprintf(stderr, "tintrack-cli indices: --type is reflectance or transmittance, not '%s'\n",
+                             text.c_str());
+                return kExitBadArguments;
+            }
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            std::fprintf(stderr, "tintrack-cli indices: unknown option '%s'\n", argv[i]);
+            return kExitBadArguments;
+        } else if (!opt.file.empty()) {
+            std::fprintf(stderr, "tintrack-cli indices: only one file, please\n");
+            return kExitBadArguments;
+        } else {
+            opt.file = argv[i];
+        }
+    }
+    if (opt.file.empty()) {
+        std::fprintf(stderr, "tintrack-cli indices: no CSV file given\n");
+        usage(stderr);
+        return kExitBadArguments;
+    }
+    return kExitOk;
+}
+
+// The illuminant of that name, or nullptr after saying which ones there are.
+const Illuminant* find_illuminant(const std::string& name, const char* option, const std::string& dir)
+{
+    if (const Illuminant* ill = illuminant_by_name(name.c_str()))
+        return ill;
+    std::fprintf(stderr, "tintrack-cli indices: %s: no illuminant named '%s' in '%s'", option, name.c_str(),
+                 dir.c_str());
+    const char* separator = "; known:";
+    for (const Illuminant* ill : illuminant_list()) {
+        std::fprintf(stderr, "%s %s", separator, ill->name);
+        separator = ",";
+    }
+    std::fprintf(stderr, "\n");
+    return nullptr;
+}
+
+// Starts the core on the illuminant folder and fills `cc` with the chosen conditions; prints why on
+// failure.
+bool choose_conditions(const Options& opt, ColourConditions& cc)
+{
+    Observer* observer = observer_by_name(opt.observer.c_str());
+    if (!observer) {
+        std::fprintf(stderr, "tintrack-cli indices: unknown observer '%s' (CIE1931 or CIE1964)\n",
+                     opt.observer.c_str());
+        return false;
+    }
+    const std::string dir = opt.illuminant_dir.empty() ? program_folder() : opt.illuminant_dir;
+    core_start({.illuminant_folder = dir});
+    const Illuminant* illuminant = find_illuminant(opt.illuminant, "--illuminant", dir);
+    const Illuminant* mi = illuminant ? find_illuminant(opt.mi_illuminant, "--mi-illuminant", dir) : nullptr;
+    if (!illuminant || !mi)
+        return false;
+    cc = current_colour_conditions();
+    cc.observer = observer;
+    cc.illuminant = illuminant;
+    cc.mi_illuminant = mi;
+    cc.wavelength = opt.wavelength;
+    return true;
+}
+
+void print_value(double v)
+{
+    if (std::isnan(v))
+        std::printf("\tnan");
+    else
+        std::printf("\t%.10g", v);
+}
+
+// Puts spectrum `column` of the table into `record` with its colour block computed.
+void load_spectrum(const ReflectanceCsv& table, size_t column, int type, SpectrumRecord& record,
+                   const ColourConditions& cc)
+{
+    const std::vector<double>& v = table.values[column];
+    std::copy(v.begin(), v.end(), record.values);
+    record.point_count = static_cast<int32_t>(v.size());
+    record.spectrum_type = type;
+    record_colour_compute(&record, cc);
+}
+
+int run(const Options& opt, const ReflectanceCsv& table, const ColourConditions& cc)
+{
+    size_t standard_column = table.names.size();
+    if (opt.has_standard) {
+        standard_column = std::find(table.names.begin(), table.names.end(), opt.standard) - table.names.begin();
+        if (standard_column == table.names.size()) {
+            std::fprintf(stderr, "tintrack-cli indices: no spectrum named '%s' in %s\n", opt.standard.c_str(),
+                         opt.file.c_str());
+            return kExitBadArguments;
+        }
+    }
+    // The standard and the samples in measurements of their own, on the file's grid.
+    const WavelengthGrid grid{.first = table.first, .last = table.last, .step = table.step};
+    MeasurementPtr standard_m = measurement_new(MeasurementKind::Standard);
+    MeasurementPtr sample_m = measurement_new(MeasurementKind::Sample);
+    SpectrumRecord* standard = standard_m ? spectrum_add(*standard_m, -1, nullptr) : nullptr;
+    SpectrumRecord* sample = sample_m ? spectrum_add(*sample_m, -1, nullptr) : nullptr;
+    if (!standard || !sample) {
+        std::fprintf(stderr, "tintrack-cli indices: out of memory\n");
+        return kExitBadArguments;
+    }
+    set_grid(*standard_m, grid);
+    set_grid(*sample_m, grid);
+    if (opt.has_standard)
+        load_spectrum(table, standard_column, opt.spectrum_type, *standard, cc);
+
+    std::printf("name");
+    for (const SingleValue& v : kSingleValues)
+        std::printf("\t%s", v.key);
+    if (opt.has_standard)
+        for (const PairValue& v : kPairValues)
+            std::printf("\t%s", v.key);
+    std::printf("\n");
+
+    for (size_t c = 0; c < table.names.size(); ++c) {
+        load_spectrum(table, c, opt.spectrum_type, *sample, cc);
+        std::printf("%s", table.names[c].c_str());
+        for (const SingleValue& v : kSingleValues)
+            print_value(v.value(sample, cc));
+        if (opt.has_standard)
+            for (const PairValue& v : kPairValues)
+                print_value(c == standard_column ? NAN : v.value(standard, sample, cc));
+        std::printf("\n");
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+int cli_indices(int argc, char** argv)
+{
+    Options opt;
+    bool help = false;
+    if (const int rc = parse_options(argc, argv, opt, help); rc != kExitOk || help) {
+        if (help)
+            usage(stdout);
+        return rc;
+    }
+    ReflectanceCsv table;
+    if (!read_table(opt.file, table))
+        return kExitBadArguments;
+    ColourConditions cc;
+    int rc = kExitBadArguments;
+    if (choose_conditions(opt, cc))
+        rc = run(opt, table, cc);
+    core_stop();
+    return rc;
+}
