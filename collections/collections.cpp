@@ -428,8 +428,6 @@ void Collections::delete_spectrum(SpectrumRecord* s)
     Measurement* owner = s->header.owner;
     if (owner == in_progress_)
         close_run();  // the run's readings are counted by position
-    if (observer_)
-        observer_->item_removed(s->header);
     const bool was_standard = current_standard() == s;
     if (was_standard)
         colour_selections().current_standard = nullptr;
@@ -437,6 +435,9 @@ void Collections::delete_spectrum(SpectrumRecord* s)
         set_current_sample(nullptr);
     if (s->header.selected)
         selection_remove(s);
+    if (observer_)
+        observer_->item_removed(s->header);
+    s->header.tree_item = 0;  // gone from the tree already
     spectrum_remove(s);
     if (was_standard && owner)
         refresh(&owner->header);
@@ -444,10 +445,11 @@ void Collections::delete_spectrum(SpectrumRecord* s)
 
 void Collections::delete_recipe(Recipe* r)
 {
-    if (observer_)
-        observer_->item_removed(r->header);
     if (r->header.selected)
         recipe_selection_remove(r);
+    if (observer_)
+        observer_->item_removed(r->header);
+    r->header.tree_item = 0;
     recipe_delete(r);
 }
 
@@ -477,8 +479,6 @@ void Collections::delete_measurement(Measurement* m)
             }
         }
     }
-    if (observer_)
-        observer_->item_removed(m->header);
     if (const SpectrumRecord* standard = current_standard(); standard && standard->header.owner == m)
         colour_selections().current_standard = nullptr;
     if (current_sample_ && current_sample_->header.owner == m)
@@ -493,6 +493,8 @@ void Collections::delete_measurement(Measurement* m)
             recipe_selection_remove(r);
         recipe_delete(r);
     }
+    if (observer_)
+        observer_->item_removed(m->header);
     if (m->header.kind == MeasurementKind::Standard)
         index_remove(m);
     list_unlink(m->header);
@@ -546,17 +548,29 @@ bool Collections::rename(NodeHeader* node, std::u16string_view name)
 
 void Collections::on_spectrum_released(const SpectrumRecord& s)
 {
-    // Whatever path releases a spectrum, nothing here keeps pointing at it.
+    // Whatever path releases a spectrum, nothing here keeps pointing at it and its item goes.
     if (current_sample_ == &s)
         set_current_sample(nullptr);
-    if (s.header.selected && holds(s.header.owner))
+    Measurement* owner = s.header.owner;
+    if (!holds(owner))
+        return;
+    if (current_standard() == &s)
+        colour_selections().current_standard = nullptr;
+    if (s.header.selected)
         selection_remove(const_cast<SpectrumRecord*>(&s));
+    if (observer_ && s.header.tree_item)
+        observer_->item_removed(s.header);
+    refresh(&owner->header);
 }
 
 void Collections::on_recipe_released(const Recipe& r)
 {
-    if (r.header.selected && holds(r.header.owner))
+    if (!holds(r.header.owner))
+        return;
+    if (r.header.selected)
         recipe_selection_remove(const_cast<Recipe*>(&r));
+    if (observer_ && r.header.tree_item)
+        observer_->item_removed(r.header);
 }
 
 void Collections::on_colorant_db(ColorantDatabase& db, bool created)
