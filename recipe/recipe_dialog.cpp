@@ -133,10 +133,11 @@ bool recipe_dialog_edit(Recipe& recipe, int row, int column, std::u16string_view
         return refuse(kNotANumber);
     RecipeScale scale = current_recipe_scale();
     if (column == 2) {
-        // A share of the total shown, in the current unit.
-        std::array<double, kMaxComponents> amounts{};
-        const double total = recipe_amounts(amounts, recipe, scale);
-        x = x / 100.0 * total;
+        // A share of the whole: re-balanced as in percent of mass or volume, whatever the unit,
+        // so that the batch stays as it is.
+        RecipeScale percent = scale;
+        percent.unit = scale.u().mass ? 1 : 8;
+        return recipe_type_amount(recipe, row, x, percent);
     }
     if (!recipe_type_amount(recipe, row, x, scale))
         return false;

@@ -28,7 +28,8 @@ std::vector<RecipeRow> recipe_dialog_rows(const Recipe& recipe, const RecipeScal
 std::u16string recipe_dialog_copy_text(const Recipe& recipe, const RecipeScale& scale);
 
 // Text typed into a cell of component `row`: column 0 renames its colorant, column 1 is an
-// amount in the current unit, column 2 a percentage of the total. Numbers that are not numbers,
+// amount in the current unit, column 2 a share of the whole in percent (re-balanced as in
+// "% веса" or "% объёма", the batch unchanged). Numbers that are not numbers,
 // negative or not finite are refused in a message box captioned "Рецептура" and change nothing.
 // Absolute units carry "Recipe total" and "Recipe fix base" along in the settings.
 bool recipe_dialog_edit(Recipe& recipe, int row, int column, std::u16string_view text);
