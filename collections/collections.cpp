@@ -230,12 +230,12 @@ void Collections::replay()
 
 void Collections::index_add(Measurement* m)
 {
-    by_name_.emplace(std::u16string(name_view(m->header.name)), m);
+    by_name_.emplace(name_view(m->header.name), m);
 }
 
 void Collections::index_remove(Measurement* m)
 {
-    auto [first, last] = by_name_.equal_range(std::u16string(name_view(m->header.name)));
+    auto [first, last] = by_name_.equal_range(name_view(m->header.name));
     for (auto it = first; it != last; ++it)
         if (it->second == m) {
             by_name_.erase(it);
@@ -251,16 +251,15 @@ void Collections::index_remove(Measurement* m)
 
 Measurement* Collections::find_standard(std::u16string_view name) const
 {
+    // Usually one standard has the name; of several, the first in tree order.
     Measurement* best = nullptr;
-    uint64_t best_sequence = 0;
-    auto [first, last] = by_name_.equal_range(std::u16string(name));
+    auto [first, last] = by_name_.equal_range(name);
     for (auto it = first; it != last; ++it) {
         Measurement* m = it->second;
         if (name_view(m->header.name) != name)
-            continue;
-        const uint64_t sequence = places_.at(m).sequence;
-        if (!best || sequence < best_sequence)
-            best = m, best_sequence = sequence;
+            continue;  // renamed behind the index's back
+        if (!best || places_.at(m).sequence < places_.at(best).sequence)
+            best = m;
     }
     return best;
 }
@@ -277,7 +276,8 @@ Measurement* Collections::create_measurement(const Measurement* tmpl, Measuremen
         if (Measurement* existing = find_standard(name_view(tmpl->header.name)))
             return existing;
 
-    MeasurementPtr owned = measurement_new(kind);
+    // A copy's header and owned tables are its own; nothing is shared with the template.
+    MeasurementPtr owned = tmpl ? measurement_copy(*tmpl) : measurement_new(kind);
     if (!owned) {
         log_printf("main: out of memory, measurement '%s' not created\n", tmpl ? utf8_name(tmpl->header).c_str() : "");
         if (complete)
@@ -285,22 +285,12 @@ Measurement* Collections::create_measurement(const Measurement* tmpl, Measuremen
         return nullptr;
     }
     Measurement* m = owned.get();
-    if (tmpl)
-        std::memcpy(m, tmpl, sizeof(Measurement));
-    // The copy's header and owned tables are its own; nothing is shared with the template.
     NodeHeader& h = m->header;
     h.kind = kind;
-    h.tree_item = 0;
-    h.owner = nullptr;
-    h.next = h.previous = nullptr;
     h.written = 0;
     h.selected = 0;
     if (h.created == 0)
         h.created = static_cast<int32_t>(std::time(nullptr));
-    m->spectrum_count = m->accumulator_count = m->recipe_count = 0;
-    std::fill(std::begin(m->spectra), std::end(m->spectra), nullptr);
-    std::fill(std::begin(m->accumulators), std::end(m->accumulators), nullptr);
-    std::fill(std::begin(m->recipes), std::end(m->recipes), nullptr);
 
     int& counter = standard ? standards_counter_ : samples_counter_;
     ++counter;
@@ -313,7 +303,7 @@ Measurement* Collections::create_measurement(const Measurement* tmpl, Measuremen
 
     owned.release();
     list_append(standard ? standards_ : samples_, h);
-    places_[m] = Place{next_sequence_++, m->linked_standard != nullptr && settings().nested_samples != 0};
+    places_[m] = Place{next_sequence_++, m->linked_standard != nullptr && settings().nested_samples != 0, standard};
     if (standard)
         index_add(m);
     h.tree_item = announce_added(h, {parent_of(*m), Placement::Last, nullptr});
@@ -655,4 +645,8 @@ void Collections::reset()
     next_sequence_ = 0;
     observer_ = nullptr;
     init_roots();
+    // The maps give their bucket tables back before the pool returns its memory.
+    decltype(places_)(&pool_).swap(places_);
+    decltype(by_name_)(&pool_).swap(by_name_);
+    pool_.release();
 }

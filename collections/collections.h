@@ -11,6 +11,7 @@
 #include "measure/measurement.h"
 
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -165,8 +166,10 @@ public:
 
 private:
     struct Place {
-        uint64_t sequence;  // order of the item among its parent's children: higher is later
+        uint64_t sequence;  // order of the item among its parent's children: higher is later;
+                            // for the standards also their order in the list
         bool nested;        // a sample whose item sits under its linked standard
+        bool standard;
     };
 
     void init_roots();
@@ -200,9 +203,14 @@ private:
     bool modified_ = false;
     CollectionsObserver* observer_ = nullptr;
     uint64_t next_sequence_ = 0;
-    std::unordered_map<const Measurement*, Place> places_;
-    // Standards by exact name, for creating from templates without scanning every standard.
-    std::unordered_multimap<std::u16string, Measurement*> by_name_;
+    // The maps' nodes come from one pool, side by side, not scattered between the large records:
+    // a lookup in a big collection then costs no walk through thousands of pages.
+    std::pmr::unsynchronized_pool_resource pool_;
+    std::pmr::unordered_map<const Measurement*, Place> places_{&pool_};
+    // Standards by exact name, for creating from templates without scanning every standard. The
+    // keys view the names in the records: an entry leaves before its name changes or its record
+    // goes (index_remove), and a name changed behind the index's back only makes its entry miss.
+    std::pmr::unordered_multimap<std::u16string_view, Measurement*> by_name_{&pool_};
 };
 
 // The process-wide collections.

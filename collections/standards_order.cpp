@@ -6,6 +6,7 @@
 #include "base/text_case.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 void Collections::sort_standards()
@@ -13,15 +14,54 @@ void Collections::sort_standards()
     // Natural name order, equal names in their order. The repeated exchange of neighbours that
     // defines the order is an insertion sort; natural_compare is a total preorder, so any stable
     // sort gives the same sequence, here in O(n log n).
-    std::vector<Measurement*> order(standards().begin(), standards().end());
-    std::stable_sort(order.begin(), order.end(), [](const Measurement* a, const Measurement* b) {
-        return natural_compare(name_view(a->header.name), name_view(b->header.name)) < 0;
-    });
-    list_init(standards_);
-    for (Measurement* m : order) {
-        list_append(standards_, m->header);
-        places_.at(m).sequence = next_sequence_++;
+    //
+    // The records lie kilobytes apart, and following the list from record to record waits for
+    // memory at every step. The list order is read from the places instead (a standard's
+    // sequence is its list position), and each record is touched twice, with independent loads
+    // and stores: once to copy its name beside the others, once to write its links.
+    struct Key {
+        size_t offset, length;
+        size_t from;  // position in the list before sorting
+    };
+    std::vector<std::pair<uint64_t, Measurement*>> in_list;
+    for (const auto& [m, place] : places_)
+        if (place.standard)
+            in_list.emplace_back(place.sequence, const_cast<Measurement*>(m));
+    std::sort(in_list.begin(), in_list.end());
+    const size_t n = in_list.size();
+    std::vector<Measurement*> before(n);
+    for (size_t i = 0; i < n; ++i)
+        before[i] = in_list[i].second;
+    std::u16string names;
+    std::vector<Key> keys;
+    keys.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const std::u16string_view name = name_view(before[i]->header.name);
+        keys.push_back({names.size(), name.size(), i});
+        names += name;
     }
+    const std::u16string_view all = names;
+    std::stable_sort(keys.begin(), keys.end(), [all](const Key& a, const Key& b) {
+        return natural_compare(all.substr(a.offset, a.length), all.substr(b.offset, b.length)) < 0;
+    });
+    std::vector<NodeHeader*> sorted(n);
+    std::vector<size_t> rank(n);
+    for (size_t k = 0; k < n; ++k) {
+        sorted[k] = &before[keys[k].from]->header;
+        rank[keys[k].from] = k;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const size_t k = rank[i];
+        NodeHeader& h = before[i]->header;
+        h.previous = k > 0 ? sorted[k - 1] : &standards_;
+        h.next = k + 1 < n ? sorted[k + 1] : &standards_;
+        places_.at(before[i]).sequence = next_sequence_ + k;
+    }
+    if (n > 0) {
+        standards_.next = sorted.front();
+        standards_.previous = sorted.back();
+    }
+    next_sequence_ += n;
     if (observer_)
         observer_->children_reordered(standards_);
 }

@@ -105,6 +105,24 @@ MeasurementPtr measurement_new(MeasurementKind kind)
     return m;
 }
 
+MeasurementPtr measurement_copy(const Measurement& tmpl)
+{
+    // Every byte is copied, so the record needs no zero-filling first.
+    MeasurementPtr m(static_cast<Measurement*>(std::malloc(sizeof(Measurement))));
+    if (!m)
+        return m;
+    std::memcpy(m.get(), &tmpl, sizeof(Measurement));
+    NodeHeader& h = m->header;
+    h.tree_item = 0;
+    h.owner = nullptr;
+    h.next = h.previous = nullptr;
+    m->spectrum_count = m->accumulator_count = m->recipe_count = 0;
+    std::fill(std::begin(m->spectra), std::end(m->spectra), nullptr);
+    std::fill(std::begin(m->accumulators), std::end(m->accumulators), nullptr);
+    std::fill(std::begin(m->recipes), std::end(m->recipes), nullptr);
+    return m;
+}
+
 SpectrumPtr spectrum_new()
 {
     SpectrumPtr s(allocate_zeroed<SpectrumRecord>());
@@ -174,7 +192,8 @@ SpectrumRecord* spectrum_add(Measurement& m, int position, const SpectrumRecord*
 {
     if (m.spectrum_count < 0 || m.spectrum_count >= kMaxSpectra)
         return nullptr;
-    auto* s = allocate_zeroed<SpectrumRecord>();
+    // A copy overwrites every byte, so only a record without template needs zero-filling.
+    auto* s = tmpl ? static_cast<SpectrumRecord*>(std::malloc(sizeof(SpectrumRecord))) : allocate_zeroed<SpectrumRecord>();
     if (!s)
         return nullptr;
     if (tmpl)

@@ -67,6 +67,9 @@ using RecipePtr = std::unique_ptr<Recipe, RecipeDeleter>;
 
 // A zero-filled measurement of the given kind; empty when memory is exhausted.
 MeasurementPtr measurement_new(MeasurementKind kind);
+// A byte-for-byte copy of `tmpl` owning nothing yet: no spectra, accumulators or recipes, no
+// owner, links or tree item. Empty when memory is exhausted.
+MeasurementPtr measurement_copy(const Measurement& tmpl);
 // A zero-filled spectrum record without owner (an accumulator, a scratch record); empty on failure.
 SpectrumPtr spectrum_new();
 // A zero-filled recipe record; empty on failure.

@@ -584,8 +584,9 @@ TEST_F(CollectionsTest, FindByNameWalksStandardsThenSamplesAndForgetsOnFailure)
         EXPECT_EQ(c.find_by_name(step.text), step.found);
         EXPECT_EQ(c.last_match(), step.found);
         failures += step.found == nullptr;
-        if (step.found && step.found->spectrum_count > 0)
+        if (step.found && step.found->spectrum_count > 0) {
             EXPECT_EQ(tree.selected, &step.found->spectra[0]->header);
+        }
     }
     const auto boxes = host.boxes();
     ASSERT_EQ(boxes.size(), static_cast<size_t>(failures));

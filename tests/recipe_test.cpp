@@ -393,8 +393,9 @@ TEST_F(RecipeTest, TheColorantsDialogShowsAndEditsCells)
         const std::u16string before = colorants_dialog_cell(db, 0, e.column);
         const size_t boxes = host.boxes().size();
         EXPECT_EQ(colorants_dialog_edit(db, 0, e.column, e.text), e.stored);
-        if (!e.stored)
+        if (!e.stored) {
             EXPECT_EQ(colorants_dialog_cell(db, 0, e.column), before);
+        }
         if (e.message) {
             ASSERT_EQ(host.boxes().size(), boxes + 1);
             EXPECT_EQ(host.boxes().back().text, e.message);
