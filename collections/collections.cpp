@@ -370,10 +370,12 @@ Recipe* Collections::add_recipe(Measurement& m, const Recipe* source)
 
 // ---- deleting ------------------------------------------------------------------------------
 
-bool Collections::delete_node(NodeHeader* node)
+bool Collections::delete_node(const NodeHeader* target)
 {
-    if (!node)
+    if (!target)
         return false;
+    // Every node that passes the checks below is one of ours to change.
+    auto* node = const_cast<NodeHeader*>(target);
     switch (node->kind) {
     case MeasurementKind::Spectrum: {
         auto* s = reinterpret_cast<SpectrumRecord*>(node);
@@ -494,10 +496,11 @@ void Collections::delete_measurement(Measurement* m)
 
 // ---- names ---------------------------------------------------------------------------------
 
-bool Collections::rename(NodeHeader* node, std::u16string_view name)
+bool Collections::rename(const NodeHeader* target, std::u16string_view name)
 {
-    if (!node || name.empty())
+    if (!target || name.empty())
         return false;
+    auto* node = const_cast<NodeHeader*>(target);
     switch (node->kind) {
     case MeasurementKind::Standard:
     case MeasurementKind::Sample: {

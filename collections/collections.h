@@ -67,12 +67,14 @@ public:
     // Creates a recipe in a measurement here (recipe_create) with its item after the spectra and
     // recipes; nullptr when it holds 32 already (logged) or memory is exhausted.
     Recipe* add_recipe(Measurement& m, const Recipe* source);
+    // Node commands take the nodes as the tree's observer sees them; each is one of the nodes
+    // held here (anything else is refused).
     // Deletes a node with its item: a spectrum, a recipe, a measurement with all it owns (a
     // standard's samples lose their link and leave its item) or the colorants database (refused
     // while a recipe uses it). No reference to what is deleted remains. False when refused.
-    bool delete_node(NodeHeader* node);
+    bool delete_node(const NodeHeader* node);
     // Renames a measurement, spectrum, recipe or the database; false for an empty name or a root.
-    bool rename(NodeHeader* node, std::u16string_view name);
+    bool rename(const NodeHeader* node, std::u16string_view name);
     // "New": deletes every measurement and the colorants database, recreates the roots, clears the
     // current spectra and the modified flag. The final backup of the samples is the caller's.
     void clear_all();
@@ -102,7 +104,7 @@ public:
     // A click on a node's item: a root becomes active (any other item makes the samples root
     // active); a spectrum is selected as select_spectrum does; a recipe is toggled in the recipe
     // selection with Ctrl, else made its only entry.
-    void click(NodeHeader* node, ClickKeys keys);
+    void click(const NodeHeader* node, ClickKeys keys);
     // Selecting a spectrum: a sample spectrum is toggled (Ctrl or "Add to sel"), extended to
     // (Shift) or made the only entry of the selection list, becomes the current sample and, with
     // "Select standard", picks its linked standard's spectrum of the same geometry; a standard

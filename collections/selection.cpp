@@ -70,19 +70,22 @@ void Collections::set_active_root(const NodeHeader* root)
     refresh(root);
 }
 
-void Collections::click(NodeHeader* node, ClickKeys keys)
+void Collections::click(const NodeHeader* target, ClickKeys keys)
 {
-    if (!node)
+    if (!target)
         return;
-    if (node == &standards_ || node == &samples_) {
-        set_active_root(node);
+    if (target == &standards_ || target == &samples_) {
+        set_active_root(target);
         return;
     }
+    auto* node = const_cast<NodeHeader*>(target);  // held here when select checks pass
     set_active_root(&samples_);
     if (node->kind == MeasurementKind::Spectrum) {
         select_spectrum(reinterpret_cast<SpectrumRecord*>(node), keys);
     } else if (node->kind == MeasurementKind::Recipe) {
         auto* r = reinterpret_cast<Recipe*>(node);
+        if (!holds(r->header.owner))
+            return;
         if (keys.ctrl) {
             if (!recipe_selection_remove(r))
                 recipe_selection_add(r);
@@ -202,7 +205,7 @@ bool Collections::selection_add(SpectrumRecord* s)
 
 bool Collections::selection_remove(SpectrumRecord* s)
 {
-    if (!s || !s->header.selected)
+    if (!s || !s->header.selected || !holds(s->header.owner))
         return false;
     list_unlink(s->header);
     s->header.selected = 0;
@@ -228,7 +231,7 @@ bool Collections::recipe_selection_add(Recipe* r)
 
 bool Collections::recipe_selection_remove(Recipe* r)
 {
-    if (!r || !r->header.selected)
+    if (!r || !r->header.selected || !holds(r->header.owner))
         return false;
     list_unlink(r->header);
     r->header.selected = 0;

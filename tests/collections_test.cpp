@@ -479,7 +479,7 @@ TEST_F(CollectionsTest, StandardSpectraToggleAsCurrentAndSelectTheirSamples)
     expect_tree_matches(tree);
 
     // Roots: a click makes a root active, any other item the samples root.
-    c.click(const_cast<NodeHeader*>(&c.standards_root()), {});
+    c.click(&c.standards_root(), {});
     EXPECT_EQ(&c.active_root(), &c.standards_root());
     expect_tree_matches(tree);
     c.click(&s1->header, {});
@@ -679,7 +679,7 @@ TEST_F(CollectionsTest, ClearAllLeavesTwoEmptyRootsAndNoDatabase)
     Measurement* s = sample(u"S", std_);
     c.click(&std_->spectra[0]->header, {});
     c.click(&s->spectra[0]->header, {});
-    c.click(const_cast<NodeHeader*>(&c.standards_root()), {});
+    c.click(&c.standards_root(), {});
     c.mark_modified();
     c.open_run(s);
     expect_tree_matches(tree);

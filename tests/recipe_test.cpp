@@ -255,8 +255,17 @@ TEST_F(RecipeTest, CreatingAndDeletingRecipesCountsColorantUses)
     EXPECT_EQ(blue->use_count, 0);
     EXPECT_EQ(m->recipe_count, 0);
 
-    // The 33rd recipe is refused and logged.
+    // A 65th component and the 33rd recipe are refused and logged.
     ScopedLogCapture log;
+    Recipe* full = recipe({});
+    for (int i = 0; i < kMaxComponents; ++i)
+        ASSERT_NE(recipe_add_component(*full, red, nullptr), nullptr);
+    EXPECT_EQ(recipe_add_component(*full, blue, nullptr), nullptr);
+    EXPECT_EQ(full->component_count, kMaxComponents);
+    EXPECT_EQ(blue->use_count, 0);
+    EXPECT_TRUE(log.contains("holds 64 components, colorant 'Blue' not added")) << log.text();
+    recipe_delete(full);
+    EXPECT_EQ(red->use_count, 0);
     for (int i = 0; i < kMaxRecipes; ++i)
         ASSERT_NE(recipe_create(*m, source.get()), nullptr);
     EXPECT_EQ(recipe_create(*m, source.get()), nullptr);
