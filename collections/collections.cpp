@@ -1,7 +1,6 @@
 #include "collections/collections.h"
 
 #include "base/encoding.h"
-#include "base/fixed_text.h"
 #include "base/log.h"
 #include "base/product.h"
 #include "base/settings.h"
@@ -11,7 +10,6 @@
 #include "recipe/recipe_dialog.h"
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
