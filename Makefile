@@ -1,12 +1,12 @@
 # Tintrack: `make run` starts the application, `make test` runs every test.
 # Both install what is missing (Debian 12 packages) and configure and build first.
 
-PACKAGES := build-essential cmake libexpat1-dev libgtest-dev libbenchmark-dev liblcms2-dev \
+PACKAGES := build-essential cmake libexpat1-dev libsodium-dev libgtest-dev libbenchmark-dev liblcms2-dev \
             qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev xvfb xauth
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test bench deps build build-test clean
+.PHONY: run test tsan bench deps build build-test clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -31,10 +31,17 @@ build-test: deps
 test: build-test
 	cd build-test && QT_QPA_PLATFORM=offscreen xvfb-run -a ctest --output-on-failure -j $(JOBS)
 
+# The connection and its automatic-connection thread under the thread sanitizer (not part of test).
+tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTINTRACK_TSAN=ON -DTINTRACK_GUI=OFF
+	cmake --build build-tsan -j $(JOBS) --target tintrack_tests
+	cd build-tsan/bin && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ./tintrack_tests --gtest_filter='ConnectionTest.*:DriverFiles.*'
+
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTINTRACK_BENCH=ON -DTINTRACK_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/bin/bench_*; do $$b; done
 
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test build-tsan build-bench

@@ -617,7 +617,8 @@ void Connection::memory_record_read(int value, const std::string& message, const
         options_.readings->on_memory_record(*copy);
 }
 
-void Connection::calibration_step(Spectro* descriptor, int step, const std::string& prompt)
+void Connection::calibration_step(Spectro* descriptor, int step, const std::string& prompt,
+                                  const std::string& message)
 {
     if (descriptor != descriptor_)
         return;  // from a driver that has since been unloaded
@@ -650,7 +651,7 @@ void Connection::calibration_step(Spectro* descriptor, int step, const std::stri
         break;
     case TT_CALIBRATION_FAILED:
         host().status_text(0, "Ошибка калибровки!");
-        host().message_box(replace_first("Ошибка калибровки\n\r%s", shown(message_of(descriptor_))), kProductName,
+        host().message_box(replace_first("Ошибка калибровки\n\r%s", shown(message)), kProductName,
                            MessageIcon::Error, MessageButtons::Ok);
         break;
     case TT_CALIBRATION_DONE:
@@ -729,10 +730,12 @@ void Connection::on_driver_event(int code, int value)
     Spectro* d = descriptor_;
     switch (code) {
     case TT_EVENT_READING:
-        reading_finished(value, message_of(d), value >= 0 && d ? shared_copy(d->result) : nullptr);
+        reading_finished(value, value < 0 ? message_of(d) : std::string(),
+                         value >= 0 && d ? shared_copy(d->result) : nullptr);
         break;
     case TT_EVENT_MEMORY_RECORD:
-        memory_record_read(value, message_of(d), value >= 0 && d ? shared_copy(d->result) : nullptr);
+        memory_record_read(value, value < 0 ? message_of(d) : std::string(),
+                           value >= 0 && d ? shared_copy(d->result) : nullptr);
         break;
     case TT_EVENT_PROGRESS:
         progress(message_of(d), value);
@@ -749,10 +752,11 @@ void Connection::on_driver_event(int code, int value)
 
 void Connection::on_driver_event_elsewhere(int code, int value)
 {
+    // Only the fields an event uses are read: the driver's threads may be changing the others.
     Spectro* d = descriptor_;
-    const std::string message = message_of(d);
     switch (code) {
     case TT_EVENT_READING: {
+        const std::string message = value < 0 ? message_of(d) : std::string();
         auto copy = value >= 0 && d ? shared_copy(d->result) : nullptr;
         post([this, value, message, copy] { reading_finished(value, message, copy); });
         break;
@@ -761,24 +765,30 @@ void Connection::on_driver_event_elsewhere(int code, int value)
         post([this, d] { instrument_settings_changed(d); });
         break;
     case TT_EVENT_CALIBRATION: {
-        const std::string prompt = d ? driver_text(d->prompt) : std::string();
-        post([this, d, value, prompt] { calibration_step(d, value, prompt); });
+        const std::string prompt = d ? driver_text(__atomic_load_n(&d->prompt, __ATOMIC_ACQUIRE)) : std::string();
+        const std::string message = value == TT_CALIBRATION_FAILED ? message_of(d) : std::string();
+        post([this, d, value, prompt, message] { calibration_step(d, value, prompt, message); });
         break;
     }
     case TT_EVENT_MEMORY_RECORD: {
+        const std::string message = value < 0 ? message_of(d) : std::string();
         auto copy = value >= 0 && d ? shared_copy(d->result) : nullptr;
         post([this, value, message, copy] { memory_record_read(value, message, copy); });
         break;
     }
-    case TT_EVENT_PROGRESS:
+    case TT_EVENT_PROGRESS: {
+        const std::string message = message_of(d);
         post([this, message, value] { progress(message, value); });
         break;
+    }
     case TT_EVENT_CONNECTION_LOST:
         post([this, d] { connection_lost(d); });
         break;
-    case TT_EVENT_NOTICE:
+    case TT_EVENT_NOTICE: {
+        const std::string message = message_of(d);
         post([this, message] { notice(message); });
         break;
+    }
     default:
         log_printf("hw: Unknown event %d (%d)\n", code, value);
         break;

@@ -123,7 +123,7 @@ private:
 
     void reading_finished(int value, const std::string& message, const std::shared_ptr<Measurement>& copy);
     void memory_record_read(int value, const std::string& message, const std::shared_ptr<Measurement>& copy);
-    void calibration_step(Spectro* descriptor, int step, const std::string& prompt);
+    void calibration_step(Spectro* descriptor, int step, const std::string& prompt, const std::string& message);
     void instrument_settings_changed(Spectro* descriptor);
     void connection_lost(Spectro* descriptor);
     void progress(const std::string& text, int value);

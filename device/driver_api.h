@@ -7,7 +7,11 @@
  * The program calls every entry point on its user-interface thread, except `connect` and the
  * condition setters, which the automatic-connection thread may call while the driver is not
  * connected (never at the same time as any other entry point). A driver may raise events from
- * its own threads; it must end those threads in `disconnect`. C and C++ alike. */
+ * its own threads; it must end those threads in `disconnect`. The program reads the fields an
+ * event uses (message, prompt, result) while the event is raised, and after `measure` or
+ * `calibrate` returns for the event the wrapper raises; a driver's thread therefore changes them
+ * only just before it raises an event itself, and sets `prompt` with a release store to a text
+ * it no longer changes. C and C++ alike. */
 #ifndef TINTRACK_DEVICE_DRIVER_API_H
 #define TINTRACK_DEVICE_DRIVER_API_H
 

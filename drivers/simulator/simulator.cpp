@@ -116,7 +116,6 @@ struct State {
     uint64_t noise = 1;               // generator state
     Calibration calibration = Calibration::Idle;
     double tile_value = 0.0;
-    std::string prompt;
     MemoryRecord memory[kMemoryCapacity];
     int memory_count = 0;
     SpectrumRecord* spectra[TT_MAX_SPECTRA] = {};  // the result's records, made as needed
@@ -170,10 +169,10 @@ void set_message(std::string_view text)
     spectro.message[n] = 0;
 }
 
-void set_prompt(State& s, std::string text)
+// The program may still be reading the previous prompt: a new text, never a changed one.
+void set_prompt(const char* text)
 {
-    s.prompt = std::move(text);
-    spectro.prompt = s.prompt.c_str();
+    __atomic_store_n(&spectro.prompt, text, __ATOMIC_RELEASE);
 }
 
 void copy_name(char16_t (&dst)[TT_NAME_CAPACITY], const char16_t* src)
@@ -424,7 +423,7 @@ void white_tile_measured(State& s)
     set_message("Measuring the white tile");
     raise(TT_EVENT_PROGRESS, 50);
     s.calibration = Calibration::Confirm;
-    set_prompt(s, "White tile measured. Place the black trap");
+    set_prompt("White tile measured. Place the black trap");
     raise(TT_EVENT_CALIBRATION, TT_CALIBRATION_CONFIRM);
     s.worker_busy = false;
 }
@@ -443,7 +442,7 @@ int TT_CDECL sim_calibrate(double value)
     case Calibration::Idle:
         if (mode && std::strcmp(mode, "ask") == 0) {
             s.calibration = Calibration::AskedNumber;
-            set_prompt(s, "Reflectance of the white tile at 560 nm, %");
+            set_prompt("Reflectance of the white tile at 560 nm, %");
             return TT_CALIBRATION_ASK_NUMBER;
         }
         [[fallthrough]];
@@ -457,7 +456,7 @@ int TT_CDECL sim_calibrate(double value)
             s.tile_value = value;
         }
         s.calibration = Calibration::Waiting;
-        set_prompt(s, "Place the white tile");
+        set_prompt("Place the white tile");
         s.worker_busy = true;
         s.worker = std::thread(white_tile_measured, std::ref(s));
         return TT_CALIBRATION_WAIT;
@@ -465,7 +464,7 @@ int TT_CDECL sim_calibrate(double value)
         return TT_CALIBRATION_WAIT;
     case Calibration::Confirm:
         s.calibration = Calibration::Idle;
-        set_prompt(s, "");
+        set_prompt("");
         if (mode && std::strcmp(mode, "fail") == 0) {
             set_message("Black trap reading too high: is the trap in place?");
             return TT_CALIBRATION_FAILED;
@@ -652,7 +651,7 @@ __attribute__((constructor)) void sim_load()
     spectro.clear_standards = sim_clear_standards;
     spectro.aux_op_2 = sim_read_memory;
     spectro.clear_samples = sim_clear_samples;
-    set_prompt(s, "");
+    set_prompt("");
     spectro.modes[TT_SPECTRUM_REFLECTANCE] = 1;
     spectro.mode = TT_SPECTRUM_REFLECTANCE;
     spectro.geometries[TT_GEOMETRY_SPIN] = 1;
