@@ -127,11 +127,11 @@ Connection::~Connection()
 }
 
 template <typename Change>
-void Connection::update(DeviceControl c, Change change)
+void Connection::update(DeviceControl c, Change change, bool always)
 {
     ControlState next = controls_[static_cast<int>(c)];
     change(next);
-    if (next == controls_[static_cast<int>(c)])
+    if (next == controls_[static_cast<int>(c)] && !always)
         return;
     controls_[static_cast<int>(c)] = std::move(next);
     if (options_.observer)
@@ -495,7 +495,8 @@ void Connection::set_address(std::string_view text)
         std::lock_guard lock(settings_mutex_);
         copy_text(settings().device_address, cp1251);
     }
-    update(DeviceControl::Address, [&](ControlState& st) { st.text = shown(driver_text(settings().device_address)); });
+    update(DeviceControl::Address, [&](ControlState& st) { st.text = shown(driver_text(settings().device_address)); },
+           true);
 }
 
 void Connection::set_condition_setting(ConditionList list, int32_t code)
@@ -535,7 +536,7 @@ void Connection::set_filter_position(std::string_view text)
     update(DeviceControl::FilterPosition, [&](ControlState& st) {
         st.value = position;
         st.text = std::to_string(position);
-    });
+    }, true);
     if (connected_.load())
         driver_set_filter(descriptor_, settings().device_filter, position);
 }
@@ -547,7 +548,7 @@ void Connection::set_average(std::string_view text)
     update(DeviceControl::Average, [&](ControlState& st) {
         st.value = n;
         st.text = std::to_string(n);
-    });
+    }, true);
 }
 
 void Connection::set_period(std::string_view text)
@@ -559,7 +560,7 @@ void Connection::set_period(std::string_view text)
     update(DeviceControl::Period, [&](ControlState& st) {
         st.value = period;
         st.text = std::to_string(period);
-    });
+    }, true);
 }
 
 // ---- readings and calibration ----------------------------------------------------------------

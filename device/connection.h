@@ -132,8 +132,10 @@ private:
     template <typename Task>
     void post(Task task);
 
+    // Applies a change to a control's state and announces it when it changed (or always, for an
+    // edit field whose text the operator has just typed over).
     template <typename Change>
-    void update(DeviceControl c, Change change);
+    void update(DeviceControl c, Change change, bool always = false);
 
     ConnectionOptions options_;
     std::thread::id ui_thread_;

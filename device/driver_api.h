@@ -108,7 +108,8 @@ struct Spectro {
     uint8_t reserved2[20];
     const char* display_name;                /* driver: name shown in the driver list and the log */
     uint8_t reserved3[28];
-    int32_t async_report;                    /* driver: non-zero when the driver raises TT_EVENT_READING itself */
+    int32_t async_report;                    /* driver: non-zero when the driver raises TT_EVENT_READING itself
+                                                for each reading `measure` started (result >= 0) */
     int32_t reserved4;
     void* module;                            /* program: the loaded library */
     int32_t reserved5;

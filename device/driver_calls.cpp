@@ -39,7 +39,9 @@ int driver_measure(Spectro* d)
     if (!d->measure)
         return 0;
     const int result = d->measure();
-    if (!d->async_report)
+    // A driver that reports by itself does so for readings it started; one it could not start
+    // is reported here, or nobody would.
+    if (!d->async_report || result < 0)
         driver_raise_event(d, TT_EVENT_READING, result);
     return result;
 }

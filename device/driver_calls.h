@@ -7,7 +7,8 @@
 
 int driver_connect(Spectro* d, const char* port, int baud_rate);
 void driver_disconnect(Spectro* d);
-// Calls `measure`; unless the driver reports asynchronously, raises the reading event with the result.
+// Calls `measure` and raises the reading event with its result, unless the driver reports
+// asynchronously and the reading has started (a result of 0 or more).
 int driver_measure(Spectro* d);
 // Calls `calibrate` and raises the calibration event with the step code.
 int driver_calibrate(Spectro* d, double value);

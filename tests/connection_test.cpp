@@ -302,6 +302,10 @@ TEST_F(ConnectionTest, AverageAndPeriodFieldsCorrectWhatIsEntered)
         EXPECT_EQ(settings().device_average, a.average) << a.text;
         EXPECT_EQ(c.control(DeviceControl::Average).text, std::to_string(a.average)) << a.text;
     }
+    // The corrected value is written back even when it is the one already shown.
+    const int shown = observer_.count(DeviceControl::Average);
+    c.set_average("0");
+    EXPECT_EQ(observer_.count(DeviceControl::Average), shown + 1);
     const struct {
         const char* text;
         int period;
@@ -371,6 +375,19 @@ TEST_F(ConnectionTest, AsynchronousReadingArrivesOnTheUserInterfaceThread)
     c.measure();
     ASSERT_TRUE(wait([&] { return !host_.boxes().empty(); }));
     EXPECT_EQ(host_.boxes()[0].text, "Ошибка измерения -9\n\rShutter stuck");
+}
+
+// A reading the instrument cannot start is reported although the driver reports by itself.
+TEST_F(ConnectionTest, AsynchronousReadingThatCannotStartIsReported)
+{
+    env_.set("TT_SIM_ASYNC", "1");
+    env_.set("TT_SIM_DELAY_MS", "200");
+    Connection& c = connected();
+    c.measure();
+    c.measure();  // the first is still under way
+    ASSERT_EQ(host_.boxes().size(), 1u);
+    EXPECT_EQ(host_.boxes()[0].text, "Ошибка измерения -2\n\rThe instrument is busy");
+    ASSERT_TRUE(wait([&] { return sink_.results.size() == 1; }));
 }
 
 // Results a driver must not give are refused or cut to the record's capacity, with log lines.
