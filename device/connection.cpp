@@ -665,18 +665,18 @@ void Connection::calibration_step(Spectro* descriptor, int step, const std::stri
 }
 
 // The instrument's own values win: each that differs from its setting is stored and shown.
-void Connection::instrument_settings_changed(Spectro* descriptor)
+void Connection::instrument_settings_changed(Spectro* descriptor, const InstrumentSettings& reported)
 {
     if (descriptor != descriptor_ || !descriptor_)
         return;
-    const Spectro& d = *descriptor_;
     struct Reported {
         ConditionList list;
         int32_t value;
     };
-    const Reported reported[] = {{ConditionList::Aperture, d.aperture}, {ConditionList::Geometry, d.geometry},
-                                 {ConditionList::Filter, d.filter}};
-    for (const Reported& r : reported) {
+    const Reported lists[] = {{ConditionList::Aperture, reported.aperture},
+                              {ConditionList::Geometry, reported.geometry},
+                              {ConditionList::Filter, reported.filter}};
+    for (const Reported& r : lists) {
         if (setting_of(r.list, settings()) == r.value)
             continue;
         set_condition_setting(r.list, r.value);
@@ -686,20 +686,20 @@ void Connection::instrument_settings_changed(Spectro* descriptor)
         if (r.list == ConditionList::Filter)
             update(DeviceControl::FilterPosition, [&](ControlState& st) { st.enabled = filter_position_enabled(state); });
     }
-    if (settings().device_filter_pos != d.filter_position) {
+    if (settings().device_filter_pos != reported.filter_position) {
         {
             std::lock_guard lock(settings_mutex_);
-            settings().device_filter_pos = d.filter_position;
+            settings().device_filter_pos = reported.filter_position;
         }
         update(DeviceControl::FilterPosition, [&](ControlState& st) {
-            st.value = d.filter_position;
-            st.text = std::to_string(d.filter_position);
+            st.value = reported.filter_position;
+            st.text = std::to_string(reported.filter_position);
         });
     }
-    if (settings().device_mode != d.mode) {
-        set_condition_setting(ConditionList::Mode, d.mode);
+    if (settings().device_mode != reported.mode) {
+        set_condition_setting(ConditionList::Mode, reported.mode);
         ConditionListState& state = lists_[static_cast<int>(ConditionList::Mode)];
-        state.selected = condition_list_find(state, d.mode);
+        state.selected = condition_list_find(state, reported.mode);
         update(DeviceControl::Mode, [&](ControlState& st) { st.selected = state.selected; });
     }
 }
@@ -762,9 +762,14 @@ void Connection::on_driver_event_elsewhere(int code, int value)
         post([this, value, message, copy] { reading_finished(value, message, copy); });
         break;
     }
-    case TT_EVENT_SETTINGS:
-        post([this, d] { instrument_settings_changed(d); });
+    case TT_EVENT_SETTINGS: {
+        // The values as the event reports them, not as they are when the event is handled.
+        InstrumentSettings reported;
+        if (d)
+            reported = {d->aperture, d->geometry, d->filter, d->filter_position, d->mode};
+        post([this, d, reported] { instrument_settings_changed(d, reported); });
         break;
+    }
     case TT_EVENT_CALIBRATION: {
         const std::string prompt = d ? driver_text(__atomic_load_n(&d->prompt, __ATOMIC_ACQUIRE)) : std::string();
         const std::string message = value == TT_CALIBRATION_FAILED ? message_of(d) : std::string();

@@ -107,6 +107,10 @@ public:
 
 private:
     struct ConnectParameters;
+    // The instrument's current conditions as a settings event reports them.
+    struct InstrumentSettings {
+        int32_t aperture = 0, geometry = 0, filter = 0, filter_position = 0, mode = 0;
+    };
 
     void on_driver_event(int code, int value) override;
     void on_driver_event_elsewhere(int code, int value) override;
@@ -124,7 +128,7 @@ private:
     void reading_finished(int value, const std::string& message, const std::shared_ptr<Measurement>& copy);
     void memory_record_read(int value, const std::string& message, const std::shared_ptr<Measurement>& copy);
     void calibration_step(Spectro* descriptor, int step, const std::string& prompt, const std::string& message);
-    void instrument_settings_changed(Spectro* descriptor);
+    void instrument_settings_changed(Spectro* descriptor, const InstrumentSettings& reported);
     void connection_lost(Spectro* descriptor);
     void progress(const std::string& text, int value);
     void notice(const std::string& text);
