@@ -52,7 +52,7 @@ std::string message_of(const Spectro* d)
     return d ? driver_text(d->message) : std::string();
 }
 
-std::string format(const char* fmt, int number, const std::string& text)
+std::string format_code_text(const char* fmt, int number, const std::string& text)
 {
     std::string out(std::strlen(fmt) + text.size() + 16, '\0');
     const int n = std::snprintf(out.data(), out.size(), fmt, number, text.c_str());
@@ -580,7 +580,7 @@ void Connection::calibrate()
 void Connection::reading_finished(int value, const std::string& message, const std::shared_ptr<Measurement>& copy)
 {
     if (value < 0) {
-        host().message_box(format("Ошибка измерения %d\n\r%s", value, shown(message)), kProductName,
+        host().message_box(format_code_text("Ошибка измерения %d\n\r%s", value, shown(message)), kProductName,
                            MessageIcon::Error, MessageButtons::Ok);
         host().status_text(0, "Ошибка измерения");
         return;
