@@ -2,7 +2,7 @@
 # Both install what is missing (Debian 12 packages) and configure and build first.
 # `make fuzz` runs every libFuzzer target for FUZZ_SECONDS each (clang build in build-fuzz/).
 
-PACKAGES      := build-essential cmake libexpat1-dev libgtest-dev libbenchmark-dev liblcms2-dev \
+PACKAGES      := build-essential cmake libexpat1-dev libsodium-dev libgtest-dev libbenchmark-dev liblcms2-dev \
                  qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev xvfb xauth
 FUZZ_PACKAGES := clang libclang-rt-dev
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 60
 # Large enough for every limit the readers check (1025 CSV points, a CSV line of 32769 bytes).
 FUZZ_MAX_LEN := 65536
 
-.PHONY: run test bench fuzz deps deps-fuzz build build-test clean
+.PHONY: run test tsan bench fuzz deps deps-fuzz build build-test clean
 
 # $(call install_missing,packages): installs those that are not installed yet.
 define install_missing
@@ -47,6 +47,13 @@ build-test: deps
 test: build-test
 	cd build-test && QT_QPA_PLATFORM=offscreen xvfb-run -a ctest --output-on-failure -j $(JOBS)
 
+# The connection and its automatic-connection thread under the thread sanitizer (not part of test).
+tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTINTRACK_TSAN=ON -DTINTRACK_GUI=OFF
+	cmake --build build-tsan -j $(JOBS) --target tintrack_tests
+	cd build-tsan/bin && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ./tintrack_tests --gtest_filter='ConnectionTest.*:DriverFiles.*'
+
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTINTRACK_BENCH=ON -DTINTRACK_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
@@ -66,4 +73,4 @@ fuzz: deps-fuzz
 	done
 
 clean:
-	rm -rf build build-test build-bench build-fuzz
+	rm -rf build build-test build-tsan build-bench build-fuzz

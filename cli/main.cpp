@@ -24,6 +24,7 @@ constexpr Command kCommands[] = {
     {"colour", "colour values of the spectra in a CSV file", cli_colour},
     {"delta", "colour differences between a standard and a sample", cli_delta},
     {"indices", "whiteness, strength, density, metamerism and other indices of CSV spectra", cli_indices},
+    {"drivers", "the instrument drivers and whether they load", cli_drivers},
 };
 
 void usage(FILE* out)
