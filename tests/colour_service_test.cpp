@@ -85,14 +85,14 @@ TEST_F(ColourServiceTest, SpectraFromLabAndXyzAndOneCorrectiveStep)
 
 TEST_F(ColourServiceTest, WhitenessAndMissingInputs)
 {
-    // A perfect white diffuser: CIE whiteness 100 under the D65 reference and 10°.
+    // A perfect white diffuser: CIE whiteness 100 under the current D65 and 10°.
     for (int i = 0; i < 31; ++i)
         r_->values[i] = 1.0;
     r_->point_count = 31;
     double w = 0.0;
     ASSERT_EQ(driver_colour_service(TT_COLOUR_WHITENESS, r_, &w), 0);
     EXPECT_NEAR(w, 100.0, 1e-9);
-    colour_selections().d65 = nullptr;  // no reference: not available
+    colour_selections().illuminant = nullptr;  // no illuminant: not available
     EXPECT_EQ(driver_colour_service(TT_COLOUR_WHITENESS, r_, &w), -1);
     EXPECT_TRUE(std::isnan(w));
 
