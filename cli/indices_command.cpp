@@ -2,6 +2,7 @@
 // every spectrum in a CSV file and, against a standard spectrum of the same file, the strength,
 // relative density, metamerism, RMSD and colour-fastness values.
 #include "cli/commands.h"
+#include "cli/tsv_output.h"
 
 #include "app/core_start.h"
 #include "base/number_text.h"
@@ -283,6 +284,8 @@ bool choose_conditions(const Options& opt, ColourConditions& cc)
     return true;
 }
 
+// Not available prints "nan"; an infinite value (a density or strength at a wavelength where the
+// sample reflects nothing) prints as such, as the formulas define it.
 void print_value(double v)
 {
     if (std::isnan(v))
@@ -338,7 +341,7 @@ int run(const Options& opt, const ReflectanceCsv& table, const ColourConditions&
 
     for (size_t c = 0; c < table.names.size(); ++c) {
         load_spectrum(table, c, opt.spectrum_type, *sample, cc);
-        std::printf("%s", table.names[c].c_str());
+        std::printf("%s", tsv_escape(table.names[c]).c_str());
         for (const SingleValue& v : kSingleValues)
             print_value(v.value(sample, cc));
         if (opt.has_standard)

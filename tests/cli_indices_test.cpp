@@ -232,6 +232,16 @@ TEST_F(CliIndices, AgainstAStandardOfTheSameFile)
     }
 }
 
+TEST_F(CliIndices, NamesStayOneField)
+{
+    // A tab in a quoted name is escaped as the colour command escapes it.
+    const fs::path csv = write("names.csv", "nm,\"a\tb\"\n400,0.5\n410,0.5\n420,0.5\n");
+    const CliRun r = run("'" + csv.string() + "'");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string body = r.out.substr(r.out.find('\n') + 1);
+    EXPECT_EQ(body.rfind("a\\tb\t", 0), 0u) << body;
+}
+
 TEST_F(CliIndices, BadArgumentsExitWithTwo)
 {
     const fs::path good = write("good.csv", "nm,a\n400,0.5\n410,0.5\n420,0.5\n");
