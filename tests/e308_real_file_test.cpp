@@ -1,5 +1,5 @@
-// The E308 weighting against a real file: a CxF 3 file written by instrument software whose colour
-// specification names ASTM E308 Table 5 holds CIELab values beside the spectra they came from. The
+// The E308 weighting against a real file: a CxF 3 file written by instrument software whose
+// ColorSpecification names ASTM E308 Table 5 holds CIELab values beside the spectra they came from. The
 // test reads both (a small expat pass over that one file's layout, not a CxF reader) and prints the
 // median, 95th percentile and largest ΔE*ab between the stored values and ours in each mode. The
 // file's spectra stop at 680 nm, so a residual remains in every mode. Skipped without the file.
