@@ -129,10 +129,10 @@ TEST_F(Startup, LogIsRewrittenKeepingTheLastRunsAndDataFolderFilesWin)
               0u)
         << log;
     EXPECT_EQ(st.language_file, (data() / "default.lng").string());
-    // The user's value set was loaded: "x" names no row, so every row is hidden.
+    // The user's value set was loaded: "x" names the chromaticity x alone, every other row is hidden.
     EXPECT_EQ(st.value_set_file, (data() / "default.val").string());
     for (int i = 0; i < kValueRowCount; ++i)
-        EXPECT_EQ(value_catalogue()[i].visible, 0) << value_catalogue()[i].key;
+        EXPECT_EQ(value_catalogue()[i].visible, std::string(value_catalogue()[i].key) == "x") << value_catalogue()[i].key;
     startup_end(st);
 }
 
