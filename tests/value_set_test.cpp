@@ -6,6 +6,7 @@
 #include "base/encoding.h"
 #include "base/log.h"
 #include "values/value_catalogue.h"
+#include "values/value_selector.h"
 #include "values/value_set.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,43 @@ TEST_F(ValueSet, FuzzSeedsLoadAndMergeSafely)
         ++seeds;
     }
     EXPECT_GT(seeds, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ValueSelector, ShowHideMoveAndCaptions)
+{
+    ScopedValueCatalogue catalogue;
+    value_set_load_text("L\na\nb\n");
+    const int L = value_row_by_key("L"), a = value_row_by_key("a"), b = value_row_by_key("b");
+    EXPECT_EQ(value_selector_visible(), (std::vector<int>{L, a, b}));
+    const std::vector<int> hidden = value_selector_hidden();
+    ASSERT_EQ(hidden.size(), 139u);
+    for (size_t i = 1; i < hidden.size(); ++i)
+        EXPECT_LE(value_compare_caption(value_catalogue()[hidden[i - 1]], value_catalogue()[hidden[i]]), 0);
+
+    // The first entry cannot go up, the last cannot go down.
+    EXPECT_FALSE(value_selector_move(L, true));
+    EXPECT_FALSE(value_selector_move(b, false));
+    EXPECT_TRUE(value_selector_move(L, false));
+    EXPECT_EQ(value_selector_visible(), (std::vector<int>{a, L, b}));
+
+    // A shown row keeps its position: after the rows visible when the set was loaded.
+    const int dEab = value_row_by_key("dEab");
+    EXPECT_TRUE(value_selector_show(dEab));
+    EXPECT_FALSE(value_selector_show(dEab));
+    EXPECT_EQ(value_selector_visible().back(), dEab);
+    EXPECT_TRUE(value_selector_hide(a));
+    EXPECT_EQ(value_selector_visible(), (std::vector<int>{L, b, dEab}));
+    EXPECT_FALSE(value_selector_move(a, true));  // hidden rows do not move
+    EXPECT_TRUE(value_positions_are_permutation());
+
+    EXPECT_FALSE(value_selector_set_caption(L, u""));
+    EXPECT_TRUE(value_catalogue()[L].custom_label.empty());
+    EXPECT_TRUE(value_selector_set_caption(L, u"Светлота"));
+    EXPECT_EQ(value_caption(value_catalogue()[L]), u"Светлота");
 }
 
 } // namespace
