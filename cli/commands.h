@@ -6,3 +6,6 @@ int cli_colour(int argc, char** argv);
 int cli_delta(int argc, char** argv);
 int cli_indices(int argc, char** argv);
 int cli_drivers(int argc, char** argv);
+int cli_report(int argc, char** argv);
+int cli_json(int argc, char** argv);
+int cli_check(int argc, char** argv);
