@@ -19,6 +19,27 @@ bool parse_number(std::string_view text, double& out)
     return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
+bool parse_typed_number(std::string_view text, double& out)
+{
+    std::string copy(trim(text));
+    if (const size_t comma = copy.find(','); comma != std::string::npos)
+        copy[comma] = '.';
+    return parse_number(copy, out);
+}
+
+std::string format_fixed(double value, int precision)
+{
+    if (std::isnan(value))
+        return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    // The largest double has 309 integer digits; the precision is bounded by the buffer.
+    char buffer[400];
+    precision = std::clamp(precision, 0, 60);
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    return std::string(buffer, r.ptr);
+}
+
 int32_t leading_int(std::string_view text)
 {
     text = skip_blanks(text);

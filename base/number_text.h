@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Reads a finite number that fills the whole text (an optional leading '+' allowed). False,
@@ -17,3 +18,10 @@ int32_t leading_int(std::string_view text);
 // The number the text starts with after blanks (as atof reads it in the "C" locale: overflow gives
 // ±HUGE_VAL, "inf" and "nan" are read); 0 when there is none.
 double leading_double(std::string_view text);
+
+// A number the operator typed into a field: blanks around it are ignored and the first comma is
+// read as the decimal point. The same rule as parse_number otherwise.
+bool parse_typed_number(std::string_view text, double& out);
+
+// The value as printf's "%.<precision>f" writes it in the "C" locale, whatever the process locale.
+std::string format_fixed(double value, int precision);

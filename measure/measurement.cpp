@@ -14,9 +14,21 @@
 
 namespace {
 
-// Listeners told of every record release: a fixed table whose slots are taken once each.
+// Listeners told of every record release: fixed tables whose slots are taken once each.
 constexpr int kMaxReleaseListeners = 4;
 std::atomic<RecordReleaseListener> g_release_listeners[kMaxReleaseListeners];
+std::atomic<RecipeReleaseListener> g_recipe_listeners[kMaxReleaseListeners];
+
+template <typename Listener>
+bool subscribe(std::atomic<Listener> (&slots)[kMaxReleaseListeners], Listener listener)
+{
+    for (auto& slot : slots) {
+        Listener empty = nullptr;
+        if (slot.compare_exchange_strong(empty, listener) || empty == listener)
+            return true;
+    }
+    return false;
+}
 
 void release_spectrum(SpectrumRecord* s)
 {
@@ -29,6 +41,16 @@ void release_spectrum(SpectrumRecord* s)
     std::free(s);
 }
 
+void release_recipe(Recipe* r)
+{
+    if (!r)
+        return;
+    for (const auto& slot : g_recipe_listeners)
+        if (const RecipeReleaseListener listener = slot.load())
+            listener(*r);
+    std::free(r);
+}
+
 template <typename T>
 T* allocate_zeroed()
 {
@@ -39,12 +61,12 @@ T* allocate_zeroed()
 
 bool record_release_subscribe(RecordReleaseListener listener)
 {
-    for (auto& slot : g_release_listeners) {
-        RecordReleaseListener empty = nullptr;
-        if (slot.compare_exchange_strong(empty, listener) || empty == listener)
-            return true;
-    }
-    return false;
+    return subscribe(g_release_listeners, listener);
+}
+
+bool recipe_release_subscribe(RecipeReleaseListener listener)
+{
+    return subscribe(g_recipe_listeners, listener);
 }
 
 int stored_points(const SpectrumRecord& r)
@@ -61,7 +83,7 @@ void MeasurementDeleter::operator()(Measurement* m) const
     for (int i = 0; i < std::clamp(m->accumulator_count, 0, kMaxAccumulators); ++i)
         release_spectrum(m->accumulators[i]);
     for (int i = 0; i < std::clamp(m->recipe_count, 0, kMaxRecipes); ++i)
-        std::free(m->recipes[i]);
+        release_recipe(m->recipes[i]);
     std::free(m);
 }
 
@@ -72,7 +94,7 @@ void SpectrumDeleter::operator()(SpectrumRecord* s) const
 
 void RecipeDeleter::operator()(Recipe* r) const
 {
-    std::free(r);
+    release_recipe(r);
 }
 
 MeasurementPtr measurement_new(MeasurementKind kind)
@@ -244,6 +266,25 @@ Recipe* measurement_add_recipe(Measurement& m, RecipePtr&& r)
     m.recipes[m.recipe_count++] = recipe;
     m.header.modified = 1;
     return recipe;
+}
+
+void recipe_remove(Recipe* r)
+{
+    if (!r)
+        return;
+    if (Measurement* m = r->header.owner) {
+        const int n = std::clamp(m->recipe_count, 0, kMaxRecipes);
+        for (int i = 0; i < n; ++i) {
+            if (m->recipes[i] != r)
+                continue;
+            std::memmove(&m->recipes[i], &m->recipes[i + 1], sizeof(m->recipes[0]) * static_cast<size_t>(n - i - 1));
+            m->recipes[n - 1] = nullptr;
+            m->recipe_count = n - 1;
+            m->header.modified = 1;
+            break;
+        }
+    }
+    release_recipe(r);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 struct Recipe;
+struct Colorant;  // a colorant of the colorants database (recipe/colorant_db.h)
 
 inline constexpr int kNameCapacity = TT_NAME_CAPACITY;
 inline constexpr int kCommentCapacity = TT_COMMENT_CAPACITY;
@@ -21,6 +22,7 @@ inline constexpr int kMaxRecipes = TT_MAX_RECIPES;
 inline constexpr int kMaxPoints = TT_MAX_POINTS;
 inline constexpr int kMaxCustomValues = TT_MAX_CUSTOM_VALUES;
 inline constexpr int kColourCacheSize = TT_COLOUR_CACHE_SIZE;
+inline constexpr int kMaxComponents = 64;  // colorants per recipe
 inline constexpr double kNearZero = 2.220446049250313e-16;  // "not set" threshold for doubles
 
 // Index names of the computed colour block.
@@ -29,10 +31,19 @@ enum ColourIndex : int {
     kL99, kC99, kH99, kA99, kB99, kHunterL, kHunterA, kHunterB,
 };
 
-// Minimal recipe record: the fields the measurement code touches. Not shared with drivers.
+// One colorant of a recipe and its share: a mass proportion, only ratios matter.
+struct RecipeComponent {
+    Colorant* colorant;  // none when the colorants database had no room for it
+    double amount;
+};
+
+// A recipe of a measurement: how much of each colorant makes up its colour. Owned by the
+// measurement that lists it; not shared with drivers.
 struct Recipe {
     NodeHeader header;
     char16_t comment[kCommentCapacity];
+    int32_t component_count;
+    RecipeComponent components[kMaxComponents];
     SpectrumRecord* substrate;   // a spectrum of the owner, or none
     double delta_e;
 };
@@ -79,12 +90,17 @@ double* spectrum_work_buffer(SpectrumRecord& s);
 SpectrumRecord* measurement_add_accumulator(Measurement& m, SpectrumPtr&& acc);
 // Takes ownership of a recipe; returns it, or nullptr when all 32 are in use (r keeps it).
 Recipe* measurement_add_recipe(Measurement& m, RecipePtr&& r);
+// Unlinks a recipe from its owner (marked modified) and releases it (announcing the release first).
+void recipe_remove(Recipe* r);
 
 // Called with every spectrum record just before it is released, so that whoever keeps a
 // non-owning pointer to it (the current standard, selection lists) can drop it. At most a few
 // listeners, registered once for the process; returns false when no slot is left.
 using RecordReleaseListener = void (*)(const SpectrumRecord& record);
 bool record_release_subscribe(RecordReleaseListener listener);
+// The same for every recipe record just before it is released (selection lists, the recipe dialog).
+using RecipeReleaseListener = void (*)(const Recipe& recipe);
+bool recipe_release_subscribe(RecipeReleaseListener listener);
 
 // Points stored in a record, kept inside its values array.
 int stored_points(const SpectrumRecord& r);

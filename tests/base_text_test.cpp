@@ -3,12 +3,15 @@
 #include "base/atomic_file.h"
 #include "base/fixed_text.h"
 #include "base/number_text.h"
+#include "base/text_case.h"
 #include "base/text_scan.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <sstream>
 
@@ -37,6 +40,56 @@ TEST(NumberText, LeadingNumbersReadLikeAtoiAndAtof)
         EXPECT_EQ(leading_double(c.text), c.number) << c.text;
     }
     EXPECT_TRUE(std::isinf(leading_double("1e999")));
+}
+
+TEST(NumberText, TypedNumbersTakeADecimalCommaAndNothingElse)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        double number;
+    } cases[] = {
+        {"12,5", true, 12.5}, {" 0.25 ", true, 0.25}, {"+3", true, 3}, {"-1", true, -1}, {"1,5,0", false, 0},
+        {"1.5kg", false, 0}, {"", false, 0},          {"inf", false, 0}, {"nan", false, 0}, {"1e999", false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = 0;
+        EXPECT_EQ(parse_typed_number(c.text, v), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(v, c.number) << c.text;
+    }
+}
+
+TEST(NumberText, FixedFormattingIsPrintfInTheCLocale)
+{
+    // The program formats with printf's "%.Nf" whatever locale the window set; compare with
+    // printf itself (this test process keeps the "C" locale) on awkward values.
+    std::mt19937_64 random(7);
+    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, 0.125, 1e21, -1e-7, 123456.789, 0.1 + 0.2};
+    for (int i = 0; i < 200; ++i)
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 60)) *
+                         (i % 2 ? -1 : 1));
+    for (double v : values)
+        for (int precision : {0, 2, 3, 6}) {
+            char expected[512];
+            std::snprintf(expected, sizeof expected, "%.*f", precision, v);
+            EXPECT_EQ(format_fixed(v, precision), expected) << v << " " << precision;
+        }
+    EXPECT_EQ(format_fixed(NAN, 2), "nan");
+    EXPECT_EQ(format_fixed(-INFINITY, 2), "-inf");
+}
+
+TEST(TextCase, NamesCompareIgnoringCaseInLatinGreekAndCyrillic)
+{
+    EXPECT_TRUE(equal_ignoring_case(u"Пигмент БЕЛЫЙ Ёж", u"пигмент белый ёж"));
+    EXPECT_TRUE(equal_ignoring_case(u"ÀÉÎ ŁŚŻ ΣΩ Ґ", u"àéî łśż σω ґ"));
+    EXPECT_FALSE(equal_ignoring_case(u"Red", u"Reds"));
+    EXPECT_FALSE(equal_ignoring_case(u"Red 1", u"Red 2"));
+    EXPECT_EQ(find_ignoring_case(u"Эталон RED 12", u"red 1"), 7u);
+    EXPECT_EQ(find_ignoring_case(u"ab", u"abc"), std::u16string_view::npos);
+    EXPECT_EQ(find_ignoring_case(u"abc", u""), 0u);
+    EXPECT_EQ(lower_case(u'×'), u'×');  // between the Latin-1 capitals, no letter
+    EXPECT_EQ(lower_case(u'1'), u'1');
 }
 
 TEST(TextScan, OneSetOfBlanks)

@@ -3,8 +3,16 @@
 #pragma once
 
 #include "app/core_start.h"
+#include "base/host_services.h"
+#include "base/log.h"
+#include "base/recording_host.h"
 #include "base/settings.h"
+#include "collections/collections.h"
 #include "colour/colour_selections.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 // Default settings for the guard's lifetime.
 class ScopedSettings {
@@ -31,4 +39,52 @@ public:
 
 private:
     ScopedSettings settings_;  // made first, so the core starts on default settings
+};
+
+// Empty collections, no colorants database and default settings for the guard's lifetime; the
+// collections forget any observer when the guard goes.
+class ScopedCollections {
+public:
+    ScopedCollections() { collections().reset(); }
+    ~ScopedCollections() { collections().reset(); }
+    ScopedCollections(const ScopedCollections&) = delete;
+    ScopedCollections& operator=(const ScopedCollections&) = delete;
+
+private:
+    ScopedSettings settings_;
+};
+
+// A recording host for the guard's lifetime: message boxes and status texts are kept in host().
+class ScopedRecordingHost {
+public:
+    ScopedRecordingHost()
+    {
+        auto h = std::make_unique<RecordingHost>();
+        host_ = h.get();
+        set_host(std::move(h));
+    }
+    ~ScopedRecordingHost() { set_host(nullptr); }
+    ScopedRecordingHost(const ScopedRecordingHost&) = delete;
+    ScopedRecordingHost& operator=(const ScopedRecordingHost&) = delete;
+
+    RecordingHost& host() { return *host_; }
+    std::vector<HostCall> boxes() const { return host_->calls(HostCall::Kind::MessageBox); }
+
+private:
+    RecordingHost* host_;
+};
+
+// The log lines written during the guard's lifetime.
+class ScopedLogCapture {
+public:
+    ScopedLogCapture() { log_set_sink([this](std::string_view t) { text_ += t; }); }
+    ~ScopedLogCapture() { log_set_sink({}); }
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+
+    const std::string& text() const { return text_; }
+    bool contains(std::string_view part) const { return text_.find(part) != std::string::npos; }
+
+private:
+    std::string text_;
 };

@@ -1,0 +1,159 @@
+#include "recipe/recipe_dialog.h"
+
+#include "base/encoding.h"
+#include "base/fixed_text.h"
+#include "base/host_services.h"
+#include "base/number_text.h"
+#include "recipe/colorant_db.h"
+#include "recipe/colorants_dialog.h"
+#include "recipe/recipe.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr std::string_view kCaption = "Рецептура";
+constexpr std::string_view kNotANumber = "Введите неотрицательное число";
+constexpr std::string_view kNameTaken = "Колорант с таким именем уже есть";
+constexpr std::string_view kNameEmpty = "Введите имя колоранта";
+
+// The dialog's one recipe, forgotten when it is released.
+struct RecipeDialogState {
+    Recipe* recipe = nullptr;
+};
+
+void forget_released(const Recipe& recipe);
+
+RecipeDialogState& state()
+{
+    static RecipeDialogState s = [] {
+        recipe_release_subscribe(forget_released);
+        return RecipeDialogState{};
+    }();
+    return s;
+}
+
+void forget_released(const Recipe& recipe)
+{
+    if (state().recipe == &recipe)
+        state().recipe = nullptr;
+}
+
+std::u16string widen(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+std::u16string fixed(double v, int precision)
+{
+    return widen(format_fixed(v, precision));
+}
+
+bool refuse(std::string_view message)
+{
+    host().message_box(message, kCaption, MessageIcon::Error, MessageButtons::Ok);
+    return false;
+}
+
+int component_count(const Recipe& r)
+{
+    return std::clamp(r.component_count, 0, kMaxComponents);
+}
+
+} // namespace
+
+Recipe* recipe_dialog_recipe()
+{
+    return state().recipe;
+}
+
+void recipe_dialog_open(Recipe* recipe)
+{
+    state().recipe = recipe;
+}
+
+RecipeRow recipe_dialog_headers(const RecipeScale& scale)
+{
+    const RecipeUnit& u = scale.u();
+    return {u"Колорант", std::u16string(u.name), u"%", u.relative ? u"Цена за кг." : u"Цена"};
+}
+
+std::vector<RecipeRow> recipe_dialog_rows(const Recipe& recipe, const RecipeScale& scale)
+{
+    const int n = component_count(recipe);
+    std::array<double, kMaxComponents> amounts{};
+    const double total = recipe_amounts(amounts, recipe, scale);
+    std::vector<RecipeRow> rows;
+    rows.reserve(static_cast<size_t>(n) + 1);
+    double cost_sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const Colorant* c = recipe.components[i].colorant;
+        const double cost = recipe_component_cost(recipe, i, amounts[i], scale);
+        cost_sum += cost;
+        // A recipe of nothing but zero amounts has no share to show.
+        const double percent = std::fabs(total) > kNearZero ? 100.0 * amounts[i] / total : 0.0;
+        rows.push_back({c ? std::u16string(text_view(c->name)) : std::u16string(), fixed(amounts[i], 6),
+                        fixed(percent, 3), fixed(cost, 6)});
+    }
+    if (n > 0)
+        rows.push_back({u"Всего:", fixed(total, 6), u"100.000", fixed(cost_sum, 6)});
+    return rows;
+}
+
+std::u16string recipe_dialog_copy_text(const Recipe& recipe, const RecipeScale& scale)
+{
+    std::u16string text;
+    for (const RecipeRow& row : recipe_dialog_rows(recipe, scale)) {
+        for (size_t k = 0; k < row.size(); ++k) {
+            if (k > 0)
+                text += u'\t';
+            text += row[k];
+        }
+        text += u"\r\n";
+    }
+    return text;
+}
+
+bool recipe_dialog_edit(Recipe& recipe, int row, int column, std::u16string_view text)
+{
+    if (row < 0 || row >= component_count(recipe) || column < 0 || column > 2)
+        return false;
+    if (column == 0) {
+        ColorantDatabase* db = colorant_db();
+        Colorant* c = recipe.components[row].colorant;
+        if (!db || !c)
+            return false;
+        if (text.empty())
+            return refuse(kNameEmpty);
+        return colorant_rename(*db, *c, text) || refuse(kNameTaken);
+    }
+    double x = 0;
+    if (!parse_typed_number(utf16_to_utf8(text), x) || x < 0)
+        return refuse(kNotANumber);
+    RecipeScale scale = current_recipe_scale();
+    if (column == 2) {
+        // A share of the whole: re-balanced as in percent of mass or volume, whatever the unit,
+        // so that the batch stays as it is.
+        RecipeScale percent = scale;
+        percent.unit = scale.u().mass ? 1 : 8;
+        return recipe_type_amount(recipe, row, x, percent);
+    }
+    if (!recipe_type_amount(recipe, row, x, scale))
+        return false;
+    store_recipe_scale(scale);
+    return true;
+}
+
+bool recipe_dialog_add_colorant(Recipe& recipe, int position)
+{
+    const ColorantDatabase* db = colorant_db();
+    if (!db || position < 0 || position >= db->count)
+        return false;
+    return recipe_add_component(recipe, db->colorants[position], db->base) != nullptr;
+}
+
+bool recipe_dialog_remove_component(Recipe& recipe, int row)
+{
+    return recipe_remove_component(recipe, row);
+}
