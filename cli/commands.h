@@ -4,3 +4,4 @@
 
 int cli_colour(int argc, char** argv);
 int cli_delta(int argc, char** argv);
+int cli_drivers(int argc, char** argv);

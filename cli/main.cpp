@@ -16,6 +16,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"colour", "colour values of the spectra in a CSV file", cli_colour},
     {"delta", "colour differences between a standard and a sample", cli_delta},
+    {"drivers", "the instrument drivers and whether they load", cli_drivers},
 };
 
 void usage(FILE* out)

@@ -75,8 +75,19 @@ int write_spectrum(Measurement* m, const double* xyz, const char* what, const Co
     SpectrumRecord* record = m->spectrum_count > 0 ? m->spectra[0] : spectrum_add(*m, -1, nullptr);
     if (!record)
         return -1;
+    return spectrum_record_from_xyz(record, xyz, cc);
+}
+
+} // namespace
+
+int spectrum_record_from_xyz(SpectrumRecord* record, const double* xyz, const ColourConditions& cc)
+{
+    if (!record || !record->header.owner || !xyz || !cc.illuminant || !cc.observer)
+        return -1;
+    const Illuminant& ill = *cc.illuminant;
+    const Observer& obs = *cc.observer;
     const double k = observer_grid_k(ill, obs);
-    const WavelengthGrid grid = grid_of(*m);
+    const WavelengthGrid grid = grid_of(*record->header.owner);
     const int n = grid.points();
     for (int i = 0; i < n; ++i) {
         const int lambda = grid.wavelength_int(i);
@@ -86,8 +97,6 @@ int write_spectrum(Measurement* m, const double* xyz, const char* what, const Co
     values_changed(*record);
     return 0;
 }
-
-} // namespace
 
 int spectrum_from_xyz(Measurement* m, const double* xyz, const ColourConditions& cc)
 {

@@ -16,6 +16,10 @@ struct SpectrumRecord;
 // illuminant has no power get 0.
 int spectrum_from_xyz(Measurement* m, const double* xyz, const ColourConditions& cc);
 int spectrum_from_xyz(Measurement* m, const double* xyz);
+// Writes the spectrum for a target XYZ into `record` on its owner's grid (the values only: name,
+// comment and times stay). 0 done; -1 when the record, its owner, the target, the illuminant or
+// the observer is missing.
+int spectrum_record_from_xyz(SpectrumRecord* record, const double* xyz, const ColourConditions& cc);
 // As spectrum_from_xyz for a CIELab target on the illuminant's stored white of the
 // observer; the comment reads "from Lab at ...".
 int spectrum_from_lab(Measurement* m, const Lab* lab, const ColourConditions& cc);

@@ -1,0 +1,158 @@
+// The connection to the instrument: choosing and loading the driver, connecting by hand or by the
+// automatic-connection thread, pushing the measuring conditions, the calibration dialogue,
+// readings and the reading timer, the instrument-memory commands, the driver's events, and the
+// exit order. It keeps the device group of the panel as a model (device_panel.h) and talks to
+// the operator through the host services and the device dialogs.
+//
+// Threads: every method is called on the user-interface thread (the one that made the object).
+// The automatic-connection thread calls the driver's `connect` and condition setters only while
+// the driver is not connected, and every command that calls the driver otherwise first stops
+// that thread or requires the connection; so no two driver calls ever overlap. Events a driver
+// raises on its own threads are copied and handed to the user-interface thread.
+#pragma once
+
+#include "device/auto_reset_event.h"
+#include "device/condition_lists.h"
+#include "device/device_panel.h"
+#include "device/driver_events.h"
+#include "device/driver_library.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+class DeviceDialogs;
+class ReadingSink;
+struct Measurement;
+
+// The one-shot timer between the readings of an averaging run.
+inline constexpr int kReadingTimerId = 1253;
+
+struct ConnectionOptions {
+    std::string driver_folder;              // where the "*.drv" files are; empty: the program folder
+    std::string device_folder = "/dev";     // where the serial ports are listed
+    std::chrono::milliseconds retry_interval{1000};  // between two tries of the automatic connection
+    DevicePanelObserver* observer = nullptr;
+    ReadingSink* readings = nullptr;
+    DeviceDialogs* dialogs = nullptr;
+};
+
+class Connection final : private DriverEventHandler {
+public:
+    explicit Connection(ConnectionOptions options = {});
+    // The exit order (shutdown), then the driver is unloaded.
+    ~Connection() override;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // ---- start-up and exit
+    // Lists the drivers, loads the one "Device name" names, fills the port, rate, address and
+    // condition controls. The automatic connection is started separately (start_autoconnect).
+    void start();
+    // Kills the reading timer, stops the automatic connection, disconnects when connected.
+    void shutdown();
+
+    // ---- state
+    const ControlState& control(DeviceControl c) const { return controls_[static_cast<int>(c)]; }
+    // The entries of the driver list (@DevType shows their display names, in this order).
+    const std::vector<DriverEntry>& drivers() const { return drivers_; }
+    // The loaded driver's descriptor, or null.
+    Spectro* driver() const { return descriptor_; }
+    bool connected() const { return connected_.load(); }
+    bool autoconnect_running() const { return thread_running_.load(); }
+
+    // ---- panel commands
+    void select_driver(int index);            // @DevType: an entry of drivers()
+    bool select_driver_file(const std::string& file);  // the same by file name; false when not loaded
+    void connect_command();                   // @DevConn
+    void disconnect_command();                // @DevDisc: disconnect, then the automatic connection
+    void set_auto(bool on);                   // @DevAuto
+    void set_force_calibration(bool on);      // @DevCalF
+    void refresh_ports();                     // @DevPort dropped down
+    void choose_port(int index);              // @DevPort
+    void choose_rate(int index);              // @DevRate
+    void set_address(std::string_view text);  // @DevAddr
+    void choose_condition(ConditionList list, int index);  // @DevGeom, @DevMode, @DevFltr, @DevAprt
+    void set_filter_position(std::string_view text);      // leaving @DevFPos
+    void set_average(std::string_view text);  // @DevAvg: 1..100
+    void set_period(std::string_view text);   // @DevOnlP: 0..600 seconds, a negative entry ignored
+    void calibrate();                         // @DevCal
+    void measure();                           // @DevMeas and the reading timer
+
+    // ---- instrument memory (only while connected)
+    // Uploads each distinct measurement, as a copy resampled onto the instrument's grid, stopping
+    // at the first failure. True when all went in.
+    bool upload_measurements(std::span<const Measurement* const> measurements);
+    void clear_standards();
+    void clear_samples();
+    int aux_op_1();
+    int aux_op_2();
+
+    // ---- the operations behind the commands
+    // Starts the automatic-connection thread when "Device auto" is on and none is running.
+    void start_autoconnect();
+    // Signals the stop event and waits for the thread to end.
+    void stop_autoconnect();
+    // One try to connect with the current settings; true when connected.
+    bool connect_now();
+    // Calls the driver's `disconnect` and marks the device disconnected.
+    void disconnect();
+
+private:
+    struct ConnectParameters;
+
+    void on_driver_event(int code, int value) override;
+    void on_driver_event_elsewhere(int code, int value) override;
+
+    void autoconnect_loop();
+    bool try_connect(bool on_thread);
+    ConnectParameters connect_parameters() const;
+    void show_connected(uint64_t generation);
+    void load_driver(const std::string& file);
+    void unload_driver();
+    void refill_driver_controls();
+    void refill_condition(ConditionList list);
+    void set_condition_setting(ConditionList list, int32_t code);
+
+    void reading_finished(int value, const std::string& message, const std::shared_ptr<Measurement>& copy);
+    void memory_record_read(int value, const std::string& message, const std::shared_ptr<Measurement>& copy);
+    void calibration_step(Spectro* descriptor, int step, const std::string& prompt);
+    void instrument_settings_changed(Spectro* descriptor);
+    void connection_lost(Spectro* descriptor);
+    void progress(const std::string& text, int value);
+    void notice(const std::string& text);
+    // Runs `task` on the user-interface thread while this object lives.
+    template <typename Task>
+    void post(Task task);
+
+    template <typename Change>
+    void update(DeviceControl c, Change change);
+
+    ConnectionOptions options_;
+    std::thread::id ui_thread_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted tasks hold it weakly
+
+    std::vector<DriverEntry> drivers_;
+    std::vector<std::string> ports_;
+    std::unique_ptr<LoadedDriver> loaded_;
+    Spectro* descriptor_ = nullptr;
+    std::array<ControlState, kDeviceControlCount> controls_;
+    std::array<ConditionListState, 4> lists_;
+    bool info_box_open_ = false;
+
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> auto_{false};              // "Device auto", as the thread reads it
+    std::atomic<uint64_t> connect_generation_{0};
+    mutable std::mutex settings_mutex_;          // the device settings the thread reads
+
+    std::thread thread_;
+    std::atomic<bool> thread_running_{false};
+    AutoResetEvent stop_;
+};
