@@ -5,3 +5,5 @@
 int cli_colour(int argc, char** argv);
 int cli_delta(int argc, char** argv);
 int cli_drivers(int argc, char** argv);
+int cli_list(int argc, char** argv);
+int cli_convert(int argc, char** argv);

@@ -17,6 +17,8 @@ constexpr Command kCommands[] = {
     {"colour", "colour values of the spectra in a CSV file", cli_colour},
     {"delta", "colour differences between a standard and a sample", cli_delta},
     {"drivers", "the instrument drivers and whether they load", cli_drivers},
+    {"list", "the standards and samples of an exchange file", cli_list},
+    {"convert", "an exchange file saved in another format", cli_convert},
 };
 
 void usage(FILE* out)
