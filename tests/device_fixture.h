@@ -11,6 +11,7 @@
 #include "device/driver_signature.h"
 #include "device/reading_sink.h"
 #include "measure/measurement.h"
+#include "process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -87,35 +88,6 @@ public:
 
 private:
     std::vector<std::string> names_;
-};
-
-// A recording host made current for the scope.
-class ScopedRecordingHost {
-public:
-    ScopedRecordingHost()
-    {
-        auto h = std::make_unique<RecordingHost>();
-        host_ = h.get();
-        previous_ = set_host(std::move(h));
-    }
-    ~ScopedRecordingHost() { set_host(std::move(previous_)); }
-    RecordingHost& operator*() const { return *host_; }
-    RecordingHost* operator->() const { return host_; }
-
-    std::vector<HostCall> boxes() const { return host_->calls(HostCall::Kind::MessageBox); }
-    // The status texts set on a part, in order.
-    std::vector<std::string> statuses(int part) const
-    {
-        std::vector<std::string> out;
-        for (const HostCall& c : host_->calls(HostCall::Kind::StatusText))
-            if (c.part == part)
-                out.push_back(c.text);
-        return out;
-    }
-
-private:
-    RecordingHost* host_;
-    std::unique_ptr<HostServices> previous_;
 };
 
 // Runs the posted tasks until `done` holds or the time is up.

@@ -10,6 +10,7 @@
 #include "collections/collections.h"
 #include "colour/colour_selections.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,24 +55,37 @@ private:
     ScopedSettings settings_;
 };
 
-// A recording host for the guard's lifetime: message boxes and status texts are kept in host().
+// A recording host for the guard's lifetime: message boxes and status texts are kept in host();
+// the previous host comes back when the guard goes.
 class ScopedRecordingHost {
 public:
     ScopedRecordingHost()
     {
         auto h = std::make_unique<RecordingHost>();
         host_ = h.get();
-        set_host(std::move(h));
+        previous_ = set_host(std::move(h));
     }
-    ~ScopedRecordingHost() { set_host(nullptr); }
+    ~ScopedRecordingHost() { set_host(std::move(previous_)); }
     ScopedRecordingHost(const ScopedRecordingHost&) = delete;
     ScopedRecordingHost& operator=(const ScopedRecordingHost&) = delete;
 
     RecordingHost& host() { return *host_; }
+    RecordingHost& operator*() const { return *host_; }
+    RecordingHost* operator->() const { return host_; }
     std::vector<HostCall> boxes() const { return host_->calls(HostCall::Kind::MessageBox); }
+    // The status texts set on a part, in order.
+    std::vector<std::string> statuses(int part) const
+    {
+        std::vector<std::string> out;
+        for (const HostCall& c : host_->calls(HostCall::Kind::StatusText))
+            if (c.part == part)
+                out.push_back(c.text);
+        return out;
+    }
 
 private:
     RecordingHost* host_;
+    std::unique_ptr<HostServices> previous_;
 };
 
 // The log lines written during the guard's lifetime.
