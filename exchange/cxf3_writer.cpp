@@ -69,6 +69,34 @@ private:
         return key;
     }
 
+    // The key of a spectrum's conditions, registered with the spectrum when new. A key met before
+    // with another grid gets the grid appended: its specification would give this spectrum's
+    // measurement that other grid.
+    std::string key_of(const SpectrumRecord& s)
+    {
+        const Measurement& o = *s.header.owner;
+        std::string key = condition_key(s);
+        auto found = index_.find(key);
+        if (found != index_.end() && !same_grid(*keys_[found->second].first, s)) {
+            key += '-';
+            key += std::to_string(o.first_wavelength);
+            key += '-';
+            key += std::to_string(o.step);
+            found = index_.find(key);
+        }
+        if (found == index_.end()) {
+            index_.emplace(key, keys_.size());
+            keys_.push_back(Key{key, &s});
+        }
+        return key;
+    }
+
+    static bool same_grid(const SpectrumRecord& a, const SpectrumRecord& b)
+    {
+        return a.header.owner->first_wavelength == b.header.owner->first_wavelength &&
+               a.header.owner->step == b.header.owner->step;
+    }
+
     void object(Measurement& m, int id)
     {
         out_ += "      <Object ObjectType=\"";
@@ -99,7 +127,7 @@ private:
     void spectrum(SpectrumRecord& s)
     {
         const Measurement& o = *s.header.owner;
-        std::string key = condition_key(s);
+        const std::string key = key_of(s);
         out_ += "          <ReflectanceSpectrum Name=\"";
         append_escaped(out_, name_view(s.header.name));
         out_ += "\" StartWL=\"";
@@ -115,8 +143,6 @@ private:
             append_fixed(out_, s.values[i], 6);
         }
         out_ += "</ReflectanceSpectrum>\n";
-        if (index_.emplace(key, keys_.size()).second)
-            keys_.push_back(Key{std::move(key), &s});
         written_.push_back(&s.header);
     }
 
