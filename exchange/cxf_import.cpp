@@ -3,6 +3,7 @@
 #include "base/encoding.h"
 #include "base/log.h"
 #include "collections/collections.h"
+#include "measure/grid.h"
 
 #include <algorithm>
 #include <iterator>
@@ -12,6 +13,23 @@ namespace {
 std::string utf8_name(const NodeHeader& h)
 {
     return utf16_to_utf8(name_view(h.name));
+}
+
+// The spectra of a measurement share its grid: say when a spectrum's values do not fill it.
+void report_grid(const Measurement& m)
+{
+    const WavelengthGrid grid = grid_of(m);
+    if (!grid.valid()) {
+        log_printf("CxF: '%s' has the grid %d-%d/%d, on which no value can be placed\n", utf8_name(m.header).c_str(),
+                   grid.first, grid.last, grid.step);
+        return;
+    }
+    const int points = grid.points();
+    for (int i = 0; i < m.spectrum_count; ++i)
+        if (m.spectra[i]->point_count != points)
+            log_printf("CxF: spectrum '%s' of '%s' holds %d values for the %d points of its grid %d-%d/%d\n",
+                       utf8_name(m.spectra[i]->header).c_str(), utf8_name(m.header).c_str(), m.spectra[i]->point_count,
+                       points, grid.first, grid.last, grid.step);
 }
 
 } // namespace
@@ -161,6 +179,7 @@ Measurement* CxfImport::finish(MeasurementKind kind, Measurement* linked)
     if (!scratch || scratch->spectrum_count == 0)
         return nullptr;
     scratch->no_export = 0;  // what is read is exportable
+    report_grid(*scratch);
     if (kind == MeasurementKind::Standard && scratch->header.name[0] != 0)
         if (Measurement* existing = collections_.find_standard(name_view(scratch->header.name))) {
             log_printf("CxF: standard '%s' is there already and is kept as it is\n", utf8_name(scratch->header).c_str());
