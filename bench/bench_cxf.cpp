@@ -1,7 +1,7 @@
 // CxF version 2 loading and writing of 10,000 standards with 2 spectra of 31 points each, side by
 // side with a bare expat pass over the same file (a parser with empty handlers, the same blocks):
 // the floor any reader on expat stands on. Prints load / floor and write / load (medians of the
-// repetitions) and the memory the loaded collections take.
+// repetitions: --benchmark_repetitions=N) and the memory the loaded collections take.
 #include "collections/collections.h"
 #include "exchange/cxf2_writer.h"
 #include "exchange/exchange_files.h"
@@ -140,9 +140,9 @@ void BM_Write(benchmark::State& state)
     collections().reset();
 }
 
-BENCHMARK(BM_ExpatFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
-BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_ExpatFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 double median(std::vector<double> v)
 {

@@ -175,9 +175,9 @@ public:
         stack_.push(e);
     }
 
-    void end(std::string_view name) override
+    void end(std::string_view) override
     {
-        const Element e = element_of(name);
+        const Element e = stack_.top();
         stack_.pop();
         if (e != Element::Unknown)
             end_element(e, text_.view());

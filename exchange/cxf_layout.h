@@ -75,6 +75,8 @@ public:
         --open_[static_cast<size_t>(stack_.back())];
         stack_.pop_back();
     }
+    // The innermost open element: at an end tag, the one that ends (tags are balanced).
+    Element top() const { return stack_.empty() ? Element{} : stack_.back(); }
     // Whether an element of this kind is open (the one being started or ended not counted).
     bool in(Element e) const { return open_[static_cast<size_t>(e)] > 0; }
     // The element directly around the one being started or ended.

@@ -74,9 +74,9 @@ public:
         stack_.push(e);
     }
 
-    void end(std::string_view name) override
+    void end(std::string_view) override
     {
-        const Element e = element_of(name);
+        const Element e = stack_.top();
         stack_.pop();
         const std::string_view text = text_.view();
         switch (e) {
