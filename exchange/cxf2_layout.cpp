@@ -95,6 +95,11 @@ bool text_used(Element e)
     }
 }
 
+std::string name_utf8(const NodeHeader& h)
+{
+    return utf16_to_utf8(name_view(h.name));
+}
+
 // Which creation date the next ChangeHistory sets.
 enum class DateTarget { None, Measurement, Spectrum, Recipe };
 
@@ -247,14 +252,12 @@ private:
             return;
         if (r->component_count >= kMaxComponents) {
             log_printf("CxF: recipe '%s' of '%s' holds %d colorants already, one more dropped\n",
-                       utf16_to_utf8_name(r->header).c_str(), import_.measurement_name().c_str(), kMaxComponents);
+                       name_utf8(r->header).c_str(), import_.measurement_name().c_str(), kMaxComponents);
             return;
         }
         r->components[r->component_count] = RecipeComponent{nullptr, 0.0};
         slot_ = true;
     }
-
-    static std::string utf16_to_utf8_name(const NodeHeader& h);
 
     void end_element(Element e, std::string_view text)
     {
@@ -597,11 +600,6 @@ private:
     Element colorant_open_ = Element::Unknown;
     bool slot_ = false;  // the recipe's next component is being read
 };
-
-std::string Cxf2Layout::utf16_to_utf8_name(const NodeHeader& h)
-{
-    return utf16_to_utf8(name_view(h.name));
-}
 
 } // namespace
 
