@@ -43,7 +43,8 @@ public:
     // Back to the state at the start of a document; any measurement being read is dropped.
     virtual void reset() = 0;
     // `name` is the element's local name; an element of another namespace comes with a name
-    // that is none of the layout's.
+    // that is none of the layout's. Tags are balanced, so a layout may know the element that
+    // ends from the ones it saw start.
     virtual void start(std::string_view name, XmlAttributes attributes) = 0;
     virtual void end(std::string_view name) = 0;
     virtual void text(std::string_view chars) = 0;
