@@ -9,3 +9,5 @@ int cli_drivers(int argc, char** argv);
 int cli_report(int argc, char** argv);
 int cli_json(int argc, char** argv);
 int cli_check(int argc, char** argv);
+int cli_list(int argc, char** argv);
+int cli_convert(int argc, char** argv);

@@ -28,6 +28,8 @@ constexpr Command kCommands[] = {
     {"report", "the values report of each standard with its samples", cli_report},
     {"json", "the values JSON of each standard/sample pair", cli_json},
     {"check", "pass or fail of every sample against its standard (exit 1 when any fails)", cli_check},
+    {"list", "the standards and samples of an exchange file", cli_list},
+    {"convert", "an exchange file saved in another format", cli_convert},
 };
 
 void usage(FILE* out)

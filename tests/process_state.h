@@ -66,7 +66,8 @@ public:
     ScopedValueCatalogue& operator=(const ScopedValueCatalogue&) = delete;
 };
 
-// A recording host for the guard's lifetime: message boxes and status texts are kept in host().
+// A recording host for the guard's lifetime: message boxes and status texts are kept in host();
+// the previous host comes back when the guard goes.
 class ScopedRecordingHost {
 public:
     ScopedRecordingHost()
