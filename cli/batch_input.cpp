@@ -9,13 +9,17 @@
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
+#include "exchange/exchange_files.h"
 #include "exchange/reflectance_csv.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 const char* const kBatchOptionsUsage =
     "  --standard NAME       the standard (default: the first spectrum of the file)\n"
@@ -128,7 +132,25 @@ bool load_reflectance_csv(const char* command, const BatchOptions& opt)
 
 bool batch_load(const char* command, const BatchOptions& opt)
 {
-    return load_reflectance_csv(command, opt);
+    if (exchange_extension(opt.file) == "csv")
+        return load_reflectance_csv(command, opt);
+    // Any other file goes to the reader its extension chooses, as Open does in the program.
+    if (::access(opt.file.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "tintrack-cli %s: cannot open '%s': %s\n", command, tsv_escape(opt.file).c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    if (exchange_open_file(opt.file) != 0) {
+        std::fprintf(stderr, "tintrack-cli %s: cannot read '%s' (not a file of a format the program reads)\n",
+                     command, tsv_escape(opt.file).c_str());
+        return false;
+    }
+    if (!opt.standard.empty() && !collections().find_standard(utf8_to_utf16(opt.standard))) {
+        std::fprintf(stderr, "tintrack-cli %s: no standard named '%s' in %s\n", command,
+                     tsv_escape(opt.standard).c_str(), tsv_escape(opt.file).c_str());
+        return false;
+    }
+    return true;
 }
 
 std::vector<Measurement*> batch_samples_of(const Measurement* standard)

@@ -24,10 +24,11 @@ bool batch_start(const char* command, const BatchOptions& opt);
 // Ends what batch_start began and empties the collections.
 void batch_stop();
 
-// Loads `opt.file` into the collections: the standards, and the samples linked to them. Reads the
-// reflectance CSV tables of 'tintrack-cli colour': the spectrum named by --standard, else the
-// first, is the standard and every other one a sample linked to it. False after printing the file
-// and the reason. This is the one place that chooses the reader.
+// Loads `opt.file` into the collections: the standards, and the samples linked to them. A ".csv"
+// file is a reflectance table as 'tintrack-cli colour' reads it (the spectrum named by --standard,
+// else the first, is the standard and every other one a sample linked to it); any other file is
+// opened by the reader its extension chooses (CxF, ...). False after printing the file and the
+// reason. This is the one place that chooses the reader.
 bool batch_load(const char* command, const BatchOptions& opt);
 
 struct Measurement;

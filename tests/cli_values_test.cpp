@@ -4,6 +4,10 @@
 #include "cli_run.h"
 #include "process_state.h"
 
+#include "collections/collections.h"
+#include "exchange/exchange_files.h"
+#include "measure/grid.h"
+#include "measure/measurement.h"
 #include "values/value_catalogue.h"
 #include "values/value_set.h"
 
@@ -136,6 +140,45 @@ TEST_F(CliValues, CheckGatesOnTheTolerance)
     const CliRun by_ab = cli("check --ecmc 0 --eab " + close[2] + " " + file("batch.csv"));
     EXPECT_EQ(by_ab.exit_code, 1);
     EXPECT_EQ(split(split(by_ab.out)[1], '\t')[4], "Pass");
+}
+
+TEST_F(CliValues, CheckReadsTheProgramsOwnCxfFiles)
+{
+    // The same standard and samples saved by the program as CxF give the same verdicts.
+    {
+        const ScopedCollections collections_state;
+        const ScopedColourState colour(true);
+        Collections& c = collections();
+        auto make = [&](const char16_t* name, MeasurementKind kind, Measurement* linked, double base, double slope) {
+            MeasurementPtr tmpl = measurement_new(kind);
+            set_grid(*tmpl, {.first = 380, .last = 730, .step = 10});
+            SpectrumRecord* r = spectrum_add(*tmpl, -1, nullptr);
+            set_name(tmpl->header.name, name);
+            for (int i = 0; i <= 35; ++i)
+                r->values[i] = base + slope * i;
+            r->point_count = 36;
+            return c.create_measurement(tmpl.get(), kind, linked);
+        };
+        Measurement* standard = make(u"Std", MeasurementKind::Standard, nullptr, 0.5, 0.001);
+        ASSERT_NE(make(u"Close", MeasurementKind::Sample, standard, 0.51, 0.001), nullptr);
+        ASSERT_NE(make(u"Far \"2\"", MeasurementKind::Sample, standard, 0.6, 0.0), nullptr);
+        ASSERT_EQ(exchange_save_file((dir_ / "batch.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr), 1);
+    }
+    const CliRun from_csv = cli("check " + file("batch.csv"));
+    const CliRun from_cxf = cli("check " + file("batch.cxf"));
+    EXPECT_EQ(from_cxf.exit_code, 1) << from_cxf.err;
+    const std::vector<std::string> csv_lines = split(from_csv.out), cxf_lines = split(from_cxf.out);
+    ASSERT_EQ(cxf_lines.size(), 3u) << from_cxf.out << from_cxf.err;
+    for (size_t i = 0; i < cxf_lines.size(); ++i) {
+        const std::vector<std::string> a = split(csv_lines[i], '\t'), b = split(cxf_lines[i], '\t');
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(a[0], b[0]);          // sample
+        EXPECT_EQ(a[1], b[1]);          // its standard
+        EXPECT_EQ(a.back(), b.back());  // the verdict
+    }
+    const CliRun missing = cli("check " + file("absent.cxf"));
+    EXPECT_EQ(missing.exit_code, 2);
+    EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
 }
 
 TEST_F(CliValues, BadArgumentsAndUnreadableFiles)
