@@ -56,6 +56,15 @@ TEST(CliDrivers, ListsEveryDriverFileWithItsStatus)
               "tampered.drv\t\tbad signature\n");
 }
 
+// The drivers the build ships, beside the program, load and verify.
+TEST(CliDrivers, ShippedDriversAreOk)
+{
+    const CliRun r = run_drivers("");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nargyll.drv\tArgyllCMS instrument\tok\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nsimulator.drv\tTintrack SIM-1 simulator\tok\n"), std::string::npos) << r.out;
+}
+
 TEST(CliDrivers, HelpAndBadArguments)
 {
     const CliRun help = run_drivers("--help");
