@@ -51,6 +51,7 @@ TEST(CliDrivers, ListsEveryDriverFileWithItsStatus)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "file\tname\tstatus\n"
+              "argyll.drv\tArgyllCMS instrument\tok\n"
               "simulator.drv\tTintrack SIM-1 simulator\tok\n"
               "notes.drv\t\tnot a shared object\n"
               "tampered.drv\t\tbad signature\n");

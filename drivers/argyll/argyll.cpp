@@ -343,17 +343,15 @@ void handle(Session& s, std::unique_lock<std::mutex>& lock, const SpotreadEvent&
         s.changed.notify_all();
         break;
     case K::CalibrationComplete:
-        if (s.phase == Phase::Calibrating && !s.calibration_reported) {
-            s.calibration_reported = true;
-            set_prompt("");
-            raise_step(s, lock, TT_CALIBRATION_DONE);
-        }
+        // Reported with the main prompt that follows, when spotread takes readings again (a
+        // calibration of several steps goes on with the next instruction instead).
         break;
     case K::CalibrationFailed:
         // spotread offers to retry: the next calibration starts there.
         s.instruction = "Calibration failed (" + e.text + "): place the instrument on its reference";
         s.instruction_shown = false;
         if (s.phase == Phase::Calibrating || s.phase == Phase::Instruction) {
+            s.phase = Phase::Instruction;
             s.calibration_reported = true;
             set_message(e.text);
             raise_step(s, lock, TT_CALIBRATION_FAILED);
