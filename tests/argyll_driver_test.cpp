@@ -53,6 +53,18 @@ int child_processes()
     return n;
 }
 
+// A process that runs (a zombie has ended: only its new parent has not reaped it yet).
+bool running(pid_t pid)
+{
+    if (kill(pid, 0) != 0)
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
 // PATH (or another variable) changed for a scope and put back after it.
 class ScopedVariable {
 public:
@@ -93,7 +105,7 @@ protected:
         // Every spotread the driver started has gone, and nothing it started lives on.
         EXPECT_EQ(child_processes(), children_before_);
         for (pid_t pid : fake_pids())
-            EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "process " << pid << " is still there";
+            EXPECT_FALSE(running(pid)) << "process " << pid << " is still there";
         std::remove(log_file_.c_str());
     }
 
