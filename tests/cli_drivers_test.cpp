@@ -51,9 +51,19 @@ TEST(CliDrivers, ListsEveryDriverFileWithItsStatus)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "file\tname\tstatus\n"
+              "argyll.drv\tArgyllCMS instrument\tok\n"
               "simulator.drv\tTintrack SIM-1 simulator\tok\n"
               "notes.drv\t\tnot a shared object\n"
               "tampered.drv\t\tbad signature\n");
+}
+
+// The drivers the build ships, beside the program, load and verify.
+TEST(CliDrivers, ShippedDriversAreOk)
+{
+    const CliRun r = run_drivers("");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nargyll.drv\tArgyllCMS instrument\tok\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nsimulator.drv\tTintrack SIM-1 simulator\tok\n"), std::string::npos) << r.out;
 }
 
 TEST(CliDrivers, HelpAndBadArguments)

@@ -73,6 +73,15 @@ protected:
         return s.selected >= 0 ? s.entries[s.selected].text : std::string();
     }
     bool wait(const std::function<bool()>& done) { return wait_until(*host_, done); }
+    // The simulator's entry in the driver list (other drivers lie beside it), or -1.
+    int simulator_index() const
+    {
+        const auto& list = connection_->drivers();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].file == "simulator.drv")
+                return static_cast<int>(i);
+        return -1;
+    }
 
     // Declared in this order so that the connection goes first and the settings last.
     ScopedSettings settings_;
@@ -91,8 +100,9 @@ TEST_F(ConnectionTest, StartListsLoadsAndFillsThePanel)
     Connection& c = start();
     EXPECT_TRUE(log_.contains("hw: Loaded 'Tintrack SIM-1 simulator'\n")) << log_.text();
     ASSERT_NE(c.driver(), nullptr);
-    EXPECT_EQ(texts(DeviceControl::Type), std::vector<std::string>{"Tintrack SIM-1 simulator"});
-    EXPECT_EQ(c.control(DeviceControl::Type).selected, 0);
+    // Every driver beside the program, in file-name order, the loaded one selected.
+    EXPECT_EQ(texts(DeviceControl::Type), (std::vector<std::string>{"ArgyllCMS instrument", "Tintrack SIM-1 simulator"}));
+    EXPECT_EQ(c.control(DeviceControl::Type).selected, 1);
 
     // Serial ports in natural order, the setting's port selected; baud rates with 9600 selected.
     const std::string d = dev_.string() + "/";
@@ -640,10 +650,12 @@ TEST_F(ConnectionTest, DriverChangeDisconnectsUnloadsAndRefills)
     c.connect_command();
     EXPECT_FALSE(c.connected());
 
-    c.select_driver(0);
+    const int simulator = simulator_index();
+    ASSERT_GE(simulator, 0);
+    c.select_driver(simulator);
     ASSERT_NE(c.driver(), nullptr);
     EXPECT_NE(first, nullptr);
-    EXPECT_EQ(c.control(DeviceControl::Type).selected, 0);
+    EXPECT_EQ(c.control(DeviceControl::Type).selected, simulator);
     EXPECT_EQ(texts(DeviceControl::Geometry).size(), 3u);
     c.connect_command();
     EXPECT_TRUE(c.connected());
@@ -681,11 +693,13 @@ TEST_F(ConnectionTest, StressAutomaticConnectionDisconnectAndDriverChanges)
     env_.set("TT_SIM_CONNECT_FAILURES", "2");
     env_.set("TT_SIM_CONNECT_DELAY_MS", "1");
     Connection& c = start(std::chrono::milliseconds(1));
+    const int simulator = simulator_index();
+    ASSERT_GE(simulator, 0);
     c.set_auto(true);
     for (int i = 0; i < 40; ++i) {
         switch (i % 4) {
         case 0: c.disconnect_command(); break;
-        case 1: c.select_driver(0); break;
+        case 1: c.select_driver(simulator); break;
         case 2: c.choose_condition(ConditionList::Aperture, i % 3); break;
         case 3: c.connect_command(); break;
         }
