@@ -6,3 +6,4 @@ int cli_colour(int argc, char** argv);
 int cli_delta(int argc, char** argv);
 int cli_indices(int argc, char** argv);
 int cli_drivers(int argc, char** argv);
+int cli_measure(int argc, char** argv);

@@ -25,6 +25,7 @@ constexpr Command kCommands[] = {
     {"delta", "colour differences between a standard and a sample", cli_delta},
     {"indices", "whiteness, strength, density, metamerism and other indices of CSV spectra", cli_indices},
     {"drivers", "the instrument drivers and whether they load", cli_drivers},
+    {"measure", "measure with the instrument and add the result to a CxF file", cli_measure},
 };
 
 void usage(FILE* out)

@@ -122,6 +122,10 @@ NextReading Readings::add_reading(const Measurement& result, const std::vector<c
     }
 
     const int before = collections_.in_progress_readings();
+    if (before == 0)
+        // Means of a run that was closed unfinished (a standard reached again by its name) start over.
+        while (m->accumulator_count > 0)
+            spectrum_remove(m->accumulators[m->accumulator_count - 1]);
     int take = static_cast<int>(spectra.size());
     if (average > 1) {
         // Every reading of a run gives as many spectra as there are accumulators (at most 3).
@@ -206,6 +210,12 @@ void Readings::on_memory_record(const Measurement& record)
     if (options_.refresh_views)
         options_.refresh_views();
     collections_.mark_modified();
+}
+
+void Readings::clear_all()
+{
+    backup_.run(true);
+    collections_.clear_all();
 }
 
 // ---- search standard -------------------------------------------------------------------------

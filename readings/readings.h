@@ -51,6 +51,10 @@ public:
     // file for good. False when nothing was written.
     bool backup_samples(bool final) { return backup_.run(final); }
     const SamplesBackup& backup() const { return backup_; }
+    // "New" (Clear all): the final backup of the samples, then every measurement goes.
+    void clear_all();
+    // At exit, after the instrument is disconnected: the final backup of the samples.
+    void at_exit() { backup_.run(true); }
 
     // While a script waits for a measurement, the results take the name it gives; empty: none.
     void set_script_name(std::optional<std::u16string> name) { script_name_ = std::move(name); }
