@@ -206,26 +206,44 @@ struct SearchSetup {
     }
 };
 
-void search(benchmark::State& state, SearchType type)
+// Warm: the same search again and again, so the lines it reads of 1,000 standards (about 1 MB)
+// stay in the processor's cache and those of 10,000 do not. Cold: the caches are overwritten
+// before each search, as after a reading, when the search runs once.
+void search(benchmark::State& state, SearchType type, bool cold)
 {
     SearchSetup setup(static_cast<int>(state.range(0)));
     const ColourConditions cc = current_colour_conditions();
-    for (auto _ : state)
+    std::vector<char> evict(cold ? 64u << 20 : 0u);
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            for (size_t i = 0; i < evict.size(); i += 64)
+                evict[i] = static_cast<char>(evict[i] + 1);
+            benchmark::ClobberMemory();
+            state.ResumeTiming();
+        }
         benchmark::DoNotOptimize(search_standard(*setup.sample, collections().standards(), type, true, cc));
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));  // per standard
 }
 
 void BM_SearchStandardSpectrum(benchmark::State& state)
 {
-    search(state, SearchType::Spectrum);
+    search(state, SearchType::Spectrum, false);
 }
 BENCHMARK(BM_SearchStandardSpectrum)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_SearchStandardDeltaEab(benchmark::State& state)
 {
-    search(state, SearchType::DeltaEab);
+    search(state, SearchType::DeltaEab, false);
 }
 BENCHMARK(BM_SearchStandardDeltaEab)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_SearchStandardDeltaEabCold(benchmark::State& state)
+{
+    search(state, SearchType::DeltaEab, true);
+}
+BENCHMARK(BM_SearchStandardDeltaEabCold)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
