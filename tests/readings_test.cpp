@@ -367,6 +367,21 @@ TEST_F(SearchTest, AfterAMeasurementTheFirstOfEqualStandardsIsLinkedAndNested)
     EXPECT_EQ(collections().current_standard(), first->spectra[0]);
     // Only for spectra of samples.
     EXPECT_EQ(r.search_standard(first->spectra[0]), nullptr);
+
+    // A standard's first recipe replaces the recipe selection, or joins it with Ctrl.
+    Recipe* own = collections().add_recipe(*first, nullptr);
+    collections().add_recipe(*first, nullptr);
+    Recipe* other = collections().add_recipe(*second, nullptr);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    collections().recipe_selection_add(other);
+    r.search_standard(m->spectra[0], true);
+    EXPECT_EQ(std::vector<Recipe*>(collections().recipe_selection().begin(), collections().recipe_selection().end()),
+              (std::vector<Recipe*>{other, own}));
+    collections().recipe_selection_remove(own);
+    r.search_standard(m->spectra[0]);
+    EXPECT_EQ(std::vector<Recipe*>(collections().recipe_selection().begin(), collections().recipe_selection().end()),
+              std::vector<Recipe*>{own});
 }
 
 // A virtual standard from spectra of two geometries: one mean spectrum per geometry, named and
