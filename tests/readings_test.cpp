@@ -454,11 +454,10 @@ TEST_F(ReadingsTest, BackupsReplaceTheLastAndKeepTheFinal)
     EXPECT_EQ(read_bytes(backups()[0]), "samples 2");
 
     // The final backup (exit, "New") stays; the next one does not touch it.
-    const std::string replaced = backups()[0];
     collections().mark_modified();
     ASSERT_TRUE(r.backup_samples(true));
     EXPECT_EQ(r.backup().last_file(), "");
-    EXPECT_FALSE(fs::exists(replaced) && backups().size() != 1u);
+    EXPECT_EQ(backups().size(), 1u);  // the final backup replaced the last one of the run
     const std::vector<std::string> kept = backups();
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     r.on_result(*result_of({{TT_GEOMETRY_SPIN, 0.3}}));
