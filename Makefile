@@ -4,6 +4,8 @@
 
 PACKAGES      := build-essential cmake libexpat1-dev libsodium-dev libgtest-dev libbenchmark-dev liblcms2-dev \
                  qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev xvfb xauth
+# ArgyllCMS's spec2cie is a reference the colour tests compare with (they skip without it).
+TEST_PACKAGES := argyll
 FUZZ_PACKAGES := clang libclang-rt-dev
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -14,7 +16,7 @@ FUZZ_SECONDS ?= 60
 # Large enough for every limit the readers check (1025 CSV points, a CSV line of 32769 bytes).
 FUZZ_MAX_LEN := 65536
 
-.PHONY: run test tsan bench fuzz deps deps-fuzz build build-test clean
+.PHONY: run test tsan bench fuzz deps deps-test deps-fuzz build build-test clean
 
 # $(call install_missing,packages): installs those that are not installed yet.
 define install_missing
@@ -30,6 +32,9 @@ endef
 deps:
 	$(call install_missing,$(PACKAGES))
 
+deps-test:
+	$(call install_missing,$(PACKAGES) $(TEST_PACKAGES))
+
 deps-fuzz:
 	$(call install_missing,$(PACKAGES) $(FUZZ_PACKAGES))
 
@@ -40,7 +45,7 @@ build: deps
 run: build
 	cd build/bin && ./tintrack
 
-build-test: deps
+build-test: deps-test
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTINTRACK_SANITIZE=ON
 	cmake --build build-test -j $(JOBS)
 

@@ -9,6 +9,8 @@
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
+#include "base/paths.h"
+#include "values/value_set.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -116,8 +118,9 @@ void MainWindow::save_at_exit()
     if (saved_)
         return;
     saved_ = true;
-    // The other exit steps (value set, instrument, final backup, palette) come before this:
-    // the settings and then the placement are the last things written.
+    // The value set is saved first; the other exit steps (instrument, final backup, palette) come
+    // before the settings and then the placement, which are the last things written.
+    value_set_finish(data_folder());
     startup_save_settings(placement());
 }
 

@@ -6,6 +6,7 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/settings_store.h"
+#include "values/value_set.h"
 
 #include <cstdio>
 #include <cstring>
@@ -52,12 +53,11 @@ std::optional<int> startup_begin(StartupState& state, HostServices& h, StartupOp
     fs::create_directories(state.data_folder, ec);
     log_open(state.data_folder + "/Tintrack.log");
 
-    // The language file and the default value set are chosen and named here; reading them
-    // belongs to the panel and value-set code, which takes the paths from `state`.
+    // The language file is chosen and named here; reading it belongs to the panel code, which
+    // takes the path from `state`. The user's default value set follows it.
     state.language_file = startup_data_file(state, "default.lng");
     log_printf("Using '%s'\n", state.language_file.c_str());
-    state.value_set_file = startup_data_file(state, "default.val");
-    log_printf("Using '%s'\n", state.value_set_file.c_str());
+    state.value_set_file = value_set_start(state.data_folder, state.program_folder);
 
     Settings& s = settings();
     settings_load(s);

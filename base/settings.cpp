@@ -73,5 +73,6 @@ SettingsTable settings_table(Settings& s)
         {"Font weight", &s.font_weight, SettingType::Int},
         {"Font italic", &s.font_italic, SettingType::Int},
         {"Font name", &s.font_name, SettingType::Text},
+        {"Weighting", &s.weighting, SettingType::Int},
     }};
 }

@@ -81,6 +81,7 @@ struct Settings {
     int32_t font_weight = 400;
     int32_t font_italic = 0;
     char font_name[kSettingTextCapacity] = "Arial";
+    int32_t weighting = 0;  // 0 plain sum, 1 ASTM E308 Table 5, 2 ASTM E308 Table 6
 };
 
 // One row of the settings table: the stored name, the variable it lives in and its type.
@@ -90,10 +91,10 @@ struct SettingEntry {
     SettingType type;
 };
 
-inline constexpr int kSettingCount = 64;
+inline constexpr int kSettingCount = 65;
 
 // The process-wide settings; tests reset them with `settings() = Settings{}`.
 Settings& settings();
 using SettingsTable = std::array<SettingEntry, kSettingCount>;
-// The 64 entries of the settings table, in their fixed order, bound to the variables of `s`.
+// The 65 entries of the settings table, in their fixed order, bound to the variables of `s`.
 SettingsTable settings_table(Settings& s = settings());

@@ -4,7 +4,10 @@
 //   with weights computed beforehand;
 // - the sums point by point (the plain loop, as every spectrum was summed before the tables);
 // - the whole colour block (record_colour_compute) and its baseline, the same block with the
-//   plain-loop sums.
+//   plain-loop sums;
+// - the colour block with the ASTM E308 weights (Table 5 and Table 6) beside the plain sum's, and
+//   building one E308 weighting table (31 points, Table 5), which happens once per illuminant,
+//   observer, grid and weighting.
 // The ratios are printed at the end.
 #include "app/core_start.h"
 #include "base/paths.h"
@@ -15,6 +18,7 @@
 #include "colour/observer.h"
 #include "colour/record_colour.h"
 #include "colour/tristimulus.h"
+#include "colour/weighting_table.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
 
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,6 +143,32 @@ void colour_block(benchmark::State& state, int first, int last, int step)
     }
 }
 
+void colour_block_weighted(benchmark::State& state, int first, int last, int step, Weighting weighting)
+{
+    Spectrum s(first, last, step);
+    ColourConditions cc = current_colour_conditions();
+    cc.weighting = weighting;
+    for (auto _ : state) {
+        record_colour_compute(s.r, cc);
+        benchmark::DoNotOptimize(s.r->colour[kL99]);
+        benchmark::ClobberMemory();
+    }
+}
+
+// One E308 table made from the 1 nm observer and illuminant: what the first spectrum on a new
+// grid pays.
+void weighting_table_build(benchmark::State& state, int first, int last, int step, Weighting weighting)
+{
+    d65();
+    auto table = std::make_unique<WeightingTable>();
+    const WavelengthGrid grid{first, last, step};
+    for (auto _ : state) {
+        weighting_table_fill(*table, d65(), observer_cie1964, grid, weighting);
+        benchmark::DoNotOptimize(table->k);
+        benchmark::ClobberMemory();
+    }
+}
+
 void colour_block_current(benchmark::State& state, int first, int last, int step)
 {
     Spectrum s(first, last, step);
@@ -222,6 +253,11 @@ void BM_ColourBlockBaseline81(benchmark::State& state) { colour_block_baseline(s
 void BM_Sums81(benchmark::State& state) { sums(state, 380, 780, 5); }
 void BM_SumsPlain81(benchmark::State& state) { sums_plain(state, 380, 780, 5); }
 void BM_SumsFloor81(benchmark::State& state) { sums_floor(state, 380, 780, 5); }
+void BM_ColourBlockE308Table5_31(benchmark::State& state) { colour_block_weighted(state, 400, 700, 10, Weighting::E308Table5); }
+void BM_ColourBlockE308Table6_31(benchmark::State& state) { colour_block_weighted(state, 400, 700, 10, Weighting::E308Table6); }
+void BM_ColourBlockE308Table5_81(benchmark::State& state) { colour_block_weighted(state, 380, 780, 5, Weighting::E308Table5); }
+void BM_WeightingTableBuildE308Table5_31(benchmark::State& state) { weighting_table_build(state, 400, 700, 10, Weighting::E308Table5); }
+void BM_WeightingTableBuildSum31(benchmark::State& state) { weighting_table_build(state, 400, 700, 10, Weighting::Sum); }
 
 BENCHMARK(BM_ColourBlock31);
 BENCHMARK(BM_ColourBlockCurrent31);
@@ -235,6 +271,11 @@ BENCHMARK(BM_ColourBlockBaseline81);
 BENCHMARK(BM_Sums81);
 BENCHMARK(BM_SumsPlain81);
 BENCHMARK(BM_SumsFloor81);
+BENCHMARK(BM_ColourBlockE308Table5_31);
+BENCHMARK(BM_ColourBlockE308Table6_31);
+BENCHMARK(BM_ColourBlockE308Table5_81);
+BENCHMARK(BM_WeightingTableBuildE308Table5_31);
+BENCHMARK(BM_WeightingTableBuildSum31);
 
 // Median CPU time per call of every benchmark (other work shares the cores), and the ratios that matter.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -259,6 +300,17 @@ public:
                             "weighting table %.2f\n",
                             n, sums / floor, plain / floor, baseline / block);
         }
+        const double sum31 = median("BM_ColourBlock31"), sum81 = median("BM_ColourBlock81");
+        const double t5_31 = median("BM_ColourBlockE308Table5_31"), t6_31 = median("BM_ColourBlockE308Table6_31");
+        const double t5_81 = median("BM_ColourBlockE308Table5_81");
+        const double build5 = median("BM_WeightingTableBuildE308Table5_31");
+        const double build_sum = median("BM_WeightingTableBuildSum31");
+        if (sum31 > 0 && sum81 > 0 && t5_31 > 0 && t6_31 > 0 && t5_81 > 0 && build5 > 0 && build_sum > 0)
+            std::printf("E308 colour block / plain-sum colour block: 31 points Table 5 %.3f, Table 6 %.3f; "
+                        "81 points Table 5 %.3f\n"
+                        "building an E308 Table 5 table of 31 points: %.0f ns (%.0f colour blocks; the plain "
+                        "sum's table %.0f ns)\n",
+                        t5_31 / sum31, t6_31 / sum31, t5_81 / sum81, build5, build5 / t5_31, build_sum);
     }
 
 private:

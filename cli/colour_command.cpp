@@ -11,6 +11,7 @@
 #include "colour/observer.h"
 #include "colour/record_colour.h"
 #include "colour/tristimulus.h"
+#include "colour/weighting.h"
 #include "exchange/input_file.h"
 #include "exchange/reflectance_csv.h"
 #include "measure/grid.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,7 @@ void usage(FILE* out)
 {
     std::fprintf(out,
                  "Usage: tintrack-cli colour [--illuminant NAME] [--observer CIE1931|CIE1964]\n"
+                 "                           [--weighting sum|e308-table5|e308-table6]\n"
                  "                           [--illuminant-dir DIR] [--percent] [--verbose] FILE.csv\n"
                  "\n"
                  "Colour values of the spectra in FILE.csv: a header 'nm,<name1>,<name2>,...' and one\n"
@@ -57,6 +60,9 @@ void usage(FILE* out)
                  "\n"
                  "  --illuminant NAME     illuminant by its name (default CIE_D65)\n"
                  "  --observer NAME       CIE1931 (2 degrees) or CIE1964 (10 degrees, default)\n"
+                 "  --weighting MODE      sum (the plain sum over the measured wavelengths, default),\n"
+                 "                        e308-table5 or e308-table6 (ASTM E308 weighting factors for\n"
+                 "                        data not corrected, or corrected, for bandpass)\n"
                  "  --illuminant-dir DIR  folder of the *.ill files (default: the program folder)\n"
                  "  --percent             the file holds reflectance in percent (100 = 100 %%);\n"
                  "                        without it, values above 3 get a warning\n"
@@ -69,6 +75,7 @@ void usage(FILE* out)
 struct Options {
     std::string illuminant = settings().illuminant_name;
     std::string observer = settings().observer_name;
+    Weighting weighting = weighting_from_code(settings().weighting);
     std::string illuminant_dir;
     std::string file;
     bool percent = false;
@@ -122,6 +129,17 @@ int parse_options(int argc, char** argv, Options& opt, bool& help)
         } else if (arg == "--observer") {
             if (!value(opt.observer))
                 return kExitBadArguments;
+        } else if (arg == "--weighting") {
+            std::string name;
+            if (!value(name))
+                return kExitBadArguments;
+            const std::optional<Weighting> w = weighting_from_option_name(name);
+            if (!w) {
+                std::fprintf(stderr, "tintrack-cli colour: --weighting is sum, e308-table5 or e308-table6, not '%s'\n",
+                             tsv_escape(name).c_str());
+                return kExitBadArguments;
+            }
+            opt.weighting = *w;
         } else if (arg == "--illuminant-dir") {
             if (!value(opt.illuminant_dir))
                 return kExitBadArguments;
@@ -175,10 +193,12 @@ bool choose_conditions(const Options& opt, ColourConditions& cc)
         std::fprintf(stderr, "tintrack-cli colour: illuminant %s from '%s'\n", tsv_escape(illuminant->name).c_str(),
                      tsv_escape(dir).c_str());
         std::fprintf(stderr, "tintrack-cli colour: observer %s (%d degrees)\n", observer->name, observer->field_angle);
+        std::fprintf(stderr, "tintrack-cli colour: weighting %s\n", weighting_option_name(opt.weighting));
     }
     cc = current_colour_conditions();
     cc.observer = observer;
     cc.illuminant = illuminant;
+    cc.weighting = opt.weighting;
     return true;
 }
 
@@ -207,7 +227,7 @@ bool check_grid(const std::string& file, const WavelengthGrid& grid, const Spect
         return false;
     }
     TristimulusSums sums;
-    if (tristimulus_sums(record, cc.illuminant, cc.observer, sums) && sums.k == 0.0) {
+    if (tristimulus_sums(record, cc.illuminant, cc.observer, sums, cc.weighting) && sums.k == 0.0) {
         std::fprintf(stderr, "tintrack-cli colour: %s: illuminant %s has no power at the wavelengths of the grid %d-%d nm\n",
                      tsv_escape(file).c_str(), tsv_escape(cc.illuminant->name).c_str(), grid.first, grid.last);
         return false;

@@ -2,6 +2,7 @@
 // every spectrum in a CSV file and, against a standard spectrum of the same file, the strength,
 // relative density, metamerism, RMSD and colour-fastness values.
 #include "cli/commands.h"
+#include "cli/tsv_output.h"
 
 #include "app/core_start.h"
 #include "base/number_text.h"
@@ -20,6 +21,7 @@
 #include "colour/rmsd.h"
 #include "colour/strength.h"
 #include "colour/transmission.h"
+#include "colour/weighting.h"
 #include "colour/whiteness.h"
 #include "colour/yellowness.h"
 #include "exchange/reflectance_csv.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +46,7 @@ void usage(FILE* out)
     std::fprintf(out,
                  "Usage: tintrack-cli indices [--illuminant NAME] [--observer NAME] [--mi-illuminant NAME]\n"
                  "                            [--wavelength NM] [--type reflectance|transmittance]\n"
+                 "                            [--weighting sum|e308-table5|e308-table6]\n"
                  "                            [--standard NAME] [--illuminant-dir DIR] FILE.csv\n"
                  "\n"
                  "Whiteness, yellowness, brightness, density, Hunter tomato and EN 410 values of the spectra in\n"
@@ -58,6 +62,8 @@ void usage(FILE* out)
                  "  --mi-illuminant NAME  second illuminant of the metamerism indices (default CIE_A)\n"
                  "  --wavelength NM       wavelength of the values at one wavelength (default 532)\n"
                  "  --type TYPE           reflectance (default) or transmittance, for every spectrum\n"
+                 "  --weighting MODE      tristimulus sums: sum (default), e308-table5 or e308-table6\n"
+                 "                        (ASTM E308 weighting factors; see 'tintrack-cli colour --help')\n"
                  "  --standard NAME       the standard spectrum\n"
                  "  --illuminant-dir DIR  folder of the *.ill files (default: the program folder)\n"
                  "  --help                this text\n");
@@ -69,6 +75,7 @@ struct Options {
     std::string mi_illuminant = settings().mi_illuminant;
     int wavelength = settings().wavelength;
     int spectrum_type = TT_SPECTRUM_REFLECTANCE;
+    Weighting weighting = weighting_from_code(settings().weighting);
     std::string standard;
     bool has_standard = false;
     std::string illuminant_dir;
@@ -192,7 +199,7 @@ int parse_options(int argc, char** argv, Options& opt, bool& help)
             return kExitOk;
         }
         if (arg == "--illuminant" || arg == "--observer" || arg == "--mi-illuminant" || arg == "--standard" ||
-            arg == "--illuminant-dir" || arg == "--wavelength" || arg == "--type") {
+            arg == "--illuminant-dir" || arg == "--wavelength" || arg == "--type" || arg == "--weighting") {
             if (!value(text))
                 return kExitBadArguments;
         }
@@ -225,6 +232,14 @@ int parse_options(int argc, char** argv, Options& opt, bool& help)
                              text.c_str());
                 return kExitBadArguments;
             }
+        } else if (arg == "--weighting") {
+            const std::optional<Weighting> w = weighting_from_option_name(text);
+            if (!w) {
+                std::fprintf(stderr, "tintrack-cli indices: --weighting is sum, e308-table5 or e308-table6, not '%s'\n",
+                             text.c_str());
+                return kExitBadArguments;
+            }
+            opt.weighting = *w;
         } else if (arg.size() > 1 && arg.front() == '-') {
             std::fprintf(stderr, "tintrack-cli indices: unknown option '%s'\n", argv[i]);
             return kExitBadArguments;
@@ -280,9 +295,12 @@ bool choose_conditions(const Options& opt, ColourConditions& cc)
     cc.illuminant = illuminant;
     cc.mi_illuminant = mi;
     cc.wavelength = opt.wavelength;
+    cc.weighting = opt.weighting;
     return true;
 }
 
+// Not available prints "nan"; an infinite value (a density or strength at a wavelength where the
+// sample reflects nothing) prints as such, as the formulas define it.
 void print_value(double v)
 {
     if (std::isnan(v))
@@ -338,7 +356,7 @@ int run(const Options& opt, const ReflectanceCsv& table, const ColourConditions&
 
     for (size_t c = 0; c < table.names.size(); ++c) {
         load_spectrum(table, c, opt.spectrum_type, *sample, cc);
-        std::printf("%s", table.names[c].c_str());
+        std::printf("%s", tsv_escape(table.names[c]).c_str());
         for (const SingleValue& v : kSingleValues)
             print_value(v.value(sample, cc));
         if (opt.has_standard)

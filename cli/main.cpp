@@ -25,6 +25,11 @@ constexpr Command kCommands[] = {
     {"delta", "colour differences between a standard and a sample", cli_delta},
     {"indices", "whiteness, strength, density, metamerism and other indices of CSV spectra", cli_indices},
     {"drivers", "the instrument drivers and whether they load", cli_drivers},
+    {"report", "the values report of each standard with its samples", cli_report},
+    {"json", "the values JSON of each standard/sample pair", cli_json},
+    {"check", "pass or fail of every sample against its standard (exit 1 when any fails)", cli_check},
+    {"list", "the standards and samples of an exchange file", cli_list},
+    {"convert", "an exchange file saved in another format", cli_convert},
     {"measure", "measure with the instrument and add the result to a CxF file", cli_measure},
 };
 

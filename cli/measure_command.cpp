@@ -17,11 +17,13 @@
 #include "colour/record_colour.h"
 #include "device/connection.h"
 #include "device/device_dialogs.h"
+#include "exchange/exchange_files.h"
 #include "measure/measurement.h"
 #include "readings/readings.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -335,28 +337,19 @@ private:
 // ---- the file ------------------------------------------------------------------------------
 
 // Reads an existing OUT.cxf into the collections; true when it is not there or was read.
-bool load_existing(const std::string& path, std::string& error);
-// Writes every measurement of the collections to OUT.cxf through a temporary file.
-bool save_all(const std::string& path, std::string& error);
-
-bool exchange_available()
-{
-    return cxf_samples_writer() != nullptr;
-}
-
-bool load_existing(const std::string& path, std::string& error)
+bool load_existing(const std::string& path)
 {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
         return true;  // created when missing
-    error = "the CxF reader has not reached this build";
-    return false;
+    return exchange_open_file(path) == 0;
 }
 
-bool save_all(const std::string&, std::string& error)
+// Writes every measurement of the collections to OUT.cxf (through a temporary file renamed over
+// it, so the old file stays whole when writing fails).
+bool save_all(const std::string& path)
 {
-    error = "the CxF writer has not reached this build";
-    return false;
+    return exchange_save_file(path, static_cast<int>(SaveFilter::Cxf2), nullptr) == 1;
 }
 
 void print_measurement(const Measurement& m)
@@ -408,12 +401,13 @@ int measure(const Options& o)
     s.backup_measure = 0;   // the output file is the record of this run
     s.beep = 0;
 
-    std::string error;
-    if (!load_existing(o.out, error)) {
-        std::fprintf(stderr, "tintrack-cli measure: '%s' cannot be read: %s\n", tsv_escape(o.out).c_str(), error.c_str());
+    if (!load_existing(o.out)) {
+        std::fprintf(stderr, "tintrack-cli measure: '%s' cannot be read as a CxF file; it is left as it is\n",
+                     tsv_escape(o.out).c_str());
         core_stop();
         return kExitBadArguments;
     }
+    collections().clear_modified();  // what the file holds is saved only with something new
 
     auto owned_host = std::make_unique<CliHost>(op);
     CliHost& h = *owned_host;
@@ -443,17 +437,12 @@ int measure(const Options& o)
             core_stop();
             return kExitBadArguments;
         }
-        if (!exchange_available()) {
-            // Nothing is measured that could not be kept.
-            std::fprintf(stderr, "tintrack-cli measure: '%s' cannot be written: this build has no CxF writer yet\n",
-                         tsv_escape(o.out).c_str());
-            core_stop();
-            return kExitBadArguments;
-        }
         if (!connection.connect_now()) {
             std::fprintf(stderr, "tintrack-cli measure: the instrument does not answer\n");
             rc = kExitFailed;
         }
+        // The instrument answers the conditions it cannot take with its own: those are taken first.
+        h.run_until([] { return true; }, std::chrono::seconds(0));
         if (rc == kExitOk && o.calibrate) {
             h.calibrating = true;
             connection.calibrate();
@@ -471,9 +460,10 @@ int measure(const Options& o)
                 rc = kExitFailed;
                 break;
             }
+            // Counted before: a synchronous instrument files its reading inside measure().
+            const int before = c.in_progress_readings();
             if (taken == 0 || s.device_period == 0)
                 connection.measure();
-            const int before = c.in_progress_readings();
             const bool answered = h.run_until(
                 [&] {
                     return result || h.reading_failed || !connection.connected() ||
@@ -491,8 +481,8 @@ int measure(const Options& o)
     }
 
     // Whatever was measured is kept, also the readings of an unfinished run.
-    if (c.modified() && !save_all(o.out, error)) {
-        std::fprintf(stderr, "tintrack-cli measure: '%s' not written: %s\n", tsv_escape(o.out).c_str(), error.c_str());
+    if (c.modified() && !save_all(o.out)) {
+        std::fprintf(stderr, "tintrack-cli measure: '%s' not written\n", tsv_escape(o.out).c_str());
         rc = kExitBadArguments;
     }
     if (result)

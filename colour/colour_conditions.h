@@ -5,6 +5,7 @@
 #pragma once
 
 #include "colour/cielab.h"
+#include "colour/weighting.h"
 
 struct Illuminant;
 struct Observer;
@@ -38,6 +39,7 @@ struct ColourConditions {
     const SpectrumRecord* current_standard = nullptr;
     Din99Weights din99;                         // kE, kCH
     int wavelength = 532;                       // "Wavelength": nm of the values taken at one wavelength
+    Weighting weighting = Weighting::Sum;       // "Weighting": tristimulus sums, and the white with them
 };
 
 // The conditions now in force: the settings and the colour selections, read at this one place.

@@ -43,6 +43,7 @@ ColourConditions current_colour_conditions()
     c.current_standard = sel.current_standard;
     c.din99 = din99_weights();
     c.wavelength = s.wavelength;
+    c.weighting = weighting_from_code(s.weighting);
     return c;
 }
 

@@ -14,7 +14,7 @@ namespace {
 double record_y(const Measurement& m, int i, const ColourConditions& cc)
 {
     TristimulusBlock b;
-    return tristimulus_block(m.spectra[i], cc.illuminant, cc.observer, b) ? b[1] : kNotAvailable;
+    return tristimulus_block(m.spectra[i], cc.illuminant, cc.observer, b, cc.weighting) ? b[1] : kNotAvailable;
 }
 
 bool has_records(const Measurement* m, int count)

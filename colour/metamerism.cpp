@@ -18,10 +18,10 @@ bool blocks(const SpectrumRecord* sample, const SpectrumRecord* standard, const 
     if (!sample || !standard || !cc.illuminant || !cc.observer || !cc.mi_illuminant ||
         cc.mi_illuminant == cc.illuminant)
         return false;
-    return tristimulus_block(standard, cc.illuminant, cc.observer, b.standard_ref) &&
-           tristimulus_block(sample, cc.illuminant, cc.observer, b.sample_ref) &&
-           tristimulus_block(standard, cc.mi_illuminant, cc.observer, b.standard_test) &&
-           tristimulus_block(sample, cc.mi_illuminant, cc.observer, b.sample_test);
+    return tristimulus_block(standard, cc.illuminant, cc.observer, b.standard_ref, cc.weighting) &&
+           tristimulus_block(sample, cc.illuminant, cc.observer, b.sample_ref, cc.weighting) &&
+           tristimulus_block(standard, cc.mi_illuminant, cc.observer, b.standard_test, cc.weighting) &&
+           tristimulus_block(sample, cc.mi_illuminant, cc.observer, b.sample_test, cc.weighting);
 }
 
 double distance(const Lab& p, const Lab& q)

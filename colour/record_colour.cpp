@@ -61,7 +61,7 @@ int record_lab(const SpectrumRecord* record, Lab& lab, const ColourConditions& c
     if (!inputs_present(record, cc))
         return 0;
     TristimulusBlock block;
-    tristimulus_compute(record, block, cc.illuminant, cc.observer);
+    tristimulus_compute(record, block, cc.illuminant, cc.observer, cc.weighting);
     lab = xyz_to_lab(block);
     lab_correction_apply(*record, lab, cc);
     return std::isfinite(lab.L) && std::isfinite(lab.a) && std::isfinite(lab.b) ? 1 : 0;
@@ -73,7 +73,7 @@ int record_xyy(const SpectrumRecord* record, double& x, double& y, double& Y, co
     if (!inputs_present(record, cc))
         return 0;
     TristimulusBlock block;
-    tristimulus_compute(record, block, cc.illuminant, cc.observer);
+    tristimulus_compute(record, block, cc.illuminant, cc.observer, cc.weighting);
     const Xyy c = xyz_to_xyy(block[0], block[1], block[2]);
     x = c.x;
     y = c.y;
@@ -87,7 +87,7 @@ void record_colour_compute(SpectrumRecord* record, const ColourConditions& cc)
         return;
     double* out = record->colour;
     TristimulusBlock block;
-    tristimulus_compute(record, block, cc.illuminant, cc.observer);
+    tristimulus_compute(record, block, cc.illuminant, cc.observer, cc.weighting);
     for (int i = 0; i < 6; ++i)
         out[kX + i] = block[i];
 

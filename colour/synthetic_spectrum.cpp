@@ -120,7 +120,7 @@ int spectrum_adjust_to_xyz(SpectrumRecord* record, const double* target_xyz, con
     const Illuminant& ill = *cc.illuminant;
     const Observer& obs = *cc.observer;
     TristimulusBlock block;
-    tristimulus_compute(record, block, &ill, &obs);
+    tristimulus_compute(record, block, &ill, &obs, cc.weighting);
     if (!std::isfinite(block[0]) || !std::isfinite(block[1]) || !std::isfinite(block[2]))
         return -1;
     const double k = observer_grid_k(ill, obs);

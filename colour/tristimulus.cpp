@@ -5,6 +5,7 @@
 #include "measure/measurement.h"
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -27,28 +28,36 @@ inline void weighted_sums(const WeightingTable& t, const double* values, Tristim
 // stays a leaf function without a stack frame.
 [[gnu::noinline]] void sums_other_table(const double* values, const WavelengthGrid& grid,
                                         const Illuminant& illuminant, const Observer& observer,
-                                        TristimulusSums& sums)
+                                        Weighting weighting, TristimulusSums& sums)
 {
-    if (const WeightingTable* t = weighting_detail::find_or_build(&illuminant, &observer, grid))
+    if (const WeightingTable* t = weighting_detail::find_or_build(&illuminant, &observer, grid, weighting)) {
         weighted_sums(*t, values, sums);
-    else
+    } else if (weighting == Weighting::Sum) {
         tristimulus_sums_plain(values, grid, illuminant, observer, sums);
+    } else {
+        // Inputs that get no kept table may change between calls: their weights are made afresh.
+        thread_local std::unique_ptr<WeightingTable> scratch;
+        if (!scratch)
+            scratch = std::make_unique<WeightingTable>();
+        weighting_table_fill(*scratch, illuminant, observer, grid, weighting);
+        weighted_sums(*scratch, values, sums);
+    }
 }
 
 } // namespace
 
 bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant, const Observer* observer,
-                      TristimulusSums& sums)
+                      TristimulusSums& sums, Weighting weighting)
 {
     if (!record || !illuminant || !observer || !record->header.owner) {
         sums = {};
         return false;
     }
     const WavelengthGrid grid = grid_of(*record->header.owner);
-    if (const WeightingTable* t = weighting_table_last_used(illuminant, observer, grid))
+    if (const WeightingTable* t = weighting_table_last_used(illuminant, observer, grid, weighting))
         weighted_sums(*t, record->values, sums);
     else
-        sums_other_table(record->values, grid, *illuminant, *observer, sums);
+        sums_other_table(record->values, grid, *illuminant, *observer, weighting, sums);
     return true;
 }
 
@@ -71,17 +80,17 @@ void tristimulus_sums_plain(const double* values, const WavelengthGrid& grid, co
 }
 
 void tristimulus_compute(const SpectrumRecord* record, TristimulusBlock& block, const Illuminant* illuminant,
-                         const Observer* observer)
+                         const Observer* observer, Weighting weighting)
 {
-    tristimulus_block(record, illuminant, observer, block);
+    tristimulus_block(record, illuminant, observer, block, weighting);
 }
 
 bool tristimulus_block(const SpectrumRecord* record, const Illuminant* illuminant, const Observer* observer,
-                       TristimulusBlock& block)
+                       TristimulusBlock& block, Weighting weighting)
 {
     block = {};
     TristimulusSums s;
-    if (!tristimulus_sums(record, illuminant, observer, s))
+    if (!tristimulus_sums(record, illuminant, observer, s, weighting))
         return false;
     if (s.k == 0.0)
         block = {kNaN, kNaN, kNaN, kNaN, 1.0, kNaN};

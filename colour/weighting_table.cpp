@@ -1,5 +1,7 @@
 #include "colour/weighting_table.h"
 
+#include "colour/e308_weights.h"
+
 #include <atomic>
 #include <memory>
 
@@ -13,7 +15,7 @@ thread_local constinit const WeightingTable* last_used = nullptr;
 
 namespace {
 
-constexpr int kSlots = 8;  // current, metamerism, D65 and C references on a few grids
+constexpr int kSlots = 8;  // current, metamerism, D65 and C references on a few grids and weightings
 
 struct ThreadTables {
     std::unique_ptr<WeightingTable> slots[kSlots];
@@ -43,9 +45,10 @@ ThreadTables& thread_tables()
 }
 
 bool matches(const WeightingTable* t, const Illuminant* ill, const Observer* obs, const WavelengthGrid& grid,
-             uint64_t generation)
+             Weighting weighting, uint64_t generation)
 {
-    return t && t->illuminant == ill && t->observer == obs && t->grid == grid && t->generation == generation;
+    return t && t->illuminant == ill && t->observer == obs && t->grid == grid && t->weighting == weighting &&
+           t->generation == generation;
 }
 
 bool kept(const Illuminant* ill, const Observer* obs)
@@ -59,22 +62,28 @@ bool kept(const Illuminant* ill, const Observer* obs)
 }
 
 void build(WeightingTable& t, const Illuminant& ill, const Observer& obs, const WavelengthGrid& grid,
-           uint64_t generation)
+           Weighting weighting, uint64_t generation)
 {
     t.illuminant = &ill;
     t.observer = &obs;
     t.grid = grid;
+    t.weighting = weighting;
     t.generation = generation;
     t.points = grid.points();
+    if (weighting != Weighting::Sum)
+        e308_weights(ill, obs, grid, weighting, std::span(t.wx, t.points), std::span(t.wy, t.points),
+                     std::span(t.wz, t.points));
     double xn = 0.0, k = 0.0, zn = 0.0;
     for (int i = 0; i < t.points; ++i) {
-        const PointWeights w = point_weights(ill, obs, grid.wavelength_int(i));
-        t.wx[i] = w.x;
-        t.wy[i] = w.y;
-        t.wz[i] = w.z;
-        xn += w.x;
-        k += w.y;
-        zn += w.z;
+        if (weighting == Weighting::Sum) {
+            const PointWeights w = point_weights(ill, obs, grid.wavelength_int(i));
+            t.wx[i] = w.x;
+            t.wy[i] = w.y;
+            t.wz[i] = w.z;
+        }
+        xn += t.wx[i];
+        k += t.wy[i];
+        zn += t.wz[i];
     }
     t.xn = xn;
     t.k = k;
@@ -83,20 +92,26 @@ void build(WeightingTable& t, const Illuminant& ill, const Observer& obs, const 
 
 } // namespace
 
+void weighting_table_fill(WeightingTable& table, const Illuminant& illuminant, const Observer& observer,
+                          const WavelengthGrid& grid, Weighting weighting)
+{
+    build(table, illuminant, observer, grid, weighting, 0);
+}
+
 const WeightingTable* weighting_detail::find_or_build(const Illuminant* ill, const Observer* obs,
-                                                      const WavelengthGrid& grid)
+                                                      const WavelengthGrid& grid, Weighting weighting)
 {
     const uint64_t current = generation.load(std::memory_order_relaxed);
     ThreadTables& tables = thread_tables();
     for (const std::unique_ptr<WeightingTable>& slot : tables.slots)
-        if (matches(slot.get(), ill, obs, grid, current))
+        if (matches(slot.get(), ill, obs, grid, weighting, current))
             return last_used = slot.get();
     if (!ill || !obs || !kept(ill, obs))
         return nullptr;
     std::unique_ptr<WeightingTable>& slot = tables.slots[tables.next];
     if (!slot)
         slot = std::make_unique<WeightingTable>();
-    build(*slot, *ill, *obs, grid, current);
+    build(*slot, *ill, *obs, grid, weighting, current);
     tables.next = (tables.next + 1) % kSlots;
     return last_used = slot.get();
 }

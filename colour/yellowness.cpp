@@ -22,7 +22,7 @@ constexpr E313Coefficients kE313CField10{1.2871, 1.0781};
 // The block under the C reference and CIE1931; false when an input is missing or Y is 0.
 bool block_c_2(const SpectrumRecord* record, const ColourConditions& cc, TristimulusBlock& b)
 {
-    return tristimulus_block(record, cc.c, &observer_cie1931, b) && b[1] != 0.0;
+    return tristimulus_block(record, cc.c, &observer_cie1931, b, cc.weighting) && b[1] != 0.0;
 }
 
 } // namespace
@@ -40,7 +40,7 @@ double yellowness_e313_00(const SpectrumRecord* record, const ColourConditions& 
     else
         return kNotAvailable;
     TristimulusBlock b;
-    if (!tristimulus_block(record, cc.illuminant, cc.observer, b) || b[1] == 0.0)
+    if (!tristimulus_block(record, cc.illuminant, cc.observer, b, cc.weighting) || b[1] == 0.0)
         return kNotAvailable;
     return finite_or_not_available(100.0 * (k.cx * b[0] - k.cz * b[2]) / b[1]);
 }

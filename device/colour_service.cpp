@@ -80,7 +80,7 @@ int TT_CDECL driver_colour_service(int operation, SpectrumRecord* record, void* 
         if (!values || !record->header.owner || !cc.illuminant || !cc.observer)
             return -1;
         TristimulusBlock block{};
-        tristimulus_compute(record, block, cc.illuminant, cc.observer);
+        tristimulus_compute(record, block, cc.illuminant, cc.observer, cc.weighting);
         values[0] = block[0];
         values[1] = block[1];
         values[2] = block[2];

@@ -161,9 +161,18 @@ bool spectrum_resample(SpectrumRecord& s, const SpectrumRecord& tmpl)
     if (!target.valid() || !source.valid())
         return false;
 
+    const int n = target.valid_points();
+    // Onto the template's own grid the values are carried as they are: the interpolation at the
+    // grid points would clip negative values to 0 and, on a grid whose first wavelength is not a
+    // multiple of its step, read between the points.
+    if (target == source) {
+        std::memmove(s.values, tmpl.values, sizeof(double) * static_cast<size_t>(n));
+        s.point_count = n;
+        spectrum_refresh_spline(s);
+        return true;
+    }
     // Compute into a scratch array first: s and tmpl may be the same record.
     const bool spline = tmpl.spline_valid != 0;
-    const int n = target.valid_points();
     const std::span<const double> values(tmpl.values, kMaxPoints);
     double out[kMaxPoints];
     for (int k = 0; k < n; ++k) {

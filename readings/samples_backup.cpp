@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "collections/collections.h"
+#include "exchange/cxf2_writer.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,8 +14,7 @@
 
 SamplesWriter cxf_samples_writer()
 {
-    // The CxF version 2 writer has not reached this build: backups cannot be written yet.
-    return nullptr;
+    return [](const std::string& path, NodeHeader* samples) { return cxf2_save(path, samples); };
 }
 
 SamplesBackup::SamplesBackup(Collections& collections, SamplesWriter writer, std::string data_folder)
@@ -38,10 +38,6 @@ bool SamplesBackup::run(bool final)
     Collections& c = collections_;
     if (!c.modified())
         return false;
-    if (!writer_) {
-        log_printf("main: Backup not written: this build has no CxF writer\n");
-        return false;
-    }
     const std::string parent = folder_.substr(0, folder_.rfind('/'));
     if (!parent.empty())
         ::mkdir(parent.c_str(), 0700);  // the data folder, when start-up has not made it

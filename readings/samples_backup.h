@@ -12,7 +12,7 @@ class Collections;
 // file renamed over the target when complete: 1 written, 0 not (the old file then stays).
 using SamplesWriter = int (*)(const std::string& path, NodeHeader* samples);
 
-// The CxF version 2 writer of this build, or nullptr when the build has none yet.
+// The CxF version 2 writer (cxf2_save with the options in force).
 SamplesWriter cxf_samples_writer();
 
 class SamplesBackup {

@@ -127,6 +127,40 @@ TEST_F(CliColour, DefaultsToD65AndTenDegrees)
     EXPECT_NE(other.out, r.out);
 }
 
+// --weighting chooses the tristimulus sums: each mode gives the library's values under it.
+TEST_F(CliColour, WeightingChoosesTheTristimulusSums)
+{
+    std::vector<double> ramp, step;
+    const std::string csv = file("spectra.csv", sample_csv(ramp, step));
+    const ScopedColourState state(true);
+    ColourConditions cc = current_colour_conditions();
+    MeasurementPtr m = make_measurement(400, 700, 10);
+    SpectrumRecord* rec = spectrum_add(*m, -1, nullptr);
+    std::copy(step.begin(), step.end(), rec->values);
+    rec->point_count = static_cast<int>(step.size());
+    std::string previous;
+    for (Weighting w : {Weighting::Sum, Weighting::E308Table5, Weighting::E308Table6}) {
+        const CliRun r = run(std::string("--weighting ") + weighting_option_name(w) + " " + csv);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(r.out, previous);
+        previous = r.out;
+        const std::vector<std::string> lines = split(r.out);
+        ASSERT_EQ(lines.size(), 3u) << r.out;
+        const std::vector<std::string> fields = split(lines[2], '\t');
+        ASSERT_EQ(fields.size(), 1u + kColourCacheSize);
+        cc.weighting = w;
+        record_colour_compute(rec, cc);
+        for (int i = 0; i < kColourCacheSize; ++i)
+            EXPECT_NEAR(std::strtod(fields[i + 1].c_str(), nullptr), rec->colour[i],
+                        1e-9 * std::max(1.0, std::fabs(rec->colour[i])))
+                << weighting_option_name(w) << " #" << i;
+    }
+    const CliRun bad = run("--weighting table5 " + csv);
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_NE(bad.err.find("'table5'"), std::string::npos) << bad.err;
+    EXPECT_NE(run("--help").out.find("--weighting"), std::string::npos);
+}
+
 // --verbose tells on stderr what the values were computed under; the values stay the same.
 TEST_F(CliColour, VerboseNamesIlluminantObserverAndGrid)
 {

@@ -171,8 +171,8 @@ TEST_F(CliIndices, PrintsEveryIndexOfEverySpectrumInTheKeysOrder)
 {
     const Spectra s;
     const fs::path csv = write("spectra.csv", s.csv);
-    const CliRun r = run("--illuminant CIE_C --observer CIE1931 --mi-illuminant CIE_F11 --wavelength 600 '" +
-                         csv.string() + "'");
+    const CliRun r = run("--illuminant CIE_C --observer CIE1931 --mi-illuminant CIE_F11 --wavelength 600 "
+                         "--weighting e308-table5 '" + csv.string() + "'");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::vector<std::string> lines = split(r.out, '\n');
     ASSERT_EQ(lines.size(), 4u);
@@ -187,6 +187,7 @@ TEST_F(CliIndices, PrintsEveryIndexOfEverySpectrumInTheKeysOrder)
     cc.observer = &observer_cie1931;
     cc.mi_illuminant = illuminant_by_name("CIE_F11");
     cc.wavelength = 600;
+    cc.weighting = Weighting::E308Table5;
     ASSERT_NE(cc.mi_illuminant, nullptr);
     for (size_t i = 0; i < s.names.size(); ++i) {
         RecordFixture f = make_record(380, 780, 10, s.values[i]);
@@ -232,6 +233,16 @@ TEST_F(CliIndices, AgainstAStandardOfTheSameFile)
     }
 }
 
+TEST_F(CliIndices, NamesStayOneField)
+{
+    // A tab in a quoted name is escaped as the colour command escapes it.
+    const fs::path csv = write("names.csv", "nm,\"a\tb\"\n400,0.5\n410,0.5\n420,0.5\n");
+    const CliRun r = run("'" + csv.string() + "'");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string body = r.out.substr(r.out.find('\n') + 1);
+    EXPECT_EQ(body.rfind("a\\tb\t", 0), 0u) << body;
+}
+
 TEST_F(CliIndices, BadArgumentsExitWithTwo)
 {
     const fs::path good = write("good.csv", "nm,a\n400,0.5\n410,0.5\n420,0.5\n");
@@ -247,6 +258,7 @@ TEST_F(CliIndices, BadArgumentsExitWithTwo)
         {"unknown metamerism illuminant", "--mi-illuminant CIE_X '" + good.string() + "'", "CIE_X"},
         {"unknown illuminant", "--illuminant CIE_X '" + good.string() + "'", "CIE_X"},
         {"unknown observer", "--observer CIE2006 '" + good.string() + "'", "CIE2006"},
+        {"unknown weighting", "--weighting e308 '" + good.string() + "'", "'e308'"},
         {"missing file", "'" + (dir / "absent.csv").string() + "'", "cannot open"},
         {"no file", "", "no CSV file"},
         {"option without value", "'" + good.string() + "' --standard", "needs a value"},

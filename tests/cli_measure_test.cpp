@@ -1,11 +1,12 @@
 // tintrack-cli measure, run as scripts run it: its arguments, a driver that does not load, and
-// the output file it cannot write while the build has no CxF writer.
+// readings into a new and an existing CxF file, and a failed reading.
 #include "cli_run.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,13 +69,38 @@ TEST(CliMeasure, ADriverThatDoesNotLoadExitsWithTwo)
     EXPECT_FALSE(fs::exists(out_file()));
 }
 
-// Until the CxF writer is in the build, nothing is measured that could not be kept.
-TEST(CliMeasure, NothingIsMeasuredWhenTheResultCannotBeWritten)
+// Two runs into one file: the first creates it, the second adds its result to what is there.
+TEST(CliMeasure, ReadingsGoIntoTheFileWithoutLosingWhatIsThere)
 {
-    const CliRun r = measure("--driver simulator.drv --yes " + shell_quoted(out_file()));
-    EXPECT_EQ(r.exit_code, 2);
-    EXPECT_NE(r.err.find("this build has no CxF writer yet"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(out_file()));
+    const std::string out = out_file();
+    fs::remove(out);
+    const CliRun first = measure("--driver simulator.drv --yes --average 2 --name First " + shell_quoted(out));
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    const std::vector<std::string> lines = split(first.out);
+    ASSERT_EQ(lines.size(), 4u) << first.out;  // the average and two readings of the instrument's geometry
+    EXPECT_EQ(lines[0], "name\tkind\tspectrum\tgeometry\treadings\tL\ta\tb");
+    EXPECT_EQ(lines[1].rfind("First\tsample\tAverage ", 0), 0u) << lines[1];
+    EXPECT_TRUE(fs::exists(out));
+
+    const CliRun second = measure("--driver simulator.drv --yes --as standard --name Second " + shell_quoted(out));
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_EQ(split(second.out).size(), 2u) << second.out;
+    const CliRun list = run_shell(cli_program() + " list " + shell_quoted(out));
+    EXPECT_NE(list.out.find("First"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("Second"), std::string::npos) << list.out;
+    fs::remove(out);
+}
+
+// A failing reading exits with 1 and writes nothing new.
+TEST(CliMeasure, AFailedReadingExitsWithOne)
+{
+    const std::string out = out_file();
+    fs::remove(out);
+    const CliRun r = run_shell("TT_SIM_READING_ERROR='-7:lamp failure' setsid -w " + cli_program() +
+                               " measure --driver simulator.drv --yes " + shell_quoted(out));
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("lamp failure"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out));
 }
 
 } // namespace

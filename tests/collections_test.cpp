@@ -614,7 +614,7 @@ TEST_F(CollectionsTest, ClipboardTextListsTheSelectionAndTheClickedSpectrumInPer
     EXPECT_EQ(c.clipboard_text(*m->spectra[0]),
               u"λ,нм;R,%\r\n"
               u"400;  0.00; 50.00\r\n"
-              u"410;  0.00; 12.35\r\n"  // never below 0
+              u"410; -0.50; 12.35\r\n"  // copied onto its own grid, a negative value stays
               u"420; 99.99; 100.00\r\n");
     // Clicked inside the selection: no second column for it.
     EXPECT_EQ(c.clipboard_text(*m->spectra[1]).size(), std::u16string(u"λ,нм;R,%\r\n400;  0.00\r\n").size() + 2 * 12);

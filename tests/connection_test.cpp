@@ -449,7 +449,9 @@ TEST_F(ConnectionTest, LostConnectionDisconnectsAndReconnects)
 
 TEST_F(ConnectionTest, CalibrationDialogueRunsThroughItsSteps)
 {
-    env_.set("TT_SIM_DELAY_MS", "1");
+    // The tile takes the instrument 100 ms: the host reads the "Place the white tile" prompt as
+    // calibrate returns, before the instrument's own thread moves on to the next prompt.
+    env_.set("TT_SIM_DELAY_MS", "100");
     Connection& c = connected();
     c.calibrate();
     ASSERT_TRUE(wait([&] { return host_.boxes().size() >= 2; }));
@@ -469,7 +471,9 @@ TEST_F(ConnectionTest, CalibrationDialogueRunsThroughItsSteps)
 
 TEST_F(ConnectionTest, CalibrationAsksForANumberAndReportsFailures)
 {
-    env_.set("TT_SIM_DELAY_MS", "1");
+    // The tile takes the instrument 100 ms: the host reads the "Place the white tile" prompt as
+    // calibrate returns, before the instrument's own thread moves on to the next prompt.
+    env_.set("TT_SIM_DELAY_MS", "100");
     env_.set("TT_SIM_CALIBRATION", "ask");
     Connection& c = connected();
 
@@ -500,7 +504,9 @@ TEST_F(ConnectionTest, CalibrationAsksForANumberAndReportsFailures)
 
 TEST_F(ConnectionTest, CalibrationNumberIsPassedOn)
 {
-    env_.set("TT_SIM_DELAY_MS", "1");
+    // The tile takes the instrument 100 ms: the host reads the "Place the white tile" prompt as
+    // calibrate returns, before the instrument's own thread moves on to the next prompt.
+    env_.set("TT_SIM_DELAY_MS", "100");
     env_.set("TT_SIM_CALIBRATION", "ask");
     Connection& c = connected();
     dialogs_.answers = {"  93.5"};

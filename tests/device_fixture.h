@@ -13,6 +13,7 @@
 #include "device/driver_signature.h"
 #include "device/reading_sink.h"
 #include "measure/measurement.h"
+#include "process_state.h"
 
 #include <gtest/gtest.h>
 

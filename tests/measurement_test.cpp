@@ -96,6 +96,27 @@ TEST(Measurement, ResamplingExtendsLinearlyAndClipsAtZero)
     EXPECT_EQ(s->spline_valid, 1);            // refreshed on the new grid
 }
 
+TEST(Measurement, CopiesOntoTheTemplatesOwnGridKeepEveryValue)
+{
+    // Negative values, and a grid that does not start on a multiple of its step, both for a
+    // template with and without a spline.
+    for (const bool spline : {false, true}) {
+        auto from = make_measurement(405, 705, 10);
+        auto to = make_measurement(405, 705, 10);
+        SpectrumRecord* tmpl = spectrum_add(*from, -1, nullptr);
+        for (int i = 0; i < 31; ++i)
+            tmpl->values[i] = (i % 2 ? 0.3 : -0.01) + 0.01 * i;
+        tmpl->point_count = 31;
+        if (spline)
+            spectrum_refresh_spline(*tmpl);
+        SpectrumRecord* s = spectrum_add(*to, -1, tmpl);
+        ASSERT_EQ(s->point_count, 31);
+        for (int i = 0; i < 31; ++i)
+            EXPECT_EQ(s->values[i], tmpl->values[i]) << i;
+        EXPECT_EQ(s->spline_valid, 1);
+    }
+}
+
 TEST(Measurement, ResamplingIsSkippedWhenEitherGridIsInvalid)
 {
     const struct { int first, last, step; } bad[] = {{400, 700, 0}, {700, 400, 10}, {0, 700, 10},

@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "collections/collections.h"
 #include "colour/colour_selections.h"
+#include "values/value_catalogue.h"
 
 #include <memory>
 #include <string>
@@ -55,7 +56,18 @@ private:
     ScopedSettings settings_;
 };
 
-// A recording host for the guard's lifetime: message boxes and status texts are kept in host().
+// The value catalogue in its start-up state (every row visible at its own position, no captions
+// or comments) for the guard's lifetime.
+class ScopedValueCatalogue {
+public:
+    ScopedValueCatalogue() { value_catalogue_reset(); }
+    ~ScopedValueCatalogue() { value_catalogue_reset(); }
+    ScopedValueCatalogue(const ScopedValueCatalogue&) = delete;
+    ScopedValueCatalogue& operator=(const ScopedValueCatalogue&) = delete;
+};
+
+// A recording host for the guard's lifetime: message boxes and status texts are kept in host();
+// the previous host comes back when the guard goes.
 class ScopedRecordingHost {
 public:
     ScopedRecordingHost()

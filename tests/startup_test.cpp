@@ -8,6 +8,8 @@
 #include "base/settings_store.h"
 #include "app/startup.h"
 #include "no_wait.h"
+#include "process_state.h"
+#include "values/value_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,7 @@ protected:
     std::vector<std::pair<std::string, std::string>> saved_;
     RecordingHost host_;
     StartupOptions no_crash_handler_{false};
+    ScopedValueCatalogue value_set_;  // start-up loads the default value set
 };
 
 TEST_F(Startup, FirstStartCreatesDataFolderAndLogsFilesAndSettings)
@@ -126,6 +129,10 @@ TEST_F(Startup, LogIsRewrittenKeepingTheLastRunsAndDataFolderFilesWin)
               0u)
         << log;
     EXPECT_EQ(st.language_file, (data() / "default.lng").string());
+    // The user's value set was loaded: "x" names the chromaticity x alone, every other row is hidden.
+    EXPECT_EQ(st.value_set_file, (data() / "default.val").string());
+    for (int i = 0; i < kValueRowCount; ++i)
+        EXPECT_EQ(value_catalogue()[i].visible, std::string(value_catalogue()[i].key) == "x") << value_catalogue()[i].key;
     startup_end(st);
 }
 

@@ -1,0 +1,214 @@
+// CxF version 2 loading and writing of 10,000 standards with 2 spectra of 31 points each, side by
+// side with a bare expat pass over the same file (a parser with empty handlers, the same blocks):
+// the floor any reader on expat stands on. Prints load / floor and write / load (medians of the
+// repetitions: --benchmark_repetitions=N) and the memory the loaded collections take.
+#include "collections/collections.h"
+#include "exchange/cxf2_writer.h"
+#include "exchange/exchange_files.h"
+#include "measure/grid.h"
+
+#include <benchmark/benchmark.h>
+#include <expat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStandards = 10000;
+constexpr int kSpectra = 2;
+constexpr WavelengthGrid kGrid{400, 700, 10};  // 31 points
+
+const fs::path& folder()
+{
+    static const fs::path f = [] {
+        fs::path p = fs::temp_directory_path() / ("tintrack-bench-cxf-" + std::to_string(::getpid()));
+        fs::create_directories(p);
+        return p;
+    }();
+    return f;
+}
+
+fs::path source_file()
+{
+    return folder() / "standards.cxf";
+}
+
+CxfWriteOptions options()
+{
+    CxfWriteOptions o;
+    o.now = 1700000000;
+    return o;
+}
+
+// The file: standards named in their natural order, values of four decimals.
+void generate()
+{
+    Collections& c = collections();
+    c.reset();
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> value(0, 10000);
+    for (int i = 1; i <= kStandards; ++i) {
+        MeasurementPtr t = measurement_new(MeasurementKind::Standard);
+        const std::string name = "Standard " + std::to_string(i);
+        set_name(t->header.name, std::u16string(name.begin(), name.end()));
+        set_grid(*t, kGrid);
+        t->header.created = 1600000000 + i;
+        Measurement* m = c.create_measurement(t.get(), MeasurementKind::Standard, nullptr);
+        for (int k = 0; k < kSpectra; ++k) {
+            SpectrumRecord* s = c.add_spectrum(*m, -1, nullptr);
+            s->geometry = k;
+            for (int p = 0; p < kGrid.points(); ++p)
+                s->values[p] = value(rng) / 10000.0;
+            s->point_count = kGrid.points();
+        }
+    }
+    if (!cxf2_save(source_file().string(), nullptr, options()))
+        std::fprintf(stderr, "cannot write %s\n", source_file().c_str());
+    c.reset();
+}
+
+void XMLCALL no_start(void*, const XML_Char*, const XML_Char**) {}
+void XMLCALL no_end(void*, const XML_Char*) {}
+void XMLCALL no_text(void*, const XML_Char*, int) {}
+
+// The floor: the reader's parser set-up and block loop with handlers that do nothing.
+bool expat_pass(const std::string& path)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    XML_Parser p = XML_ParserCreateNS(nullptr, '|');
+    if (!file || !p)
+        return false;
+    XML_SetElementHandler(p, no_start, no_end);
+    XML_SetCharacterDataHandler(p, no_text);
+    char block[4096];
+    bool ok = true;
+    for (;;) {
+        const size_t n = std::fread(block, 1, sizeof block, file.get());
+        const bool final = n < sizeof block;
+        if (XML_Parse(p, block, static_cast<int>(n), final) == XML_STATUS_ERROR) {
+            ok = false;
+            break;
+        }
+        if (final)
+            break;
+    }
+    XML_ParserFree(p);
+    return ok;
+}
+
+void BM_ExpatFloor(benchmark::State& state)
+{
+    const std::string path = source_file().string();
+    for (auto _ : state)
+        if (!expat_pass(path))
+            state.SkipWithError("parse error");
+}
+
+void BM_Load(benchmark::State& state)
+{
+    const std::string path = source_file().string();
+    for (auto _ : state) {
+        if (exchange_open_file(path) != 0)
+            state.SkipWithError("load failed");
+        state.PauseTiming();
+        collections().reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Write(benchmark::State& state)
+{
+    if (exchange_open_file(source_file().string()) != 0)
+        state.SkipWithError("load failed");
+    const std::string out = (folder() / "written.cxf").string();
+    for (auto _ : state)
+        if (!cxf2_save(out, nullptr, options()))
+            state.SkipWithError("write failed");
+    collections().reset();
+}
+
+BENCHMARK(BM_ExpatFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double floor = median(times_["BM_ExpatFloor"]);
+        const double load = median(times_["BM_Load"]);
+        const double write = median(times_["BM_Write"]);
+        std::printf("median ms: expat floor %.1f, load %.1f, write %.1f\n", floor, load, write);
+        if (floor > 0 && load > 0)
+            std::printf("load / bare expat pass: %.2f (at most 3)\nwrite / load: %.2f (at most 1)\n", load / floor,
+                        write / load);
+    }
+
+private:
+    std::map<std::string, std::vector<double>> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // The file is made in a child process, so that the peak measured below is the load's own.
+    folder();  // named after this process, before the child has another id
+    if (const pid_t child = fork(); child == 0) {
+        generate();
+        _exit(0);
+    } else if (child < 0 || waitpid(child, nullptr, 0) != child || !fs::exists(source_file())) {
+        std::fprintf(stderr, "cannot make the file\n");
+        return 1;
+    }
+    std::printf("file: %d standards x %d spectra x %d points, %.1f MB\n", kStandards, kSpectra, kGrid.points(),
+                static_cast<double>(fs::file_size(source_file())) / 1e6);
+
+    // Memory the loaded collections hold, and the peak of a load alone.
+    const size_t heap_before = mallinfo2().uordblks;
+    if (exchange_open_file(source_file().string()) != 0)
+        std::fprintf(stderr, "load failed\n");
+    const size_t heap_after = mallinfo2().uordblks;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("loaded collections: %.1f MB of heap; peak resident set of the process after loading: %.1f MB\n",
+                static_cast<double>(heap_after - heap_before) / 1e6, static_cast<double>(usage.ru_maxrss) / 1e3);
+    collections().reset();
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(folder(), ec);
+    return 0;
+}

@@ -1,0 +1,192 @@
+#include "cli/batch_input.h"
+
+#include "app/core_start.h"
+#include "base/encoding.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "cli/tsv_output.h"
+#include "collections/collections.h"
+#include "colour/colour_selections.h"
+#include "colour/illuminant.h"
+#include "colour/observer.h"
+#include "exchange/exchange_files.h"
+#include "exchange/reflectance_csv.h"
+#include "measure/grid.h"
+#include "measure/measurement.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+const char* const kBatchOptionsUsage =
+    "  --standard NAME       the standard (default: the first spectrum of the file)\n"
+    "  --illuminant NAME     illuminant by its name (default CIE_D65)\n"
+    "  --observer NAME       CIE1931 (2 degrees) or CIE1964 (10 degrees, default)\n"
+    "  --illuminant-dir DIR  folder of the *.ill files (default: the program folder)\n";
+
+int batch_option(const char* command, int argc, char** argv, int& i, BatchOptions& opt)
+{
+    const char* arg = argv[i];
+    std::string* target = !std::strcmp(arg, "--standard")         ? &opt.standard
+                          : !std::strcmp(arg, "--illuminant")     ? &opt.illuminant
+                          : !std::strcmp(arg, "--observer")       ? &opt.observer
+                          : !std::strcmp(arg, "--illuminant-dir") ? &opt.illuminant_dir
+                                                                  : nullptr;
+    if (!target)
+        return 0;
+    if (i + 1 >= argc) {
+        std::fprintf(stderr, "tintrack-cli %s: %s needs a value\n", command, arg);
+        return -1;
+    }
+    *target = argv[++i];
+    return 1;
+}
+
+bool batch_start(const char* command, const BatchOptions& opt)
+{
+    const std::string observer_name = opt.observer.empty() ? settings().observer_name : opt.observer;
+    const std::string illuminant_name = opt.illuminant.empty() ? settings().illuminant_name : opt.illuminant;
+    const std::string dir = opt.illuminant_dir.empty() ? program_folder() : opt.illuminant_dir;
+    core_start({.illuminant_folder = dir});
+    Observer* observer = observer_by_name(observer_name.c_str());
+    if (!observer) {
+        std::fprintf(stderr, "tintrack-cli %s: unknown observer '%s' (CIE1931 or CIE1964)\n", command,
+                     tsv_escape(observer_name).c_str());
+        return false;
+    }
+    const Illuminant* illuminant = illuminant_by_name(illuminant_name.c_str());
+    if (!illuminant) {
+        std::fprintf(stderr, "tintrack-cli %s: no illuminant named '%s' in '%s'\n", command,
+                     tsv_escape(illuminant_name).c_str(), tsv_escape(dir).c_str());
+        return false;
+    }
+    colour_selections().observer = observer;
+    colour_selections().illuminant = illuminant;
+    return true;
+}
+
+void batch_stop()
+{
+    collections().reset();
+    core_stop();
+}
+
+namespace {
+
+bool load_reflectance_csv(const char* command, const BatchOptions& opt)
+{
+    const ReflectanceCsv table = reflectance_csv_read(opt.file);
+    if (table.error != ReflectanceCsvError::None) {
+        if (table.error == ReflectanceCsvError::CannotOpen || table.error == ReflectanceCsvError::NotAFile ||
+            table.error == ReflectanceCsvError::TooLarge)
+            std::fprintf(stderr, "tintrack-cli %s: %s\n", command, table.message.c_str());
+        else if (table.error_line > 0)
+            std::fprintf(stderr, "%s:%d: %s\n", tsv_escape(opt.file).c_str(), table.error_line, table.message.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", tsv_escape(opt.file).c_str(), table.message.c_str());
+        return false;
+    }
+    size_t standard_column = 0;
+    if (!opt.standard.empty()) {
+        standard_column = std::find(table.names.begin(), table.names.end(), opt.standard) - table.names.begin();
+        if (standard_column == table.names.size()) {
+            std::fprintf(stderr, "tintrack-cli %s: no spectrum named '%s' in %s\n", command,
+                         tsv_escape(opt.standard).c_str(), tsv_escape(opt.file).c_str());
+            return false;
+        }
+    }
+    // Each column becomes a measurement of one spectrum, made from a template on the file's grid.
+    const WavelengthGrid grid{.first = table.first, .last = table.last, .step = table.step};
+    Collections& c = collections();
+    auto make = [&](size_t column, MeasurementKind kind, Measurement* linked) -> Measurement* {
+        MeasurementPtr tmpl = measurement_new(kind);
+        SpectrumRecord* r = tmpl ? spectrum_add(*tmpl, -1, nullptr) : nullptr;
+        if (!r)
+            return nullptr;
+        set_grid(*tmpl, grid);
+        const std::u16string name = utf8_to_utf16(table.names[column]);
+        set_name(tmpl->header.name, name);
+        set_name(r->header.name, name);
+        const std::vector<double>& v = table.values[column];
+        std::copy(v.begin(), v.end(), r->values);
+        r->point_count = static_cast<int32_t>(v.size());
+        return c.create_measurement(tmpl.get(), kind, linked);
+    };
+    Measurement* standard = make(standard_column, MeasurementKind::Standard, nullptr);
+    if (!standard) {
+        std::fprintf(stderr, "tintrack-cli %s: out of memory\n", command);
+        return false;
+    }
+    for (size_t column = 0; column < table.names.size(); ++column)
+        if (column != standard_column && !make(column, MeasurementKind::Sample, standard)) {
+            std::fprintf(stderr, "tintrack-cli %s: out of memory\n", command);
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+bool batch_load(const char* command, const BatchOptions& opt)
+{
+    if (exchange_extension(opt.file) == "csv")
+        return load_reflectance_csv(command, opt);
+    // Any other file goes to the reader its extension chooses, as Open does in the program.
+    if (::access(opt.file.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "tintrack-cli %s: cannot open '%s': %s\n", command, tsv_escape(opt.file).c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    if (exchange_open_file(opt.file) != 0) {
+        std::fprintf(stderr, "tintrack-cli %s: cannot read '%s' (not a file of a format the program reads)\n",
+                     command, tsv_escape(opt.file).c_str());
+        return false;
+    }
+    if (!opt.standard.empty() && !collections().find_standard(utf8_to_utf16(opt.standard))) {
+        std::fprintf(stderr, "tintrack-cli %s: no standard named '%s' in %s\n", command,
+                     tsv_escape(opt.standard).c_str(), tsv_escape(opt.file).c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<Measurement*> batch_samples_of(const Measurement* standard)
+{
+    std::vector<Measurement*> out;
+    for (Measurement* m : collections().samples())
+        if (m->linked_standard == standard && m->spectrum_count > 0)
+            out.push_back(m);
+    return out;
+}
+
+std::vector<Measurement*> batch_standards(const BatchOptions& opt)
+{
+    std::vector<Measurement*> out;
+    Collections& c = collections();
+    if (!opt.standard.empty()) {
+        if (Measurement* m = c.find_standard(utf8_to_utf16(opt.standard)); m && m->spectrum_count > 0)
+            out.push_back(m);
+        return out;
+    }
+    for (Measurement* m : c.standards())
+        if (m->spectrum_count > 0 && !batch_samples_of(m).empty())
+            out.push_back(m);
+    return out;
+}
+
+void batch_select(Measurement* standard)
+{
+    Collections& c = collections();
+    c.set_current_standard(standard->spectra[0]);
+    c.selection_clear();
+    SpectrumRecord* first = nullptr;
+    for (Measurement* m : batch_samples_of(standard)) {
+        c.selection_add(m->spectra[0]);
+        if (!first)
+            first = m->spectra[0];
+    }
+    c.set_current_sample(first);
+}

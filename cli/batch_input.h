@@ -1,0 +1,43 @@
+// What the batch commands (report, json, check) share: their options, the conditions they compute
+// under, and the one function that loads a file into the standards and samples.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct BatchOptions {
+    std::string file;
+    std::string standard;        // --standard: the standard's name; empty = the file decides
+    std::string illuminant;      // --illuminant (default: the "Illuminant name" setting)
+    std::string observer;        // --observer (default: the "Observer name" setting)
+    std::string illuminant_dir;  // --illuminant-dir (default: the program folder)
+};
+
+// Parses the option shared by the batch commands at argv[i] (advancing i past its value). Returns
+// 1 when taken, 0 when the option is not one of them, -1 (after saying why) on a missing value.
+int batch_option(const char* command, int argc, char** argv, int& i, BatchOptions& opt);
+// Usage lines of the shared options.
+extern const char* const kBatchOptionsUsage;
+
+// Starts the core and makes the chosen observer and illuminant current. False after saying why.
+bool batch_start(const char* command, const BatchOptions& opt);
+// Ends what batch_start began and empties the collections.
+void batch_stop();
+
+// Loads `opt.file` into the collections: the standards, and the samples linked to them. A ".csv"
+// file is a reflectance table as 'tintrack-cli colour' reads it (the spectrum named by --standard,
+// else the first, is the standard and every other one a sample linked to it); any other file is
+// opened by the reader its extension chooses (CxF, ...). False after printing the file and the
+// reason. This is the one place that chooses the reader.
+bool batch_load(const char* command, const BatchOptions& opt);
+
+struct Measurement;
+
+// The standards to report on: the one named by --standard, else every standard with a linked
+// sample, in the collections' order.
+std::vector<Measurement*> batch_standards(const BatchOptions& opt);
+// The samples linked to `standard`, in the collections' order.
+std::vector<Measurement*> batch_samples_of(const Measurement* standard);
+// Makes the standard's first spectrum current and selects the first spectrum of each of its samples
+// (the first of them the current sample), as the main window does when a standard is chosen.
+void batch_select(Measurement* standard);

@@ -1,0 +1,84 @@
+// tintrack-cli convert: reads an exchange file as the program opens it and saves everything it
+// holds as the save command does, in the format OUT's extension chooses.
+#include "cli/commands.h"
+
+#include "base/log.h"
+#include "exchange/exchange_files.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 2;
+
+void usage(FILE* out)
+{
+    std::fprintf(out,
+                 "Usage: tintrack-cli convert IN OUT [--cxf3]\n"
+                 "\n"
+                 "Reads IN as the program opens it (by its extension; CxF files) and writes all its\n"
+                 "standards and samples to OUT in the format of OUT's extension: .cxf is written as CxF\n"
+                 "version 2, or as CxF 3 with --cxf3. OUT is replaced only once it is completely\n"
+                 "written. What the reader drops is reported on stderr. Exit code 2 when IN cannot be\n"
+                 "read or OUT cannot be written.\n"
+                 "\n"
+                 "  --cxf3  write CxF 3 instead of CxF version 2\n"
+                 "  --help  this text\n");
+}
+
+} // namespace
+
+int cli_convert(int argc, char** argv)
+{
+    bool cxf3 = false;
+    std::string files[2];
+    int count = 0;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return kExitOk;
+        }
+        if (arg == "--cxf3") {
+            cxf3 = true;
+            continue;
+        }
+        if (count == 2 || (arg.size() > 1 && arg[0] == '-')) {
+            std::fprintf(stderr, "tintrack-cli convert: unexpected argument '%s'\nTry 'tintrack-cli convert --help'.\n",
+                         argv[i]);
+            return kExitFailed;
+        }
+        files[count++] = arg;
+    }
+    if (count != 2) {
+        usage(stderr);
+        return kExitFailed;
+    }
+    const std::string& in = files[0];
+    const std::string& out = files[1];
+    const int filter = static_cast<int>(cxf3 ? SaveFilter::Cxf3 : SaveFilter::Cxf2);
+    if (!exchange_reader(exchange_extension(in))) {
+        std::fprintf(stderr, "tintrack-cli convert: '%s': no reader for files of this kind\n", in.c_str());
+        return kExitFailed;
+    }
+    if (!exchange_writer(exchange_extension(out), filter)) {
+        std::fprintf(stderr, "tintrack-cli convert: '%s': no writer for files of this kind\n", out.c_str());
+        return kExitFailed;
+    }
+    log_set_sink([](std::string_view line) { std::fprintf(stderr, "%.*s", static_cast<int>(line.size()), line.data()); });
+    const int read = exchange_open_file(in);
+    const int written = read == 0 ? exchange_save_file(out, filter, nullptr) : 0;
+    log_set_sink({});
+    if (read != 0) {
+        std::fprintf(stderr, "tintrack-cli convert: cannot read '%s'\n", in.c_str());
+        return kExitFailed;
+    }
+    if (written != 1) {
+        std::fprintf(stderr, "tintrack-cli convert: cannot write '%s'\n", out.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}

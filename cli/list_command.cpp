@@ -1,0 +1,100 @@
+// tintrack-cli list: the standards and samples of an exchange file as the program shows them after
+// opening it, with the conditions of every spectrum.
+#include "cli/commands.h"
+
+#include "base/encoding.h"
+#include "base/log.h"
+#include "collections/collections.h"
+#include "exchange/exchange_files.h"
+#include "measure/grid.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUnreadable = 2;
+
+void usage(FILE* out)
+{
+    std::fprintf(out,
+                 "Usage: tintrack-cli list FILE\n"
+                 "\n"
+                 "Opens FILE as the program does (by its extension; CxF files) and prints every standard,\n"
+                 "then every sample, in the order the program shows them, one tab-separated line each:\n"
+                 "  standard<TAB>name<TAB>spectra<TAB>first-last/step\n"
+                 "  sample<TAB>name<TAB>spectra<TAB>first-last/step<TAB>linked standard (or empty)\n"
+                 "followed by one line per spectrum of that measurement:\n"
+                 "  <TAB>spectrum<TAB>name<TAB>points<TAB>type<TAB>geometry<TAB>filter\n"
+                 "with the numeric condition codes. What the reader drops or cannot use is reported on\n"
+                 "stderr. Exit code 2 when FILE cannot be read.\n"
+                 "\n"
+                 "  --help  this text\n");
+}
+
+// Tabs and line breaks inside a name would break the line.
+std::string field(std::u16string_view name)
+{
+    std::string out = utf16_to_utf8(name);
+    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    return out;
+}
+
+void print_measurement(const Measurement& m)
+{
+    const bool standard = m.header.kind == MeasurementKind::Standard;
+    const int spectra = std::clamp(m.spectrum_count, 0, kMaxSpectra);
+    std::printf("%s\t%s\t%d\t%d-%d/%d", standard ? "standard" : "sample", field(name_view(m.header.name)).c_str(),
+                spectra, m.first_wavelength, m.last_wavelength, m.step);
+    if (!standard)
+        std::printf("\t%s", m.linked_standard ? field(name_view(m.linked_standard->header.name)).c_str() : "");
+    std::printf("\n");
+    for (int i = 0; i < spectra; ++i) {
+        const SpectrumRecord& s = *m.spectra[i];
+        std::printf("\tspectrum\t%s\t%d\t%d\t%d\t%d\n", field(name_view(s.header.name)).c_str(), stored_points(s),
+                    s.spectrum_type, s.geometry, s.filter);
+    }
+}
+
+} // namespace
+
+int cli_list(int argc, char** argv)
+{
+    std::string file;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return kExitOk;
+        }
+        if (!file.empty() || (arg.size() > 1 && arg[0] == '-')) {
+            std::fprintf(stderr, "tintrack-cli list: unexpected argument '%s'\nTry 'tintrack-cli list --help'.\n", argv[i]);
+            return kExitUnreadable;
+        }
+        file = arg;
+    }
+    if (file.empty()) {
+        usage(stderr);
+        return kExitUnreadable;
+    }
+    if (!exchange_reader(exchange_extension(file))) {
+        std::fprintf(stderr, "tintrack-cli list: '%s': no reader for files of this kind\n", file.c_str());
+        return kExitUnreadable;
+    }
+    // What the reader logs (dropped spectra, unknown namespaces, dates) is for the user here.
+    log_set_sink([](std::string_view line) { std::fprintf(stderr, "%.*s", static_cast<int>(line.size()), line.data()); });
+    const int read = exchange_open_file(file);
+    log_set_sink({});
+    if (read != 0) {
+        std::fprintf(stderr, "tintrack-cli list: cannot read '%s'\n", file.c_str());
+        return kExitUnreadable;
+    }
+    for (const Measurement* m : collections().standards())
+        print_measurement(*m);
+    for (const Measurement* m : collections().samples())
+        print_measurement(*m);
+    return kExitOk;
+}

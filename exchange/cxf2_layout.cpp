@@ -1,0 +1,609 @@
+// The CxF version 2 layout as the program writes it: groups (StandardAndMeasurement) of a standard
+// and its samples, palettes of colours, spectral colour spaces of ReflectancePoint values with
+// their conditions, tolerances, custom attributes and recipes.
+#include "exchange/cxf_layout.h"
+
+#include "base/encoding.h"
+#include "base/log.h"
+#include "base/text_scan.h"
+#include "exchange/cxf_date.h"
+#include "exchange/cxf_text.h"
+#include "exchange/cxf_vocabulary.h"
+#include "recipe/colorant_db.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+enum class Element : uint8_t {
+    Unknown,
+    StandardAndMeasurement, Standard, Measurement, Palette, ColorSet, Color,
+    Device, Manufacturer, Model, SerialNumber,
+    Tolerance, FunctionGeneric, Name, Limits, HighTolerance, LowTolerance,
+    CollectionColorSpaceSpecification, ColorSpaceSpectral, ColorSpaceSpecificationSpectrumSpectral,
+    Spectrum, DeviceFilter, GeometryChoice, SphereGeometry, Angle, AngleStr, UnknownGeometry,
+    ReflectancePoint, ChangeHistory,
+    CustomAttribute, ValueChoice, DoubleValue, IntegerValue, StringValue,
+    ColorSpaceRecipe, BaseElement, ColorantElement, Base, Colorant, PartNumber, Density, Concentration,
+    Contribution,
+    Count
+};
+
+Element element_of(std::string_view name)
+{
+    static const std::unordered_map<std::string_view, Element> kElements = {
+        {"StandardAndMeasurement", Element::StandardAndMeasurement},
+        {"Standard", Element::Standard},
+        {"Measurement", Element::Measurement},
+        {"Palette", Element::Palette},
+        {"ColorSet", Element::ColorSet},
+        {"Color", Element::Color},
+        {"Device", Element::Device},
+        {"Manufacturer", Element::Manufacturer},
+        {"Model", Element::Model},
+        {"SerialNumber", Element::SerialNumber},
+        {"Tolerance", Element::Tolerance},
+        {"FunctionGeneric", Element::FunctionGeneric},
+        {"Name", Element::Name},
+        {"Limits", Element::Limits},
+        {"HighTolerance", Element::HighTolerance},
+        {"LowTolerance", Element::LowTolerance},
+        {"CollectionColorSpaceSpecification", Element::CollectionColorSpaceSpecification},
+        {"ColorSpaceSpectral", Element::ColorSpaceSpectral},
+        {"ColorSpaceSpecificationSpectrumSpectral", Element::ColorSpaceSpecificationSpectrumSpectral},
+        {"Spectrum", Element::Spectrum},
+        {"DeviceFilter", Element::DeviceFilter},
+        {"GeometryChoice", Element::GeometryChoice},
+        {"SphereGeometry", Element::SphereGeometry},
+        {"Angle", Element::Angle},
+        {"AngleStr", Element::AngleStr},
+        {"UnknownGeometry", Element::UnknownGeometry},
+        {"ReflectancePoint", Element::ReflectancePoint},
+        {"ChangeHistory", Element::ChangeHistory},
+        {"CustomAttribute", Element::CustomAttribute},
+        {"ValueChoice", Element::ValueChoice},
+        {"DoubleValue", Element::DoubleValue},
+        {"IntegerValue", Element::IntegerValue},
+        {"StringValue", Element::StringValue},
+        {"ColorSpaceRecipe", Element::ColorSpaceRecipe},
+        {"BaseElement", Element::BaseElement},
+        {"ColorantElement", Element::ColorantElement},
+        {"Base", Element::Base},
+        {"Colorant", Element::Colorant},
+        {"PartNumber", Element::PartNumber},
+        {"Density", Element::Density},
+        {"Concentration", Element::Concentration},
+        {"Contribution", Element::Contribution},
+    };
+    const auto it = kElements.find(name);
+    return it == kElements.end() ? Element::Unknown : it->second;
+}
+
+bool text_used(Element e)
+{
+    switch (e) {
+    case Element::Manufacturer: case Element::Model: case Element::SerialNumber: case Element::Name:
+    case Element::HighTolerance: case Element::LowTolerance: case Element::Spectrum: case Element::DeviceFilter:
+    case Element::SphereGeometry: case Element::Angle: case Element::AngleStr: case Element::UnknownGeometry:
+    case Element::ReflectancePoint: case Element::ChangeHistory: case Element::DoubleValue:
+    case Element::IntegerValue: case Element::PartNumber: case Element::Density: case Element::Concentration:
+    case Element::Contribution:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string name_utf8(const NodeHeader& h)
+{
+    return utf16_to_utf8(name_view(h.name));
+}
+
+// Which creation date the next ChangeHistory sets.
+enum class DateTarget { None, Measurement, Spectrum, Recipe };
+
+// Where the limits of the tolerance being read go.
+enum class Limit { None, DeltaE, DeltaL, DeltaA, DeltaB, DeltaC, DeltaH, PointX, PointY };
+
+struct ToleranceTarget {
+    Limit limit = Limit::None;
+    int point = 0;  // 0..3 for the tolerance points
+};
+
+class Cxf2Layout : public CxfLayout {
+public:
+    explicit Cxf2Layout(CxfImport& import) : import_(import) {}
+
+    void reset() override
+    {
+        import_.discard();
+        stack_.clear();
+        text_.clear();
+        group_standard_ = nullptr;
+        date_target_ = DateTarget::None;
+        high_ = low_ = {};
+        colorant_open_ = Element::Unknown;
+        slot_ = false;
+    }
+
+    void start(std::string_view name, XmlAttributes attributes) override
+    {
+        const Element e = element_of(name);
+        text_.start(text_used(e));
+        switch (e) {
+        case Element::StandardAndMeasurement:
+            group_standard_ = nullptr;
+            break;
+        case Element::Standard:
+        case Element::Measurement:
+            if (stack_.in(Element::StandardAndMeasurement))
+                begin_measurement();
+            break;
+        case Element::Color:
+            if (stack_.in(Element::ColorSet))
+                begin_measurement();
+            if ((stack_.in(Element::ColorSet) || stack_.in(Element::Standard) || stack_.in(Element::Measurement)) &&
+                import_.scratch()) {
+                Measurement& m = *import_.scratch();
+                if (const char* v = attributes.find("ColorName"))
+                    copy_utf8_to_field(m.header.name, v);
+                if (const char* v = attributes.find("Comments"))
+                    copy_utf8_to_field(m.comment, v);
+                date_target_ = DateTarget::Measurement;
+            }
+            break;
+        case Element::ColorSpaceSpectral:
+            if (stack_.in(Element::Color) && import_.begin_spectrum()) {
+                if (const char* v = attributes.find("Name"))
+                    copy_utf8_to_field(import_.spectrum()->header.name, v);
+                date_target_ = DateTarget::Spectrum;
+                // Each spectrum has its own conditions: one without a condition element has the
+                // defaults, not the previous spectrum's.
+                pending_ = Conditions{};
+            }
+            break;
+        case Element::Spectrum:
+            custom_type_name_ = attributes.get("CustomTypeName");
+            break;
+        case Element::DeviceFilter:
+            custom_or_partial_ = cxf_int(attributes.get("CustomOrPartial"));
+            break;
+        case Element::ReflectancePoint:
+            if (stack_.in(Element::ColorSpaceSpectral) && import_.spectrum())
+                import_.widen_grid(cxf_int(attributes.get("Wavelength")));
+            break;
+        case Element::CustomAttribute:
+            attribute_name_.clear();
+            break;
+        case Element::ColorSpaceRecipe:
+            if (stack_.in(Element::Color) && import_.begin_recipe())
+                begin_recipe(attributes);
+            break;
+        case Element::BaseElement:
+        case Element::ColorantElement:
+            begin_component();
+            break;
+        case Element::Base:
+        case Element::Colorant:
+            if (stack_.in(Element::ColorSpaceRecipe) && import_.recipe()) {
+                colorant_ = Colorant{};
+                colorant_.density = 1.0;
+                colorant_.concentration = 100.0;
+                colorant_open_ = e;
+            }
+            break;
+        default:
+            break;
+        }
+        stack_.push(e);
+    }
+
+    void end(std::string_view) override
+    {
+        const Element e = stack_.top();
+        stack_.pop();
+        if (e != Element::Unknown)
+            end_element(e, text_.view());
+        text_.end(text_used(e));
+    }
+
+    void text(std::string_view chars) override { text_.append(chars); }
+
+private:
+    struct Conditions {
+        int32_t type = 0;
+        int32_t filter = 0;
+        int32_t geometry = 0;
+        double angle = 0.0;
+        std::string geometry_text;
+    };
+
+    void begin_measurement()
+    {
+        import_.begin();
+        high_ = low_ = {};
+        date_target_ = DateTarget::None;
+    }
+
+    void begin_recipe(XmlAttributes attributes)
+    {
+        Recipe& r = *import_.recipe();
+        if (const char* v = attributes.find("Name"))
+            copy_utf8_to_field(r.header.name, v);
+        if (const char* v = attributes.find("Comments"))
+            copy_utf8_to_field(r.comment, v);
+        if (const char* v = attributes.find("Substrate")) {
+            char16_t wide[kNameCapacity];
+            copy_utf8_to_field(wide, v);
+            r.substrate = import_.spectrum_named(name_view(wide));
+        }
+        if (const char* v = attributes.find("dE"))
+            r.delta_e = cxf_double(v);
+        date_target_ = DateTarget::Recipe;
+        slot_ = false;
+    }
+
+    void begin_component()
+    {
+        slot_ = false;
+        Recipe* r = import_.recipe();
+        if (!r || !stack_.in(Element::ColorSpaceRecipe))
+            return;
+        if (r->component_count >= kMaxComponents) {
+            log_printf("CxF: recipe '%s' of '%s' holds %d colorants already, one more dropped\n",
+                       name_utf8(r->header).c_str(), import_.measurement_name().c_str(), kMaxComponents);
+            return;
+        }
+        r->components[r->component_count] = RecipeComponent{nullptr, 0.0};
+        slot_ = true;
+    }
+
+    void end_element(Element e, std::string_view text)
+    {
+        Measurement* m = import_.scratch();
+        SpectrumRecord* s = import_.spectrum();
+        switch (e) {
+        case Element::StandardAndMeasurement:
+            group_standard_ = nullptr;
+            break;
+        case Element::Standard:
+            if (stack_.in(Element::StandardAndMeasurement) && m) {
+                if (Measurement* standard = import_.finish(MeasurementKind::Standard, nullptr))
+                    group_standard_ = standard;
+                date_target_ = DateTarget::None;
+            }
+            break;
+        case Element::Measurement:
+            if (stack_.in(Element::StandardAndMeasurement) && m) {
+                import_.finish(MeasurementKind::Sample, group_standard_);
+                date_target_ = DateTarget::None;
+            }
+            break;
+        case Element::Color:
+            if (stack_.in(Element::ColorSet) && m)
+                import_.finish(MeasurementKind::Sample, group_standard_);
+            date_target_ = DateTarget::None;
+            break;
+        case Element::Manufacturer:
+            if (stack_.parent() == Element::Device && m)
+                copy_utf8_to_field(m->manufacturer, text);
+            else if (in_colorant())
+                copy_utf8_to_field(colorant_.manufacturer, text);
+            break;
+        case Element::Model:
+            if (stack_.parent() == Element::Device && m)
+                copy_utf8_to_field(m->model, text);
+            break;
+        case Element::SerialNumber:
+            if (stack_.parent() == Element::Device && m)
+                copy_bytes_to_field(m->serial_number, text);
+            break;
+        case Element::Name:
+            end_name(text);
+            break;
+        case Element::HighTolerance:
+        case Element::LowTolerance:
+            if (stack_.in(Element::Tolerance))
+                if (double* limit = target(e == Element::HighTolerance ? high_ : low_))
+                    *limit = cxf_double(text);
+            break;
+        case Element::ColorSpaceSpectral:
+            if (stack_.in(Element::Color) && s) {
+                s->spectrum_type = pending_.type;
+                s->filter = pending_.filter;
+                s->geometry = pending_.geometry;
+                s->angle = pending_.angle;
+                copy_bytes_to_field(s->geometry_text, pending_.geometry_text);
+                const int values = import_.values_seen();
+                if (import_.end_spectrum())
+                    import_.step_from_range(values);
+                date_target_ = DateTarget::Measurement;
+            }
+            break;
+        case Element::Spectrum:
+            if (in_spectral()) {
+                const int32_t type = cxf2_spectrum_type(trim(text), custom_type_name_);
+                if (type >= 0)
+                    pending_.type = type;
+            }
+            break;
+        case Element::DeviceFilter:
+            if (in_spectral()) {
+                const int32_t filter = cxf2_filter_code(trim(text), custom_or_partial_);
+                if (filter >= 0)
+                    pending_.filter = filter;
+            }
+            break;
+        case Element::SphereGeometry:
+            if (in_spectral() && stack_.in(Element::GeometryChoice)) {
+                const int32_t geometry = cxf2_sphere_geometry(trim(text));
+                if (geometry >= 0)
+                    pending_.geometry = geometry;
+            }
+            break;
+        case Element::Angle:
+            if (in_spectral() && stack_.in(Element::GeometryChoice)) {
+                pending_.geometry = TT_GEOMETRY_ANGLE;
+                pending_.angle = cxf_double(text);
+            }
+            break;
+        case Element::AngleStr:
+            if (in_spectral() && stack_.in(Element::GeometryChoice))
+                pending_.geometry_text.assign(text);
+            break;
+        case Element::UnknownGeometry:
+            if (in_spectral() && stack_.in(Element::GeometryChoice)) {
+                pending_.geometry_text.assign(text);
+                pending_.geometry = TT_GEOMETRY_TEXT;
+            }
+            break;
+        case Element::ReflectancePoint:
+            if (stack_.in(Element::ColorSpaceSpectral) && s)
+                import_.add_value(cxf_double(text));
+            break;
+        case Element::ChangeHistory:
+            if (int32_t* date = date_field())
+                read_date(text, *date);
+            break;
+        case Element::DoubleValue:
+        case Element::IntegerValue:
+            if (stack_.in(Element::CustomAttribute))
+                apply_attribute(e == Element::DoubleValue, text);
+            break;
+        case Element::ColorSpaceRecipe:
+            if (import_.recipe()) {
+                import_.end_recipe();
+                date_target_ = DateTarget::Measurement;
+            }
+            slot_ = false;
+            break;
+        case Element::Base:
+        case Element::Colorant:
+            if (colorant_open_ == e && import_.recipe()) {
+                ColorantDatabase* db = colorant_db_get();
+                // The first base of a file becomes the database's base only when it has none.
+                const bool make_base = e == Element::Base && db && !db->base;
+                Colorant* c = db ? colorant_db_find_or_add(db, &colorant_, make_base) : nullptr;
+                if (slot_)
+                    import_.recipe()->components[import_.recipe()->component_count].colorant = c;
+            }
+            colorant_open_ = Element::Unknown;
+            break;
+        case Element::PartNumber:
+            if (in_colorant())
+                copy_utf8_to_field(colorant_.part_number, text);
+            break;
+        case Element::Density:
+            if (in_colorant())
+                colorant_.density = cxf_double(text);
+            break;
+        case Element::Concentration:
+            if (in_colorant())
+                colorant_.concentration = cxf_double(text);
+            break;
+        case Element::Contribution:
+            if (slot_ && import_.recipe())
+                import_.recipe()->components[import_.recipe()->component_count].amount = cxf_double(text);
+            break;
+        case Element::BaseElement:
+        case Element::ColorantElement:
+            if (slot_ && import_.recipe())
+                ++import_.recipe()->component_count;
+            slot_ = false;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Inside the spectral specification of a spectrum being read (not a CIELab colour space's).
+    bool in_spectral() const { return stack_.in(Element::ColorSpaceSpectral) && import_.spectrum(); }
+
+    bool in_colorant() const
+    {
+        return colorant_open_ != Element::Unknown && stack_.in(colorant_open_) && import_.recipe();
+    }
+
+    void end_name(std::string_view text)
+    {
+        switch (stack_.parent()) {
+        case Element::FunctionGeneric:
+            if (stack_.in(Element::Tolerance) && stack_.in(Element::Standard) && import_.scratch())
+                set_tolerance_targets(text);
+            break;
+        case Element::CustomAttribute:
+            attribute_name_.assign(text);
+            break;
+        case Element::Base:
+        case Element::Colorant:
+            if (in_colorant())
+                copy_utf8_to_field(colorant_.name, text);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void set_tolerance_targets(std::string_view name)
+    {
+        Measurement& m = *import_.scratch();
+        high_ = low_ = {};
+        if (name == "dEab" || name == "dEcmc") {
+            m.tolerance_formula = name == "dEab" ? 0 : 1;
+            high_.limit = Limit::DeltaE;
+        } else if (name == "dL") {
+            high_.limit = Limit::DeltaL;
+        } else if (name == "da") {
+            high_.limit = Limit::DeltaA;
+        } else if (name == "db") {
+            high_.limit = Limit::DeltaB;
+        } else if (name == "dC") {
+            high_.limit = Limit::DeltaC;
+        } else if (name == "dH") {
+            high_.limit = Limit::DeltaH;
+        } else if (name.size() == 3 && name.substr(0, 2) == "xy" && name[2] >= '1' && name[2] <= '4') {
+            high_ = {Limit::PointX, name[2] - '1'};
+            low_ = {Limit::PointY, name[2] - '1'};
+        }
+    }
+
+    double* target(const ToleranceTarget& t)
+    {
+        Measurement* m = import_.scratch();
+        if (!m)
+            return nullptr;
+        switch (t.limit) {
+        case Limit::None: return nullptr;
+        case Limit::DeltaE: return &m->tolerances[0];
+        case Limit::DeltaL: return &m->tolerances[1];
+        case Limit::DeltaA: return &m->tolerances[2];
+        case Limit::DeltaB: return &m->tolerances[3];
+        case Limit::DeltaC: return &m->tolerances[4];
+        case Limit::DeltaH: return &m->tolerances[5];
+        case Limit::PointX: return &m->tolerance_points[t.point][0];
+        case Limit::PointY: return &m->tolerance_points[t.point][1];
+        }
+        return nullptr;
+    }
+
+    int32_t* date_field()
+    {
+        switch (date_target_) {
+        case DateTarget::None: return nullptr;
+        case DateTarget::Measurement: return import_.scratch() ? &import_.scratch()->header.created : nullptr;
+        case DateTarget::Spectrum: return import_.spectrum() ? &import_.spectrum()->header.created : nullptr;
+        case DateTarget::Recipe: return import_.recipe() ? &import_.recipe()->header.created : nullptr;
+        }
+        return nullptr;
+    }
+
+    static void read_date(std::string_view text, int32_t& date)
+    {
+        const CxfDateFields fields = cxf_date_fields(text);
+        if (fields.count < 6 || !fields.zone)
+            log_printf("CxF: Date parse error!\n");
+        cxf_date_utc(fields, date);
+    }
+
+    void apply_attribute(bool is_double, std::string_view text)
+    {
+        const std::string_view name = attribute_name_;
+        switch (stack_.innermost({Element::Color, Element::ColorSpaceSpectral, Element::Base, Element::Colorant})) {
+        case Element::Color:
+            if (Measurement* m = import_.scratch(); m && is_double)
+                color_attribute(*m, name, cxf_double(text));
+            break;
+        case Element::ColorSpaceSpectral:
+            if (SpectrumRecord* s = import_.spectrum()) {
+                if (is_double)
+                    spectral_attribute(*s, name, cxf_double(text));
+                else if (name == "Nmeas")
+                    s->reading_count = cxf_int(text);
+                else if (name == "Profiled")
+                    s->profiled = cxf_int(text);
+            }
+            break;
+        case Element::Base:
+        case Element::Colorant:
+            if (in_colorant()) {
+                if (is_double && name == "Price")
+                    colorant_.price = cxf_double(text);
+                else if (!is_double && name == "Disabled")
+                    colorant_.disabled = cxf_int(text);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    static void color_attribute(Measurement& m, std::string_view name, double value)
+    {
+        constexpr std::string_view kGs = "GSValue";
+        if (name.substr(0, kGs.size()) == kGs && name.size() > kGs.size() && name[kGs.size()] >= '0' &&
+            name[kGs.size()] <= '9') {
+            const int32_t n = cxf_int(name.substr(kGs.size()));
+            if (n >= kMaxCustomValues)
+                return;
+            m.custom_values[n] = value;
+            m.custom_value_count = std::max(m.custom_value_count, n + 1);
+            if (n == 0 && name_view(m.comment, kCommentCapacity) == u"VUZ-smp")
+                m.thickness = value;
+        } else if (name == "Thickness") {
+            m.thickness = value;
+        }
+    }
+
+    static void spectral_attribute(SpectrumRecord& s, std::string_view name, double value)
+    {
+        if (name == "MCDM" || name == "MCDMEab") {
+            s.reading_statistics[2] = value;
+        } else if (name == "MCDMEcmc") {
+            s.reading_statistics[3] = value;
+        } else if (name == "sEab") {
+            s.reading_statistics[4] = value;
+        } else if (name == "sEcmc") {
+            s.reading_statistics[5] = value;
+        } else if (name == "dEab" || name == "dEcmc") {
+            s.reading_statistics[name == "dEab" ? 0 : 1] = value;
+            if (s.reading_count == 0)
+                s.reading_count = -1;  // statistics present without a count
+        } else if (name == "Temp") {
+            s.temperature = value;
+        } else if (name == "Humi") {
+            s.humidity = value;
+        } else if (name == "Gloss") {
+            s.gloss = value;
+        } else if (name == "Aperture") {
+            s.aperture = cxf_round(value * 10.0);  // the file holds millimetres
+        } else if (name == "corr_L") {
+            s.correction[0] = value;
+        } else if (name == "corr_a") {
+            s.correction[1] = value;
+        } else if (name == "corr_b") {
+            s.correction[2] = value;
+        }
+    }
+
+    CxfImport& import_;
+    ElementStack<Element, static_cast<size_t>(Element::Count)> stack_;
+    ElementText text_;
+    Measurement* group_standard_ = nullptr;
+    DateTarget date_target_ = DateTarget::None;
+    Conditions pending_;
+    std::string custom_type_name_;
+    int32_t custom_or_partial_ = 0;
+    std::string attribute_name_;
+    ToleranceTarget high_, low_;
+    Colorant colorant_{};
+    Element colorant_open_ = Element::Unknown;
+    bool slot_ = false;  // the recipe's next component is being read
+};
+
+} // namespace
+
+std::unique_ptr<CxfLayout> make_cxf2_layout(CxfImport& import)
+{
+    return std::make_unique<Cxf2Layout>(import);
+}

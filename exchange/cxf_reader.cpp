@@ -1,0 +1,246 @@
+#include "exchange/cxf_reader.h"
+
+#include "base/encoding.h"
+#include "base/host_services.h"
+#include "base/log.h"
+#include "base/number_text.h"
+#include "collections/collections.h"
+#include "exchange/cxf_layout.h"
+#include "exchange/cxf_vocabulary.h"
+
+#include <expat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr size_t kBlockBytes = 4096;
+constexpr char kNamespaceSeparator = '|';
+constexpr std::string_view kErrorTitle = "CxF open error!";
+
+void error_box(std::string_view text)
+{
+    host().message_box(text, kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
+}
+
+// One document being parsed: the parser, the three layouts and the one in force.
+class CxfDocument {
+public:
+    explicit CxfDocument(Collections& collections)
+        : import_(collections), older_(make_cxf_older_layout(import_)), v2_(make_cxf2_layout(import_)),
+          v3_(make_cxf3_layout(import_)), layout_(older_.get())
+    {
+    }
+    ~CxfDocument()
+    {
+        if (parser_)
+            XML_ParserFree(parser_);
+    }
+    CxfDocument(const CxfDocument&) = delete;
+    CxfDocument& operator=(const CxfDocument&) = delete;
+
+    // False when the parser cannot be created.
+    bool create()
+    {
+        parser_ = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+        if (!parser_)
+            return false;
+        XML_SetUserData(parser_, this);
+        XML_SetStartNamespaceDeclHandler(parser_, on_namespace);
+        XML_SetUnknownEncodingHandler(parser_, on_unknown_encoding, nullptr);
+        XML_SetElementHandler(parser_, on_start, on_end);
+        XML_SetCharacterDataHandler(parser_, on_text);
+        older_->reset();
+        return true;
+    }
+
+    // Gives the parser one block; false after an error, which has been reported.
+    bool parse(const char* data, size_t size, bool final, const std::string& source)
+    {
+        if (XML_Parse(parser_, data, static_cast<int>(size), final) != XML_STATUS_ERROR)
+            return true;
+        const char* what = XML_ErrorString(XML_GetErrorCode(parser_));
+        const unsigned long line = XML_GetCurrentLineNumber(parser_);
+        const unsigned long column = XML_GetCurrentColumnNumber(parser_);
+        char text[512];
+        std::snprintf(text, sizeof text, "%s at line %lu, column %lu\n", what ? what : "", line, column);
+        log_printf("CxF: %s: %s", source.c_str(), text);
+        import_.discard();
+        error_box(text);
+        return false;
+    }
+
+private:
+    enum class Version { Older, V2, V3 };
+
+    static void XMLCALL on_namespace(void* user, const XML_Char* prefix, const XML_Char* uri)
+    {
+        static_cast<CxfDocument*>(user)->declare(prefix ? prefix : "", uri ? uri : "");
+    }
+
+    static int XMLCALL on_unknown_encoding(void*, const XML_Char* name, XML_Encoding* info)
+    {
+        if (!name || std::strcmp(name, "CP1251") != 0) {
+            log_printf("CxF: Unknown encoding: '%s'\n", name ? name : "");
+            return XML_STATUS_ERROR;
+        }
+        log_printf("CxF: CP1251 encoding\n");
+        for (int b = 0; b < 256; ++b)
+            info->map[b] = b < 128 ? b : cp1251_to_unicode(static_cast<unsigned char>(b));
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        return XML_STATUS_OK;
+    }
+
+    static void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto* d = static_cast<CxfDocument*>(user);
+        d->layout_->start(d->local_name(name), XmlAttributes(attributes));
+    }
+
+    static void XMLCALL on_end(void* user, const XML_Char* name)
+    {
+        auto* d = static_cast<CxfDocument*>(user);
+        d->layout_->end(d->local_name(name));
+    }
+
+    static void XMLCALL on_text(void* user, const XML_Char* s, int len)
+    {
+        auto* d = static_cast<CxfDocument*>(user);
+        d->layout_->text(std::string_view(s, static_cast<size_t>(len)));
+    }
+
+    void declare(std::string_view prefix, std::string_view uri)
+    {
+        Version version;
+        if (uri == kCxf3Namespace) {
+            log_printf("CxF: v3\n");
+            version = Version::V3;
+        } else if (uri == kCxf2Namespace) {
+            log_printf("CxF: v2\n");
+            version = Version::V2;
+        } else {
+            log_printf("CxF: Unknown namespace: '%.*s' %.*s\n", static_cast<int>(prefix.size()), prefix.data(),
+                       static_cast<int>(uri.size()), uri.data());
+            return;
+        }
+        // Declaring the namespace in force again changes nothing.
+        if (version == version_)
+            return;
+        version_ = version;
+        layout_ = version == Version::V3 ? v3_.get() : v2_.get();
+        layout_->reset();
+        prefix_.assign(uri);
+        prefix_ += kNamespaceSeparator;
+    }
+
+    // The local name of an element of the namespace in force; any other element keeps its whole
+    // name ("uri|name"), which no layout knows.
+    std::string_view local_name(const char* name) const
+    {
+        std::string_view n(name);
+        if (!prefix_.empty()) {
+            if (n.substr(0, prefix_.size()) == prefix_)
+                n.remove_prefix(prefix_.size());
+        } else if (n.substr(0, 4) == "CxF:") {
+            n.remove_prefix(4);
+        }
+        return n;
+    }
+
+    XML_Parser parser_ = nullptr;
+    CxfImport import_;
+    std::unique_ptr<CxfLayout> older_, v2_, v3_;
+    CxfLayout* layout_;
+    Version version_ = Version::Older;
+    std::string prefix_;  // "uri|" of the namespace in force; empty in the older layout
+};
+
+// The block loop over any source of bytes: `next` fills a block and returns its size, or -1 on a
+// read error.
+template <typename Source>
+int parse_blocks(Collections& collections, const std::string& name, Source next)
+{
+    CxfDocument doc(collections);
+    if (!doc.create()) {
+        log_printf("CxF: %s: cannot create the parser\n", name.c_str());
+        error_box("Can't create CxF parser!");
+        return -1;
+    }
+    char block[kBlockBytes];
+    for (;;) {
+        const long n = next(block);
+        if (n < 0) {
+            log_printf("CxF: %s: read error: %s\n", name.c_str(), std::strerror(errno));
+            error_box("Can't read CxF file!");
+            return -1;
+        }
+        // A short block is the last; a file of whole blocks ends with an empty read, which still
+        // tells the parser that the document is complete, so that a cut document is an error.
+        const bool final = static_cast<size_t>(n) < kBlockBytes;
+        if (!doc.parse(block, static_cast<size_t>(n), final, name))
+            return -1;
+        if (final)
+            return 0;
+    }
+}
+
+} // namespace
+
+double cxf_double(std::string_view text)
+{
+    return leading_double(text);
+}
+
+int32_t cxf_int(std::string_view text)
+{
+    return leading_int(text);
+}
+
+int32_t cxf_round(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(std::lround(value));
+}
+
+int CxfReader::read(const std::string& path)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) {
+        log_printf("CxF: cannot open '%s': %s\n", path.c_str(), std::strerror(errno));
+        error_box("Can't open CxF file for reading!");
+        return -1;
+    }
+    return parse_blocks(collections_, path, [&](char* block) -> long {
+        const size_t n = std::fread(block, 1, kBlockBytes, file.get());
+        return n < kBlockBytes && std::ferror(file.get()) ? -1 : static_cast<long>(n);
+    });
+}
+
+int CxfReader::read_bytes(std::string_view bytes)
+{
+    size_t at = 0;
+    return parse_blocks(collections_, "(memory)", [&](char* block) -> long {
+        const size_t n = std::min(kBlockBytes, bytes.size() - at);
+        if (n > 0)
+            std::memcpy(block, bytes.data() + at, n);
+        at += n;
+        return static_cast<long>(n);
+    });
+}
+
+int cxf_open(const std::string& path)
+{
+    return CxfReader(collections()).read(path);
+}

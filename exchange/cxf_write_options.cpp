@@ -1,0 +1,31 @@
+#include "exchange/cxf_write_options.h"
+
+#include "base/atomic_file.h"
+#include "base/log.h"
+#include "base/settings.h"
+
+#include <ctime>
+
+CxfWriteOptions cxf_write_options()
+{
+    CxfWriteOptions o;
+    o.with_standards = settings().save_standards != 0;
+    o.cielab = settings().save_cielab != 0;
+    o.conditions = current_colour_conditions();
+    o.now = static_cast<int64_t>(std::time(nullptr));
+    return o;
+}
+
+int cxf_write_document(const std::string& path, const CxfDocumentText& document)
+{
+    if (path.empty())
+        return 0;
+    std::string error;
+    if (!atomic_write_file(path, document.text, &error)) {
+        log_printf("CxF: cannot write '%s': %s\n", path.c_str(), error.c_str());
+        return 0;
+    }
+    for (NodeHeader* h : document.written)
+        h->modified = 0;
+    return 1;
+}

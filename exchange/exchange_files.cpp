@@ -1,0 +1,91 @@
+#include "exchange/exchange_files.h"
+
+#include "collections/collections.h"
+#include "exchange/cxf2_writer.h"
+#include "exchange/cxf3_writer.h"
+#include "exchange/cxf_reader.h"
+
+#include <algorithm>
+
+namespace {
+
+std::unique_ptr<FormatReader> cxf_reader()
+{
+    return std::make_unique<CxfReader>(collections());
+}
+
+std::unique_ptr<FormatWriter> cxf_writer(int filter)
+{
+    if (filter == static_cast<int>(SaveFilter::Cxf3))
+        return std::make_unique<Cxf3Writer>();
+    return std::make_unique<Cxf2Writer>();
+}
+
+struct ExchangeFormat {
+    std::string_view extension;
+    std::unique_ptr<FormatReader> (*reader)();      // nullptr: nothing is read, the result is -1
+    std::unique_ptr<FormatWriter> (*writer)(int);   // nullptr: nothing is written, the result is 0
+};
+
+// The formats by extension. CSV is written only. The QTX, EXP and recipe-table readers and the
+// QTX and CSV writers are not part of the program yet: until they are, their rows yield what an
+// unknown extension yields (-1 on opening, 0 on saving).
+constexpr ExchangeFormat kFormats[] = {
+    {"cxf", cxf_reader, cxf_writer},
+    {"csv", nullptr, nullptr},
+    {"qtx", nullptr, nullptr},
+    {"exp", nullptr, nullptr},
+    {"recipe", nullptr, nullptr},
+};
+
+const ExchangeFormat* format_of(std::string_view extension)
+{
+    for (const ExchangeFormat& f : kFormats)
+        if (f.extension == extension)
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
+std::string exchange_extension(std::string_view path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos)
+        return {};
+    std::string ext(name.substr(dot + 1, 255));
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return ext;
+}
+
+std::unique_ptr<FormatReader> exchange_reader(std::string_view extension)
+{
+    const ExchangeFormat* f = format_of(extension);
+    return f && f->reader ? f->reader() : nullptr;
+}
+
+std::unique_ptr<FormatWriter> exchange_writer(std::string_view extension, int filter)
+{
+    const ExchangeFormat* f = format_of(extension);
+    return f && f->writer ? f->writer(filter) : nullptr;
+}
+
+int exchange_open_file(const std::string& path)
+{
+    const std::unique_ptr<FormatReader> reader = exchange_reader(exchange_extension(path));
+    if (!reader)
+        return -1;
+    const int result = reader->read(path);
+    // What was read, also before a failure, takes its place in the order of the standards.
+    collections().sort_standards();
+    return result;
+}
+
+int exchange_save_file(const std::string& path, int filter, NodeHeader* what)
+{
+    const std::unique_ptr<FormatWriter> writer = exchange_writer(exchange_extension(path), filter);
+    return writer ? writer->write(path, what) : 0;
+}

@@ -1,0 +1,35 @@
+// The two entries to every exchange format: opening a file into the collections and saving the
+// collections into a file, each choosing the reader or writer by the file's extension.
+// User-interface thread only.
+#pragma once
+
+#include "exchange/format_io.h"
+#include "measure/records.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Filters of the save dialog, by their 1-based index; the index chooses the CxF version.
+enum class SaveFilter : int {
+    Cxf2 = 1,  // "Color eXchange Format v2 (CXF) files" (*.cxf)
+    Cxf3 = 2,  // "Color eXchange Format v3 (CXF) files" (*.cxf)
+    Csv = 3,   // "CSV file (for ColorECSpert)" (*.csv)
+    Qtx = 4,   // "Datacolor QTX files" (*.qtx)
+};
+
+// The extension of a path as the dispatchers see it: the text after the last "." of its file
+// name, lower-cased, at most 255 characters; empty without one.
+std::string exchange_extension(std::string_view path);
+
+// The reader of files with this extension, or nullptr for one the program does not read.
+std::unique_ptr<FormatReader> exchange_reader(std::string_view extension);
+// The writer for this extension and save-dialog filter index, or nullptr.
+std::unique_ptr<FormatWriter> exchange_writer(std::string_view extension, int filter);
+
+// Opens `path` with the reader its extension chooses and sorts the standards afterwards: the
+// reader's result (0 or -1), or -1 for an extension no reader takes.
+int exchange_open_file(const std::string& path);
+// Saves `what` (a measurement, a list head, or nullptr for everything) to `path` with the writer
+// its extension and `filter` choose: the writer's result (1 or 0), or 0 when none takes it.
+int exchange_save_file(const std::string& path, int filter, NodeHeader* what);

@@ -1,0 +1,87 @@
+// Feeds arbitrary bytes to the CxF reader, checks that what it put into the collections keeps
+// every capacity of the records, and that the version 2 and CxF 3 documents written from it read
+// back without error.
+#include "base/host_services.h"
+#include "base/recording_host.h"
+#include "collections/collections.h"
+#include "exchange/cxf2_writer.h"
+#include "exchange/cxf3_writer.h"
+#include "exchange/cxf_reader.h"
+#include "measure/measurement.h"
+#include "recipe/colorant_db.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+template <typename Char>
+bool terminated(const Char* field, size_t capacity)
+{
+    for (size_t i = 0; i < capacity; ++i)
+        if (field[i] == 0)
+            return true;
+    return false;
+}
+
+void check(const Measurement& m)
+{
+    if (m.spectrum_count < 1 || m.spectrum_count > kMaxSpectra || m.recipe_count < 0 || m.recipe_count > kMaxRecipes ||
+        m.custom_value_count < 0 || m.custom_value_count > kMaxCustomValues)
+        __builtin_trap();
+    if (!terminated(m.header.name, kNameCapacity) || !terminated(m.comment, kCommentCapacity) ||
+        !terminated(m.manufacturer, kNameCapacity) || !terminated(m.model, kNameCapacity) ||
+        !terminated(m.serial_number, kTextCapacity))
+        __builtin_trap();
+    for (int i = 0; i < m.spectrum_count; ++i) {
+        const SpectrumRecord* s = m.spectra[i];
+        if (!s || s->header.owner != &m || s->point_count < 2 || s->point_count > kMaxPoints ||
+            !terminated(s->header.name, kNameCapacity) || !terminated(s->geometry_text, kTextCapacity))
+            __builtin_trap();
+    }
+    for (int i = 0; i < m.recipe_count; ++i) {
+        const Recipe* r = m.recipes[i];
+        if (!r || r->component_count < 0 || r->component_count > kMaxComponents ||
+            (r->substrate && r->substrate->header.owner != &m))
+            __builtin_trap();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    set_host(std::make_unique<RecordingHost>(false, false));  // no message boxes on stderr
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Collections& c = collections();
+    c.reset();
+    CxfReader(c).read_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    for (const Measurement* m : c.standards())
+        check(*m);
+    for (const Measurement* m : c.samples()) {
+        check(*m);
+        if (m->linked_standard && !c.holds(m->linked_standard))
+            __builtin_trap();
+    }
+    if (const ColorantDatabase* db = colorant_db(); db && (db->count < 0 || db->count > kMaxColorants))
+        __builtin_trap();
+
+    CxfWriteOptions options;
+    options.now = 1700000000;
+    const std::string v2 = cxf2_document("fuzz.cxf", nullptr, options).text;
+    const std::string v3 = cxf3_document(nullptr, options).text;
+    for (const std::string* text : {&v2, &v3}) {
+        c.reset();
+        if (CxfReader(c).read_bytes(*text) != 0)
+            __builtin_trap();
+    }
+    c.reset();
+    return 0;
+}

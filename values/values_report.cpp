@@ -1,0 +1,382 @@
+#include "values/values_report.h"
+
+#include "base/atomic_file.h"
+#include "base/encoding.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "collections/collections.h"
+#include "colour/record_colour.h"
+#include "measure/measurement.h"
+#include "values/value_text.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+std::u16string_view owner_name(const SpectrumRecord* r)
+{
+    return r && r->header.owner ? name_view(r->header.owner->header.name) : std::u16string_view();
+}
+
+// Formats a row into a buffer of `Capacity` characters and returns the text.
+template <size_t Capacity>
+struct Cell {
+    std::array<char16_t, Capacity> buf;
+    std::u16string_view text;
+
+    Cell(const ValueEntry& row, const ValueContext& ctx, const SpectrumRecord* standard, SpectrumRecord* target)
+    {
+        const int n = value_format(row, buf, ctx, standard, target);
+        text = std::u16string_view(buf.data(), n > 0 ? static_cast<size_t>(n) : 0);
+    }
+};
+
+// One line of the report, cut at kReportLineChars characters like a fixed buffer would.
+class Line {
+public:
+    void add(std::u16string_view s)
+    {
+        const size_t room = kReportLineChars - 1 - std::min(text_.size(), kReportLineChars - 1);
+        text_.append(s.substr(0, std::min(room, s.size())));
+    }
+    void emit(const ReportCallbacks& out, int brk) const
+    {
+        out.line(out.context, text_);
+        out.brk(out.context, brk);
+    }
+    bool empty() const { return text_.empty(); }
+
+private:
+    std::u16string text_;
+};
+
+} // namespace
+
+ValueContext current_value_context()
+{
+    ValueContext ctx;
+    ctx.cc = current_colour_conditions();
+    for (SpectrumRecord* s : collections().selection())
+        ctx.selection.push_back(s);
+    return ctx;
+}
+
+ReportInput current_report_input()
+{
+    ReportInput in;
+    const Collections& c = collections();
+    // The current standard belongs to the collections; the report refreshes its colour block.
+    in.standard = const_cast<SpectrumRecord*>(c.current_standard());
+    in.sample = c.current_sample();
+    const Settings& s = settings();
+    in.hide_values = s.hide_values != 0;
+    in.table_mode = s.values_table_mode;
+    in.show_standard = s.show_standard != 0;
+    in.values = current_value_context();
+    return in;
+}
+
+int values_report(const ReportInput& input, const ReportCallbacks& out)
+{
+    if (input.hide_values)
+        return 1;
+    if (!out.line || !out.brk || (!input.standard && !input.sample))
+        return 0;
+    SpectrumRecord* S = input.standard;
+    SpectrumRecord* T = input.sample;
+    if (!T) {
+        T = S;
+        if (!T->header.owner)
+            return 0;
+    } else if (!T->header.owner || (S && !S->header.owner)) {
+        return 0;
+    }
+    const bool same = S == T;
+    const ValueContext& ctx = input.values;
+    const ColourConditions& cc = ctx.cc;
+    const auto rows = value_catalogue();
+
+    // Every record about to be formatted gets a fresh colour block.
+    if (S)
+        record_colour_compute(S, cc);
+    if (T != S)
+        record_colour_compute(T, cc);
+    if (input.recipe)
+        record_colour_compute(input.recipe, cc);
+    for (SpectrumRecord* r : ctx.selection)
+        if (r && r != S && r != T)
+            record_colour_compute(r, cc);
+
+    const ValueOrder order = value_order_map();
+
+    // Heading lines: the descriptive items of the pair.
+    for (int index : order) {
+        if (index < 0)
+            continue;
+        const ValueEntry& row = rows[index];
+        if (!row.visible || !(row.kind & kValueInfo))
+            continue;
+        const Cell<kReportLineChars> cell(row, ctx, S, T);
+        if (cell.text.empty())
+            continue;
+        Line line;
+        line.add(value_caption(row));
+        line.add(u":\t");
+        line.add(cell.text);
+        line.emit(out, 1);
+    }
+    out.brk(out.context, 0);
+
+    // Columns: the standard when shown, the selected spectra, the recipe spectrum.
+    std::vector<SpectrumRecord*> columns;
+    if (S && (input.show_standard || same))
+        columns.push_back(S);
+    for (SpectrumRecord* r : ctx.selection)
+        if (r && r != S)
+            columns.push_back(r);
+    if (input.recipe)
+        columns.push_back(input.recipe);
+
+    auto value_row = [&](const ValueEntry& row) { return row.visible && !(row.kind & kValueInfo); };
+
+    if (input.table_mode == 0) {
+        if (!columns.empty()) {
+            Line owners;
+            owners.add(value_caption(rows[0]));
+            owners.add(u":");
+            for (const SpectrumRecord* col : columns) {
+                owners.add(u"\t");
+                owners.add(owner_name(col));
+            }
+            owners.emit(out, 1);
+            Line names;
+            for (const SpectrumRecord* col : columns) {
+                names.add(u"\t(");
+                names.add(name_view(col->header.name));
+                names.add(u")");
+            }
+            names.emit(out, 1);
+        }
+        for (int index : order) {
+            if (index < 0 || !value_row(rows[index]))
+                continue;
+            const ValueEntry& row = rows[index];
+            Line line;
+            line.add(value_caption(row));
+            line.add(u":");
+            bool any = false;
+            for (SpectrumRecord* col : columns) {
+                const Cell<kReportLineChars> cell(row, ctx, S, col);
+                line.add(u"\t");
+                line.add(cell.text);
+                any = any || !cell.text.empty();
+            }
+            if (any)
+                line.emit(out, 1);
+        }
+        return 1;
+    }
+
+    Line header;
+    for (int index : order) {
+        if (index < 0 || !value_row(rows[index]))
+            continue;
+        header.add(u"\t");
+        header.add(value_caption(rows[index]));
+    }
+    header.emit(out, 1);
+    for (SpectrumRecord* col : columns) {
+        Line line;
+        line.add(owner_name(col));
+        line.add(u"(");
+        line.add(name_view(col->header.name));
+        line.add(u"):");
+        for (int index : order) {
+            if (index < 0 || !value_row(rows[index]))
+                continue;
+            const Cell<kReportLineChars> cell(rows[index], ctx, S, col);
+            line.add(u"\t");
+            line.add(cell.text);
+        }
+        line.emit(out, 1);
+    }
+    return 1;
+}
+
+namespace {
+
+// UTF-8 of a report line, cut to at most `limit` bytes at a character boundary.
+std::string utf8_cut(std::u16string_view text, size_t limit)
+{
+    std::string s = utf16_to_utf8(text);
+    if (s.size() <= limit)
+        return s;
+    size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    s.resize(n);
+    return s;
+}
+
+struct TextSink {
+    std::string text;
+};
+
+} // namespace
+
+std::string values_report_text(const ReportInput& input, int* produced)
+{
+    TextSink sink;
+    ReportCallbacks cb;
+    cb.context = &sink;
+    cb.line = [](void* c, std::u16string_view text) {
+        static_cast<TextSink*>(c)->text += utf8_cut(text, kReportLineChars);
+    };
+    // The text file ends a line the same way for a full and a half break.
+    cb.brk = [](void* c, int) { static_cast<TextSink*>(c)->text += '\n'; };
+    const int rc = values_report(input, cb);
+    if (produced)
+        *produced = rc;
+    return sink.text;
+}
+
+int values_text_export(const std::string& path, const ReportInput& input)
+{
+    const std::string text = values_report_text(input);
+    std::string error;
+    if (!atomic_write_file(path, text, &error)) {
+        log_printf("main: cannot write '%s': %s\n", path.c_str(), error.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int values_text_export(const std::string& path)
+{
+    return values_text_export(path, current_report_input());
+}
+
+namespace {
+
+// A JSON string's content: quotes, backslashes and control characters escaped, so that names
+// and captions of any text keep the document well-formed.
+void json_escape(std::u16string& doc, std::u16string_view s)
+{
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    for (char16_t c : s) {
+        if (c == u'"' || c == u'\\') {
+            doc += u'\\';
+            doc += c;
+        } else if (c < 0x20) {
+            doc += u"\\u00";
+            doc += kHex[c >> 4];
+            doc += kHex[c & 15];
+        } else {
+            doc += c;
+        }
+    }
+}
+
+// UTF-8 of `doc` into a caller's buffer: at most capacity - 1 bytes at a character boundary and a
+// zero. Returns the bytes written.
+size_t copy_out(const std::string& doc, char* out, size_t capacity)
+{
+    if (!out || capacity == 0)
+        return 0;
+    size_t n = std::min(doc.size(), capacity - 1);
+    if (n < doc.size())
+        while (n > 0 && (static_cast<unsigned char>(doc[n]) & 0xC0) == 0x80)
+            --n;
+    std::copy_n(doc.data(), n, out);
+    out[n] = '\0';
+    return n;
+}
+
+} // namespace
+
+std::string values_json(SpectrumRecord* standard, SpectrumRecord* sample, const ValueContext& ctx)
+{
+    const ValueOrder order = value_order_map();
+    if (standard)
+        record_colour_compute(standard, ctx.cc);
+    if (sample && sample != standard)
+        record_colour_compute(sample, ctx.cc);
+    const bool sample_column = sample && sample != standard;
+    const auto rows = value_catalogue();
+
+    std::u16string doc = u"{";
+    bool any = false;
+    for (int index : order) {
+        if (index < 0)
+            continue;
+        const ValueEntry& row = rows[index];
+        const bool written = (row.kind & kValueIdentity) || (row.visible && (row.kind & (kValueInfo | kValueRow)));
+        if (!written)
+            continue;
+        doc += u"\n\"";
+        for (const char* k = row.key; *k; ++k)
+            doc += static_cast<char16_t>(static_cast<unsigned char>(*k));
+        doc += u"\":{\"name\":\"";
+        json_escape(doc, value_caption(row));
+        doc += u"\",\"std\":\"";
+        if (standard) {
+            const Cell<kJsonValueChars> cell(row, ctx, standard, standard);
+            json_escape(doc, cell.text);
+        }
+        doc += u"\",\"smp\":\"";
+        if (sample_column) {
+            const Cell<kJsonValueChars> cell(row, ctx, standard, sample);
+            json_escape(doc, cell.text);
+        }
+        doc += u"\"},";
+        any = true;
+    }
+    if (any)
+        doc.pop_back();
+    doc += u"\n}\n";
+    return utf16_to_utf8(doc);
+}
+
+size_t values_json(char* out, size_t capacity, SpectrumRecord* standard, SpectrumRecord* sample,
+                   const ValueContext& ctx)
+{
+    return copy_out(values_json(standard, sample, ctx), out, capacity);
+}
+
+std::string colours_json(std::span<Measurement* const> measurements, const ColourConditions& cc)
+{
+    const int web_colour = value_row_by_key("WebColor");
+    ValueContext ctx;
+    ctx.cc = cc;
+    std::u16string doc = u"[";
+    for (Measurement* m : measurements) {
+        if (!m)
+            continue;
+        doc += u"\n{\"name\":\"";
+        json_escape(doc, name_view(m->header.name));
+        doc += u"\",\"color\":\"";
+        SpectrumRecord* first = m->spectrum_count > 0 ? m->spectra[0] : nullptr;
+        if (first) {
+            const Cell<16> cell(value_catalogue()[web_colour], ctx, nullptr, first);
+            doc += cell.text;
+        } else {
+            doc += u"#000000";
+        }
+        doc += u"\"},";
+    }
+    if (doc.back() == u',')
+        doc.pop_back();
+    doc += u"\n]\n";
+    return utf16_to_utf8(doc);
+}
+
+size_t colours_json(char* out, size_t capacity, std::span<Measurement* const> measurements,
+                    const ColourConditions& cc)
+{
+    const std::string doc = colours_json(measurements, cc);
+    if (capacity > 0)
+        copy_out(doc, out, capacity);
+    return doc.size();
+}
