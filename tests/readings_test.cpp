@@ -12,6 +12,7 @@
 #include "colour/delta_e.h"
 #include "colour/record_colour.h"
 #include "device/connection.h"
+#include "exchange/exchange_files.h"
 #include "measure/grid.h"
 #include "readings/averaging.h"
 #include "readings/readings.h"
@@ -485,6 +486,27 @@ TEST_F(ReadingsTest, NewAndExitLeaveTheirBackups)
     r.at_exit();
     ASSERT_EQ(backups().size(), 2u);
     EXPECT_FALSE(collections().modified());
+}
+
+// The program's own backup is a CxF version 2 file of the samples that opens again.
+TEST_F(ReadingsTest, TheBackupIsACxfFileOfTheSamples)
+{
+    settings().device_geometry = TT_GEOMETRY_ALL;
+    settings().backup_measure = 1;
+    ReadingsOptions o;
+    o.data_folder = data_.string();
+    Readings r(o);
+    r.set_script_name(u"Backed up");
+    r.on_result(*result_of({{TT_GEOMETRY_SPIN, 0.3}, {TT_GEOMETRY_SPEX, 0.2}}));
+    ASSERT_EQ(backups().size(), 1u);
+    const std::string file = backups()[0];
+    collections().reset();
+    ASSERT_EQ(exchange_open_file(file), 0);
+    Measurement* m = collections().samples().front();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(name_view(m->header.name), u"Backed up");
+    ASSERT_EQ(m->spectrum_count, 2);
+    EXPECT_NEAR(m->spectra[1]->values[0], 0.2, 1e-6);
 }
 
 TEST_F(ReadingsTest, AFailedBackupLeavesThePreviousOneWhole)
