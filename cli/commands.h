@@ -11,3 +11,4 @@ int cli_json(int argc, char** argv);
 int cli_check(int argc, char** argv);
 int cli_list(int argc, char** argv);
 int cli_convert(int argc, char** argv);
+int cli_measure(int argc, char** argv);

@@ -30,6 +30,7 @@ constexpr Command kCommands[] = {
     {"check", "pass or fail of every sample against its standard (exit 1 when any fails)", cli_check},
     {"list", "the standards and samples of an exchange file", cli_list},
     {"convert", "an exchange file saved in another format", cli_convert},
+    {"measure", "measure with the instrument and add the result to a CxF file", cli_measure},
 };
 
 void usage(FILE* out)

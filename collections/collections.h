@@ -93,6 +93,9 @@ public:
     Measurement* move_to_standards();
     // "Скопировать в образцы": a sample copied from `m`, linked to it when it is a standard.
     Measurement* copy_to_samples(Measurement* m);
+    // Links a sample here to a standard here (never toggles), nesting it with "Nested samples";
+    // marks both modified. False for anything else.
+    bool link_sample(Measurement* sample, Measurement* standard);
 
     // ---- current spectra and selection -------------------------------------------------------
     const SpectrumRecord* current_standard() const;
@@ -116,6 +119,9 @@ public:
     bool use_as_standard(SpectrumRecord* s);
     // The command's text for `s`: "Не использовать как эталон" when it is the current standard.
     std::u16string_view use_as_standard_text(const SpectrumRecord& s) const;
+
+    // Makes a node's item the tree's selected item, scrolled into view.
+    void make_visible(const NodeHeader& node);
 
     NodeRange<SpectrumRecord> selection() const { return NodeRange<SpectrumRecord>(selection_); }
     NodeRange<Recipe> recipe_selection() const { return NodeRange<Recipe>(recipe_selection_); }

@@ -280,6 +280,29 @@ LinkResult Collections::link_current()
     return result;
 }
 
+bool Collections::link_sample(Measurement* sample, Measurement* standard)
+{
+    if (!holds(sample) || sample->header.kind != MeasurementKind::Sample || !is_standard_here(standard))
+        return false;
+    Place& place = places_.at(sample);
+    const bool relink = sample->linked_standard != standard;
+    sample->linked_standard = standard;
+    const bool nest = settings().nested_samples != 0;
+    if (place.nested != nest || (nest && relink)) {
+        place.nested = nest;
+        move_item(*sample, nest ? standard->header : samples_);
+    }
+    sample->header.modified = 1;
+    mark_modified();
+    return true;
+}
+
+void Collections::make_visible(const NodeHeader& node)
+{
+    if (observer_)
+        observer_->item_selected(node);
+}
+
 std::u16string_view Collections::link_command_text() const
 {
     const SpectrumRecord* t = current_standard();

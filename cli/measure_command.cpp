@@ -1,0 +1,509 @@
+// tintrack-cli measure: connects the instrument, calibrates when asked, takes one reading or an
+// averaged run and adds the result to a CxF file, for labs that measure from scripts or a
+// terminal. The operator is asked on the terminal (stderr and /dev/tty); without one, --yes
+// confirms each step.
+#include "cli/commands.h"
+
+#include "app/core_start.h"
+#include "base/encoding.h"
+#include "base/fixed_text.h"
+#include "base/host_services.h"
+#include "base/number_text.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "cli/tsv_output.h"
+#include "collections/collections.h"
+#include "colour/colour_conditions.h"
+#include "colour/record_colour.h"
+#include "device/connection.h"
+#include "device/device_dialogs.h"
+#include "exchange/exchange_files.h"
+#include "measure/measurement.h"
+#include "readings/readings.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitBadArguments = 2;
+constexpr auto kCalibrationLimit = std::chrono::minutes(5);
+constexpr auto kReadingLimit = std::chrono::minutes(2);
+
+void usage(FILE* out)
+{
+    std::fprintf(out,
+                 "Usage: tintrack-cli measure [--driver FILE] [--port PORT] [--as standard|sample]\n"
+                 "                            [--average N] [--period S] [--name NAME] [--calibrate] [--yes]\n"
+                 "                            OUT.cxf\n"
+                 "\n"
+                 "Connects the instrument, calibrates when asked, takes a reading (or N readings averaged)\n"
+                 "and adds the result to OUT.cxf: a new file is created, an existing one is read, extended\n"
+                 "and saved whole. The spectra of the new measurement are printed as a table\n"
+                 "'name<TAB>kind<TAB>spectrum<TAB>geometry<TAB>readings<TAB>L<TAB>a<TAB>b'.\n"
+                 "\n"
+                 "  --driver FILE       the driver: a path, or a file name in the program folder\n"
+                 "                      (default: the \"Device name\" setting)\n"
+                 "  --port PORT         the serial port, or the network address (default: the settings)\n"
+                 "  --as KIND           file the result as a 'sample' (default) or a 'standard'\n"
+                 "  --average N         readings averaged, 1..100 (default: the \"Device average\" setting)\n"
+                 "  --period S          seconds between the readings of a run, 0..600; with 0 each\n"
+                 "                      further reading is confirmed (default: \"Device period\")\n"
+                 "  --name NAME         the name of the new measurement\n"
+                 "  --calibrate         calibrate first; the instrument's prompts are shown on stderr\n"
+                 "  --yes               confirm every step without asking (needed without a terminal)\n"
+                 "  --help              this text\n"
+                 "\n"
+                 "Exit codes: 0 done; 1 the connection, the calibration or a reading failed; 2 bad\n"
+                 "arguments, a driver that does not load, or a file that cannot be read or written.\n");
+}
+
+struct Options {
+    std::string driver;
+    std::optional<std::string> port;
+    bool standard = false;
+    std::optional<int> average;
+    std::optional<int> period;
+    std::optional<std::string> name;
+    bool calibrate = false;
+    bool yes = false;
+    std::string out;
+};
+
+bool whole_number(const char* text, int low, int high, int& value)
+{
+    const std::string_view t(text);
+    if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    value = std::stoi(std::string(t));
+    return value >= low && value <= high;
+}
+
+// 0 when the options are complete, else the exit code.
+int parse(int argc, char** argv, Options& o, bool& help)
+{
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        auto missing = [&] {
+            std::fprintf(stderr, "tintrack-cli measure: %s needs a value\n", argv[i]);
+            return kExitBadArguments;
+        };
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return kExitOk;
+        } else if (arg == "--driver") {
+            if (!has_value)
+                return missing();
+            o.driver = argv[++i];
+        } else if (arg == "--port") {
+            if (!has_value)
+                return missing();
+            o.port = argv[++i];
+        } else if (arg == "--as") {
+            if (!has_value)
+                return missing();
+            const std::string_view kind = argv[++i];
+            if (kind != "standard" && kind != "sample") {
+                std::fprintf(stderr, "tintrack-cli measure: --as takes 'standard' or 'sample', not '%s'\n",
+                             tsv_escape(kind).c_str());
+                return kExitBadArguments;
+            }
+            o.standard = kind == "standard";
+        } else if (arg == "--average" || arg == "--period") {
+            if (!has_value)
+                return missing();
+            const bool average = arg == "--average";
+            int value = 0;
+            if (!whole_number(argv[i + 1], average ? 1 : 0, average ? 100 : 600, value)) {
+                std::fprintf(stderr, "tintrack-cli measure: %s takes a whole number %s, not '%s'\n", argv[i],
+                             average ? "1..100" : "0..600", tsv_escape(argv[i + 1]).c_str());
+                return kExitBadArguments;
+            }
+            ++i;
+            (average ? o.average : o.period) = value;
+        } else if (arg == "--name") {
+            if (!has_value)
+                return missing();
+            o.name = argv[++i];
+            if (o.name->empty() || utf8_to_utf16(*o.name).size() >= static_cast<size_t>(kNameCapacity)) {
+                std::fprintf(stderr, "tintrack-cli measure: --name takes 1 to %d characters\n", kNameCapacity - 1);
+                return kExitBadArguments;
+            }
+        } else if (arg == "--calibrate") {
+            o.calibrate = true;
+        } else if (arg == "--yes") {
+            o.yes = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "tintrack-cli measure: unknown option '%s'\n", tsv_escape(arg).c_str());
+            return kExitBadArguments;
+        } else if (o.out.empty()) {
+            o.out = argv[i];
+        } else {
+            std::fprintf(stderr, "tintrack-cli measure: one output file only ('%s' is a second)\n",
+                         tsv_escape(arg).c_str());
+            return kExitBadArguments;
+        }
+    }
+    if (o.out.empty()) {
+        std::fprintf(stderr, "tintrack-cli measure: the output file OUT.cxf is missing\n");
+        return kExitBadArguments;
+    }
+    return kExitOk;
+}
+
+// ---- the operator --------------------------------------------------------------------------
+
+// Asks on the terminal: the question goes to stderr, the answer comes from the terminal.
+class Operator {
+public:
+    explicit Operator(bool yes) : yes_(yes)
+    {
+        if (!yes_)
+            tty_ = std::fopen("/dev/tty", "r");
+    }
+    ~Operator()
+    {
+        if (tty_)
+            std::fclose(tty_);
+    }
+    Operator(const Operator&) = delete;
+    Operator& operator=(const Operator&) = delete;
+
+    // Whether the operator can answer: --yes, or a terminal.
+    bool can_answer() const { return yes_ || tty_; }
+    // Shows `prompt` and waits for Enter; true to go on.
+    bool confirm(std::string_view prompt)
+    {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(prompt.size()), prompt.data());
+        if (yes_)
+            return true;
+        std::fprintf(stderr, "Press Enter to continue. ");
+        std::string line;
+        return read_line(line);
+    }
+    // Shows `prompt` and reads a line; --yes answers with an empty line.
+    bool ask(std::string_view prompt, std::string& answer)
+    {
+        std::fprintf(stderr, "%.*s: ", static_cast<int>(prompt.size()), prompt.data());
+        if (yes_) {
+            std::fprintf(stderr, "\n");
+            answer.clear();
+            return true;
+        }
+        return read_line(answer);
+    }
+
+private:
+    bool read_line(std::string& line)
+    {
+        line.clear();
+        if (!tty_)
+            return false;
+        for (int c; (c = std::fgetc(tty_)) != EOF;) {
+            if (c == '\n')
+                return true;
+            line += static_cast<char>(c);
+        }
+        return false;
+    }
+
+    bool yes_;
+    FILE* tty_ = nullptr;
+};
+
+// The host of the command: messages on stderr, the instrument's confirmations asked of the
+// operator, and a loop that runs posted tasks and timers on this thread.
+class CliHost : public HostServices, public DeviceDialogs {
+public:
+    explicit CliHost(Operator& op) : operator_(op) {}
+
+    MessageAnswer message_box(std::string_view text, std::string_view, MessageIcon icon, MessageButtons buttons) override
+    {
+        // An information box while a calibration runs is an instruction to carry out.
+        if (calibrating && icon == MessageIcon::Information && !calibration_done && !calibration_failed)
+            return operator_.confirm(text) ? MessageAnswer::Ok : MessageAnswer::Cancel;
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        return refusing_answer(buttons);
+    }
+    void status_text(int part, std::string_view text) override
+    {
+        if (part != 0)
+            return;
+        if (text == "Калибровка завершена.")
+            calibration_done = true;
+        else if (text == "Ошибка калибровки!")
+            calibration_failed = true;
+        else if (text == "Ошибка измерения")
+            reading_failed = true;
+    }
+    void beep(int, int) override {}
+    void timer_start(int id, int milliseconds, std::function<void()> on_fire) override
+    {
+        timers_[id] = {std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds), std::move(on_fire)};
+    }
+    void timer_kill(int id) override { timers_.erase(id); }
+    void post(std::function<void()> task) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            posted_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+    }
+
+    void info_box_open(std::string_view text, std::string_view) override
+    {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    }
+    void info_box_close() override {}
+    bool input_text(std::string_view, std::string_view prompt, std::string& value) override
+    {
+        return operator_.ask(prompt, value);
+    }
+
+    // Runs posted tasks and due timers until `done` holds; false when `limit` passes first.
+    bool run_until(const std::function<bool()>& done, std::chrono::steady_clock::duration limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            std::deque<std::function<void()>> tasks;
+            {
+                std::lock_guard lock(mutex_);
+                tasks.swap(posted_);
+            }
+            for (auto& t : tasks)
+                t();
+            const auto now = std::chrono::steady_clock::now();
+            for (auto it = timers_.begin(); it != timers_.end();) {
+                if (it->second.first > now) {
+                    ++it;
+                    continue;
+                }
+                std::function<void()> fire = std::move(it->second.second);
+                timers_.erase(it);
+                fire();
+                it = timers_.begin();
+            }
+            if (done())
+                return true;
+            if (now > end)
+                return false;
+            std::unique_lock lock(mutex_);
+            wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return !posted_.empty(); });
+        }
+    }
+
+    bool calibrating = false;
+    bool calibration_done = false;
+    bool calibration_failed = false;
+    bool reading_failed = false;
+
+private:
+    Operator& operator_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> posted_;
+    std::map<int, std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> timers_;
+};
+
+// Puts back the host the command replaced, whatever way it ends.
+class HostGuard {
+public:
+    explicit HostGuard(std::unique_ptr<HostServices> h) : previous_(set_host(std::move(h))) {}
+    ~HostGuard() { set_host(std::move(previous_)); }
+
+private:
+    std::unique_ptr<HostServices> previous_;
+};
+
+// ---- the file ------------------------------------------------------------------------------
+
+// Reads an existing OUT.cxf into the collections; true when it is not there or was read.
+bool load_existing(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return true;  // created when missing
+    return exchange_open_file(path) == 0;
+}
+
+// Writes every measurement of the collections to OUT.cxf (through a temporary file renamed over
+// it, so the old file stays whole when writing fails).
+bool save_all(const std::string& path)
+{
+    return exchange_save_file(path, static_cast<int>(SaveFilter::Cxf2), nullptr) == 1;
+}
+
+void print_measurement(const Measurement& m)
+{
+    const ColourConditions cc = current_colour_conditions();
+    std::printf("name\tkind\tspectrum\tgeometry\treadings\tL\ta\tb\n");
+    const std::string name = tsv_escape(utf16_to_utf8(name_view(m.header.name)));
+    const char* kind = m.header.kind == MeasurementKind::Standard ? "standard" : "sample";
+    for (int i = 0; i < m.spectrum_count; ++i) {
+        const SpectrumRecord* s = m.spectra[i];
+        Lab lab{NAN, NAN, NAN};
+        if (!record_lab(s, lab, cc))
+            lab = {NAN, NAN, NAN};
+        std::printf("%s\t%s\t%s\t%d\t%d\t%s\t%s\t%s\n", name.c_str(), kind,
+                    tsv_escape(utf16_to_utf8(name_view(s->header.name))).c_str(), s->geometry, s->reading_count,
+                    tsv_number(lab.L).c_str(), tsv_number(lab.a).c_str(), tsv_number(lab.b).c_str());
+    }
+}
+
+int measure(const Options& o)
+{
+    Operator op(o.yes);
+    if (o.calibrate && !op.can_answer()) {
+        std::fprintf(stderr, "tintrack-cli measure: calibrating needs a terminal or --yes\n");
+        return kExitBadArguments;
+    }
+
+    core_start({.load_settings = true, .illuminant_folder = program_folder()});
+    Settings& s = settings();
+    std::string folder = program_folder();
+    std::string file = o.driver;
+    if (const size_t slash = o.driver.rfind('/'); slash != std::string::npos) {
+        folder = slash == 0 ? "/" : o.driver.substr(0, slash);
+        file = o.driver.substr(slash + 1);
+    }
+    if (file.empty())
+        file = std::string(s.device_name, strnlen(s.device_name, sizeof s.device_name));
+    copy_text(s.device_name, file);
+    if (o.port) {
+        const std::string cp1251 = utf16_to_cp1251(utf8_to_utf16(*o.port));
+        copy_text(s.device_port, cp1251);
+        copy_text(s.device_address, cp1251);
+    }
+    if (o.average)
+        s.device_average = *o.average;
+    if (o.period)
+        s.device_period = *o.period;
+    s.device_auto = 0;      // one try; a failed connection is reported
+    s.backup_measure = 0;   // the output file is the record of this run
+    s.beep = 0;
+
+    if (!load_existing(o.out)) {
+        std::fprintf(stderr, "tintrack-cli measure: '%s' cannot be read as a CxF file; it is left as it is\n",
+                     tsv_escape(o.out).c_str());
+        core_stop();
+        return kExitBadArguments;
+    }
+    collections().clear_modified();  // what the file holds is saved only with something new
+
+    auto owned_host = std::make_unique<CliHost>(op);
+    CliHost& h = *owned_host;
+    HostGuard host_guard(std::move(owned_host));
+    Collections& c = collections();
+    if (o.standard)
+        c.click(&c.standards_root(), {});
+
+    Measurement* result = nullptr;
+    ReadingsOptions ro;
+    ro.run_closed = [&result](Measurement& m) { result = &m; };
+    Readings readings(ro);
+    if (o.name)
+        readings.set_script_name(utf8_to_utf16(*o.name));
+
+    ConnectionOptions co;
+    co.driver_folder = folder;
+    co.readings = &readings;
+    co.dialogs = &h;
+    int rc = kExitOk;
+    {
+        Connection connection(co);
+        connection.start();
+        if (!connection.driver()) {
+            std::fprintf(stderr, "tintrack-cli measure: the driver '%s' does not load (see 'tintrack-cli drivers')\n",
+                         tsv_escape(folder + "/" + file).c_str());
+            core_stop();
+            return kExitBadArguments;
+        }
+        if (!connection.connect_now()) {
+            std::fprintf(stderr, "tintrack-cli measure: the instrument does not answer\n");
+            rc = kExitFailed;
+        }
+        // The instrument answers the conditions it cannot take with its own: those are taken first.
+        h.run_until([] { return true; }, std::chrono::seconds(0));
+        if (rc == kExitOk && o.calibrate) {
+            h.calibrating = true;
+            connection.calibrate();
+            if (!h.run_until([&] { return h.calibration_done || h.calibration_failed; }, kCalibrationLimit) ||
+                h.calibration_failed) {
+                std::fprintf(stderr, "tintrack-cli measure: the calibration failed\n");
+                rc = kExitFailed;
+            }
+            h.calibrating = false;
+        }
+        const int average = std::clamp(s.device_average, 1, 100);
+        for (int taken = 0; rc == kExitOk && !result;) {
+            if (taken > 0 && s.device_period == 0 &&
+                !op.confirm("Reading " + std::to_string(taken + 1) + " of " + std::to_string(average))) {
+                rc = kExitFailed;
+                break;
+            }
+            // Counted before: a synchronous instrument files its reading inside measure().
+            const int before = c.in_progress_readings();
+            if (taken == 0 || s.device_period == 0)
+                connection.measure();
+            const bool answered = h.run_until(
+                [&] {
+                    return result || h.reading_failed || !connection.connected() ||
+                           (s.device_period == 0 && c.in_progress_readings() != before);
+                },
+                kReadingLimit + std::chrono::seconds(static_cast<long>(average) * s.device_period));
+            if (!answered || h.reading_failed || (!result && !connection.connected())) {
+                std::fprintf(stderr, "tintrack-cli measure: %s\n",
+                             !answered ? "no reading came" : h.reading_failed ? "the reading failed" : "the connection was lost");
+                rc = kExitFailed;
+            }
+            taken = c.in_progress_readings();
+        }
+        connection.shutdown();
+    }
+
+    // Whatever was measured is kept, also the readings of an unfinished run.
+    if (c.modified() && !save_all(o.out)) {
+        std::fprintf(stderr, "tintrack-cli measure: '%s' not written\n", tsv_escape(o.out).c_str());
+        rc = kExitBadArguments;
+    }
+    if (result)
+        print_measurement(*result);
+    c.reset();
+    core_stop();
+    return rc;
+}
+
+} // namespace
+
+int cli_measure(int argc, char** argv)
+{
+    Options o;
+    bool help = false;
+    if (const int rc = parse(argc, argv, o, help); rc != kExitOk || help) {
+        if (help)
+            usage(stdout);
+        else
+            std::fprintf(stderr, "Try 'tintrack-cli measure --help'.\n");
+        return rc;
+    }
+    return measure(o);
+}

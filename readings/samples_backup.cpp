@@ -1,0 +1,59 @@
+#include "readings/samples_backup.h"
+
+#include "base/log.h"
+#include "base/paths.h"
+#include "collections/collections.h"
+#include "exchange/cxf2_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <sys/stat.h>
+
+SamplesWriter cxf_samples_writer()
+{
+    return [](const std::string& path, NodeHeader* samples) { return cxf2_save(path, samples); };
+}
+
+SamplesBackup::SamplesBackup(Collections& collections, SamplesWriter writer, std::string data_folder)
+    : collections_(collections), writer_(writer ? writer : cxf_samples_writer()),
+      folder_((data_folder.empty() ? ::data_folder() : data_folder) + "/backup")
+{
+}
+
+std::string SamplesBackup::file_for(long long unix_time) const
+{
+    const std::time_t t = static_cast<std::time_t>(unix_time);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "%Y-%m-%d_%H-%M-%S", &local);
+    return folder_ + "/" + name + ".cxf";
+}
+
+bool SamplesBackup::run(bool final)
+{
+    Collections& c = collections_;
+    if (!c.modified())
+        return false;
+    const std::string parent = folder_.substr(0, folder_.rfind('/'));
+    if (!parent.empty())
+        ::mkdir(parent.c_str(), 0700);  // the data folder, when start-up has not made it
+    if (::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) {
+        log_printf("main: Backup folder '%s' cannot be made: %s\n", folder_.c_str(), std::strerror(errno));
+        return false;
+    }
+    const std::string file = file_for(static_cast<long long>(std::time(nullptr)));
+    if (writer_(file, const_cast<NodeHeader*>(&c.samples_root())) != 1) {
+        log_printf("main: Backup '%s' not written\n", file.c_str());
+        return false;
+    }
+    // The new backup is whole; only now does the one it replaces go.
+    if (!last_file_.empty() && last_file_ != file && std::remove(last_file_.c_str()) != 0 && errno != ENOENT)
+        log_printf("main: Previous backup '%s' not deleted: %s\n", last_file_.c_str(), std::strerror(errno));
+    c.clear_modified();
+    last_file_ = final ? std::string() : file;
+    return true;
+}

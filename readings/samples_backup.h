@@ -1,0 +1,41 @@
+// The automatic backup of the samples: "<data folder>/backup/<local time>.cxf", a CxF version 2
+// file of the samples list. The backup made since the program started is replaced by the next
+// one; the backup made at exit or before "New" stays for good.
+#pragma once
+
+#include <string>
+
+struct NodeHeader;
+class Collections;
+
+// Writes the samples (their list head) as a CxF version 2 file at `path`, through a temporary
+// file renamed over the target when complete: 1 written, 0 not (the old file then stays).
+using SamplesWriter = int (*)(const std::string& path, NodeHeader* samples);
+
+// The CxF version 2 writer (cxf2_save with the options in force).
+SamplesWriter cxf_samples_writer();
+
+class SamplesBackup {
+public:
+    // Backs up the samples of `collections`; `writer` null: cxf_samples_writer(); `data_folder`
+    // empty: data_folder().
+    SamplesBackup(Collections& collections, SamplesWriter writer = nullptr, std::string data_folder = {});
+
+    // Backs up the samples when the document is modified and clears the modified flag. The new
+    // file is complete before the previous backup of this run is deleted, so a failed or
+    // interrupted backup leaves the previous one whole. With `final` (exit, "New") the file's name
+    // is forgotten so that it stays. False when nothing needed writing or the write failed (logged).
+    bool run(bool final);
+
+    // The backup this run would replace next, or empty.
+    const std::string& last_file() const { return last_file_; }
+
+    // The file name for a local time: "%Y-%m-%d_%H-%M-%S.cxf" in "<data folder>/backup".
+    std::string file_for(long long unix_time) const;
+
+private:
+    Collections& collections_;
+    SamplesWriter writer_;
+    std::string folder_;
+    std::string last_file_;
+};

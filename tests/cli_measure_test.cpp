@@ -1,0 +1,106 @@
+// tintrack-cli measure, run as scripts run it: its arguments, a driver that does not load, and
+// readings into a new and an existing CxF file, and a failed reading.
+#include "cli_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string out_file()
+{
+    return ::testing::TempDir() + "cli-measure-" + std::to_string(::getpid()) + ".cxf";
+}
+
+// Without a controlling terminal, as under cron or a CI runner.
+CliRun measure(const std::string& args)
+{
+    return run_shell("setsid -w " + cli_program() + " measure " + args);
+}
+
+TEST(CliMeasure, HelpNamesEveryOption)
+{
+    const CliRun r = measure("--help");
+    EXPECT_EQ(r.exit_code, 0);
+    for (const char* option : {"--driver", "--port", "--as", "--average", "--period", "--name", "--calibrate", "--yes",
+                               "OUT.cxf"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST(CliMeasure, BadArgumentsExitWithTwo)
+{
+    const std::string out = shell_quoted(out_file());
+    const struct {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"", "OUT.cxf is missing"},
+        {"--average 0 " + out, "--average takes a whole number 1..100"},
+        {"--average 101 " + out, "--average takes a whole number 1..100"},
+        {"--period -1 " + out, "--period takes a whole number 0..600"},
+        {"--period 2x " + out, "--period takes a whole number 0..600"},
+        {"--as plate " + out, "--as takes 'standard' or 'sample'"},
+        {"--name '' " + out, "--name takes 1 to 255 characters"},
+        {out + " " + out, "one output file only"},
+        {"--colour " + out, "unknown option '--colour'"},
+        {"--calibrate " + out, "calibrating needs a terminal or --yes"},
+        {out + " --driver", "--driver needs a value"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = measure(c.args);
+        EXPECT_EQ(r.exit_code, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+    }
+    EXPECT_FALSE(fs::exists(out_file()));
+}
+
+TEST(CliMeasure, ADriverThatDoesNotLoadExitsWithTwo)
+{
+    const std::string missing = ::testing::TempDir() + "no-such-driver.drv";
+    const CliRun r = measure("--driver " + shell_quoted(missing) + " " + shell_quoted(out_file()));
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("does not load"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out_file()));
+}
+
+// Two runs into one file: the first creates it, the second adds its result to what is there.
+TEST(CliMeasure, ReadingsGoIntoTheFileWithoutLosingWhatIsThere)
+{
+    const std::string out = out_file();
+    fs::remove(out);
+    const CliRun first = measure("--driver simulator.drv --yes --average 2 --name First " + shell_quoted(out));
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    const std::vector<std::string> lines = split(first.out);
+    ASSERT_EQ(lines.size(), 4u) << first.out;  // the average and two readings of the instrument's geometry
+    EXPECT_EQ(lines[0], "name\tkind\tspectrum\tgeometry\treadings\tL\ta\tb");
+    EXPECT_EQ(lines[1].rfind("First\tsample\tAverage ", 0), 0u) << lines[1];
+    EXPECT_TRUE(fs::exists(out));
+
+    const CliRun second = measure("--driver simulator.drv --yes --as standard --name Second " + shell_quoted(out));
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_EQ(split(second.out).size(), 2u) << second.out;
+    const CliRun list = run_shell(cli_program() + " list " + shell_quoted(out));
+    EXPECT_NE(list.out.find("First"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("Second"), std::string::npos) << list.out;
+    fs::remove(out);
+}
+
+// A failing reading exits with 1 and writes nothing new.
+TEST(CliMeasure, AFailedReadingExitsWithOne)
+{
+    const std::string out = out_file();
+    fs::remove(out);
+    const CliRun r = run_shell("TT_SIM_READING_ERROR='-7:lamp failure' setsid -w " + cli_program() +
+                               " measure --driver simulator.drv --yes " + shell_quoted(out));
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("lamp failure"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+} // namespace
