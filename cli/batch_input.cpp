@@ -9,6 +9,7 @@
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
+#include "colour/weighting.h"
 #include "exchange/exchange_files.h"
 #include "exchange/reflectance_csv.h"
 #include "measure/grid.h"
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <unistd.h>
 
@@ -25,7 +27,8 @@ const char* const kBatchOptionsUsage =
     "  --standard NAME       the standard (default: the first spectrum of the file)\n"
     "  --illuminant NAME     illuminant by its name (default CIE_D65)\n"
     "  --observer NAME       CIE1931 (2 degrees) or CIE1964 (10 degrees, default)\n"
-    "  --illuminant-dir DIR  folder of the *.ill files (default: the program folder)\n";
+    "  --illuminant-dir DIR  folder of the *.ill files (default: the program folder)\n"
+    "  --weighting MODE      sum (default), e308-table5 or e308-table6 (ASTM E308 weighting factors)\n";
 
 int batch_option(const char* command, int argc, char** argv, int& i, BatchOptions& opt)
 {
@@ -34,6 +37,7 @@ int batch_option(const char* command, int argc, char** argv, int& i, BatchOption
                           : !std::strcmp(arg, "--illuminant")     ? &opt.illuminant
                           : !std::strcmp(arg, "--observer")       ? &opt.observer
                           : !std::strcmp(arg, "--illuminant-dir") ? &opt.illuminant_dir
+                          : !std::strcmp(arg, "--weighting")      ? &opt.weighting
                                                                   : nullptr;
     if (!target)
         return 0;
@@ -50,6 +54,16 @@ bool batch_start(const char* command, const BatchOptions& opt)
     const std::string observer_name = opt.observer.empty() ? settings().observer_name : opt.observer;
     const std::string illuminant_name = opt.illuminant.empty() ? settings().illuminant_name : opt.illuminant;
     const std::string dir = opt.illuminant_dir.empty() ? program_folder() : opt.illuminant_dir;
+    if (!opt.weighting.empty()) {
+        const std::optional<Weighting> w = weighting_from_option_name(opt.weighting);
+        if (!w) {
+            std::fprintf(stderr, "tintrack-cli %s: --weighting is sum, e308-table5 or e308-table6, not '%s'\n",
+                         command, tsv_escape(opt.weighting).c_str());
+            return false;
+        }
+        // The batch commands compute under the current conditions, which read the setting.
+        settings().weighting = static_cast<int32_t>(*w);
+    }
     core_start({.illuminant_folder = dir});
     Observer* observer = observer_by_name(observer_name.c_str());
     if (!observer) {

@@ -11,6 +11,7 @@ struct BatchOptions {
     std::string illuminant;      // --illuminant (default: the "Illuminant name" setting)
     std::string observer;        // --observer (default: the "Observer name" setting)
     std::string illuminant_dir;  // --illuminant-dir (default: the program folder)
+    std::string weighting;       // --weighting sum|e308-table5|e308-table6 (default: the "Weighting" setting)
 };
 
 // Parses the option shared by the batch commands at argv[i] (advancing i past its value). Returns

@@ -176,6 +176,14 @@ TEST_F(CliValues, CheckReadsTheProgramsOwnCxfFiles)
         EXPECT_EQ(a[1], b[1]);          // its standard
         EXPECT_EQ(a.back(), b.back());  // the verdict
     }
+    // Under the ASTM E308 weighting the same file still reads and judges; a mode it does not know is refused.
+    const CliRun e308 = cli("check --weighting e308-table6 " + file("batch.cxf"));
+    EXPECT_EQ(e308.exit_code, 1) << e308.err;
+    ASSERT_EQ(split(e308.out).size(), 3u);
+    EXPECT_NE(split(split(e308.out)[1], '\t')[2], split(cxf_lines[1], '\t')[2]);  // dE*ab differs by mode
+    const CliRun bad_mode = cli("check --weighting table7 " + file("batch.cxf"));
+    EXPECT_EQ(bad_mode.exit_code, 2);
+    EXPECT_NE(bad_mode.err.find("table7"), std::string::npos) << bad_mode.err;
     const CliRun missing = cli("check " + file("absent.cxf"));
     EXPECT_EQ(missing.exit_code, 2);
     EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
