@@ -114,6 +114,23 @@ TEST_F(ValuesReport, OneLinePerValueAndOneLinePerSpectrum)
                                                  "line:Std(R1):\t" + Ls + "\t", "break:1"}));
 }
 
+TEST_F(ValuesReport, SaysWhenTheValuesFollowTheE308Weighting)
+{
+    in_.standard = s();
+    in_.sample = t();
+    Recorded plain;
+    ASSERT_EQ(values_report(in_, recorder(plain)), 1);
+    EXPECT_EQ(plain.calls.front(), "line:Standard:\tSmp (R1) ");  // the plain sum adds no line
+
+    in_.values.cc.weighting = Weighting::E308Table6;
+    Recorded e308;
+    ASSERT_EQ(values_report(in_, recorder(e308)), 1);
+    ASSERT_GE(e308.calls.size(), 2u);
+    EXPECT_EQ(e308.calls[0], "line:Weighting:\tASTM E308 Table 6");
+    EXPECT_EQ(e308.calls[1], "break:1");
+    EXPECT_EQ(std::vector<std::string>(e308.calls.begin() + 2, e308.calls.end()).size(), plain.calls.size());
+}
+
 TEST_F(ValuesReport, TextExportWritesUtf8)
 {
     const std::string home = make_test_home("tintrack-report");

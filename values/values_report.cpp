@@ -111,6 +111,15 @@ int values_report(const ReportInput& input, const ReportCallbacks& out)
 
     const ValueOrder order = value_order_map();
 
+    // Values computed with the ASTM E308 weighting factors say so first; the plain sum, the
+    // default, adds no line.
+    if (cc.weighting != Weighting::Sum) {
+        Line line;
+        line.add(u"Weighting:\t");
+        line.add(cc.weighting == Weighting::E308Table5 ? u"ASTM E308 Table 5" : u"ASTM E308 Table 6");
+        line.emit(out, 1);
+    }
+
     // Heading lines: the descriptive items of the pair.
     for (int index : order) {
         if (index < 0)
