@@ -3,7 +3,7 @@
 
 #include "base/encoding.h"
 #include "base/log.h"
-#include "collections/spectra_text.h"
+#include "collections/clipboard_table.h"
 #include "measure/grid.h"
 
 #include <vector>
@@ -62,5 +62,5 @@ std::u16string Collections::clipboard_text(const SpectrumRecord& clicked) const
     if (!clicked.header.selected)
         columns.push_back(&clicked);
     const Measurement* owner = clicked.header.owner;
-    return spectra_text(owner ? grid_of(*owner) : WavelengthGrid{}, columns);
+    return clipboard_table(owner ? grid_of(*owner) : WavelengthGrid{}, columns);
 }

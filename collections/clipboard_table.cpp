@@ -1,4 +1,4 @@
-#include "collections/spectra_text.h"
+#include "collections/clipboard_table.h"
 
 #include "base/log.h"
 #include "base/number_text.h"
@@ -21,7 +21,7 @@ void append_percent(std::u16string& out, double value)
 
 } // namespace
 
-std::u16string spectra_text(const WavelengthGrid& grid, std::span<const SpectrumRecord* const> columns)
+std::u16string clipboard_table(const WavelengthGrid& grid, std::span<const SpectrumRecord* const> columns)
 {
     std::u16string text = u"λ,нм;R,%\r\n";
     const int n = grid.valid_points();
