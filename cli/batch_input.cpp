@@ -4,6 +4,7 @@
 #include "base/encoding.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "cli/csv_input.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
 #include "colour/colour_selections.h"
@@ -92,17 +93,9 @@ namespace {
 
 bool load_reflectance_csv(const char* command, const BatchOptions& opt)
 {
-    const ReflectanceCsv table = reflectance_csv_read(opt.file);
-    if (table.error != ReflectanceCsvError::None) {
-        if (table.error == ReflectanceCsvError::CannotOpen || table.error == ReflectanceCsvError::NotAFile ||
-            table.error == ReflectanceCsvError::TooLarge)
-            std::fprintf(stderr, "tintrack-cli %s: %s\n", command, table.message.c_str());
-        else if (table.error_line > 0)
-            std::fprintf(stderr, "%s:%d: %s\n", tsv_escape(opt.file).c_str(), table.error_line, table.message.c_str());
-        else
-            std::fprintf(stderr, "%s: %s\n", tsv_escape(opt.file).c_str(), table.message.c_str());
+    ReflectanceCsv table;
+    if (!read_spectra_csv(command, opt.file, table))
         return false;
-    }
     size_t standard_column = 0;
     if (!opt.standard.empty()) {
         standard_column = std::find(table.names.begin(), table.names.end(), opt.standard) - table.names.begin();

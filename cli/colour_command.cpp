@@ -1,6 +1,7 @@
 // tintrack-cli colour: the 23 colour values (CIELab, LCh, XYZ with white, xyY, DIN99, Hunter Lab)
 // of every spectrum in a CSV file, under one illuminant and observer.
 #include "cli/commands.h"
+#include "cli/csv_input.h"
 
 #include "app/core_start.h"
 #include "base/paths.h"
@@ -81,29 +82,6 @@ struct Options {
     bool percent = false;
     bool verbose = false;
 };
-
-// Reads the CSV; on failure prints why to stderr and returns false.
-bool read_table(const std::string& path, ReflectanceCsv& table)
-{
-    table = reflectance_csv_read(path);
-    switch (table.error) {
-    case ReflectanceCsvError::None:
-        return true;
-    case ReflectanceCsvError::CannotOpen:
-    case ReflectanceCsvError::NotAFile:
-    case ReflectanceCsvError::TooLarge:
-        // The message names the file.
-        std::fprintf(stderr, "tintrack-cli colour: %s\n", tsv_escape(table.message).c_str());
-        return false;
-    default:
-        if (table.error_line > 0)
-            std::fprintf(stderr, "%s:%d: %s\n", tsv_escape(path).c_str(), table.error_line,
-                         tsv_escape(table.message).c_str());
-        else
-            std::fprintf(stderr, "%s: %s\n", tsv_escape(path).c_str(), tsv_escape(table.message).c_str());
-        return false;
-    }
-}
 
 // Returns kExitOk when the options are complete, otherwise the exit code (help or bad arguments).
 int parse_options(int argc, char** argv, Options& opt, bool& help)
@@ -274,7 +252,7 @@ int cli_colour(int argc, char** argv)
         return rc;
     }
     ReflectanceCsv table;
-    if (!read_table(opt.file, table))
+    if (!read_spectra_csv("colour", opt.file, table))
         return kExitBadArguments;
     ColourConditions cc;
     if (!choose_conditions(opt, cc)) {

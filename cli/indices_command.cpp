@@ -2,6 +2,7 @@
 // every spectrum in a CSV file and, against a standard spectrum of the same file, the strength,
 // relative density, metamerism, RMSD and colour-fastness values.
 #include "cli/commands.h"
+#include "cli/csv_input.h"
 #include "cli/tsv_output.h"
 
 #include "app/core_start.h"
@@ -159,25 +160,6 @@ constexpr PairValue kPairValues[] = {
     {"ISO_105_A04_dEGS", [](Rec s, Rec t, Cc) { return iso105_a04_delta_e(s, t); }},
     {"ISO_105_A04_SSR", [](Rec s, Rec t, Cc) { return iso105_a04_grade(s, t); }},
 };
-
-// Reads the CSV; on failure prints why to stderr and returns false.
-bool read_table(const std::string& path, ReflectanceCsv& table)
-{
-    table = reflectance_csv_read(path);
-    switch (table.error) {
-    case ReflectanceCsvError::None:
-        return true;
-    case ReflectanceCsvError::CannotOpen:
-        std::fprintf(stderr, "tintrack-cli indices: %s\n", table.message.c_str());
-        return false;
-    default:
-        if (table.error_line > 0)
-            std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), table.error_line, table.message.c_str());
-        else
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), table.message.c_str());
-        return false;
-    }
-}
 
 // Returns kExitOk when the options are complete, otherwise the exit code (help or bad arguments).
 int parse_options(int argc, char** argv, Options& opt, bool& help)
@@ -379,7 +361,7 @@ int cli_indices(int argc, char** argv)
         return rc;
     }
     ReflectanceCsv table;
-    if (!read_table(opt.file, table))
+    if (!read_spectra_csv("indices", opt.file, table))
         return kExitBadArguments;
     ColourConditions cc;
     int rc = kExitBadArguments;
