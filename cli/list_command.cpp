@@ -5,6 +5,7 @@
 #include "base/encoding.h"
 #include "base/log.h"
 #include "collections/collections.h"
+#include "exchange/cxf_vocabulary.h"
 #include "exchange/exchange_files.h"
 #include "measure/grid.h"
 
@@ -29,8 +30,12 @@ void usage(FILE* out)
                  "  sample<TAB>name<TAB>spectra<TAB>first-last/step<TAB>linked standard (or empty)\n"
                  "followed by one line per spectrum of that measurement:\n"
                  "  <TAB>spectrum<TAB>name<TAB>points<TAB>type<TAB>geometry<TAB>filter\n"
-                 "with the numeric condition codes. What the reader drops or cannot use is reported on\n"
-                 "stderr. Exit code 2 when FILE cannot be read.\n"
+                 "with the numeric condition codes, and, when the file states how its colour values were\n"
+                 "computed (CxF 3 TristimulusSpec), a line before the spectra:\n"
+                 "  <TAB>method<TAB>E308_Table5|E308_Table6|E308_1nm|unknown\n"
+                 "Colour values are always computed with the Weighting setting, whatever a file states.\n"
+                 "What the reader drops or cannot use is reported on stderr. Exit code 2 when FILE cannot\n"
+                 "be read.\n"
                  "\n"
                  "  --help  this text\n");
 }
@@ -52,6 +57,8 @@ void print_measurement(const Measurement& m)
     if (!standard)
         std::printf("\t%s", m.linked_standard ? field(name_view(m.linked_standard->header.name)).c_str() : "");
     std::printf("\n");
+    if (const TristimulusMethod stated = collections().stated_method(m); stated != TristimulusMethod::Unstated)
+        std::printf("\tmethod\t%s\n", std::string(cxf3_method_text(stated)).c_str());
     for (int i = 0; i < spectra; ++i) {
         const SpectrumRecord& s = *m.spectra[i];
         std::printf("\tspectrum\t%s\t%d\t%d\t%d\t%d\n", field(name_view(s.header.name)).c_str(), stored_points(s),

@@ -101,6 +101,18 @@ uintptr_t Collections::announce_added(const NodeHeader& node, const ItemPlace& p
 
 // ---- the tree ------------------------------------------------------------------------------
 
+TristimulusMethod Collections::stated_method(const Measurement& m) const
+{
+    const auto it = places_.find(&m);
+    return it == places_.end() ? TristimulusMethod::Unstated : it->second.stated;
+}
+
+void Collections::set_stated_method(const Measurement& m, TristimulusMethod method)
+{
+    if (const auto it = places_.find(&m); it != places_.end())
+        it->second.stated = method;
+}
+
 const NodeHeader* Collections::parent_of(const Measurement& m) const
 {
     const auto it = places_.find(&m);

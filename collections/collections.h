@@ -8,6 +8,7 @@
 
 #include "collections/collections_observer.h"
 #include "collections/node_list.h"
+#include "colour/weighting.h"
 #include "measure/measurement.h"
 
 #include <cstdint>
@@ -78,6 +79,11 @@ public:
     // "New": deletes every measurement and the colorants database, recreates the roots, clears the
     // current spectra and the modified flag. The final backup of the samples is the caller's.
     void clear_all();
+
+    // The tristimulus method the file a measurement was read from states for its values (Unstated
+    // when none was read); kept for the operator, while values always follow the "Weighting" setting.
+    TristimulusMethod stated_method(const Measurement& m) const;
+    void set_stated_method(const Measurement& m, TristimulusMethod method);
 
     // ---- links and moves ---------------------------------------------------------------------
     // "Привязать к эталону": links the current sample's measurement to the current standard's, or
@@ -178,6 +184,7 @@ private:
                             // for the standards also their order in the list
         bool nested;        // a sample whose item sits under its linked standard
         bool standard;
+        TristimulusMethod stated = TristimulusMethod::Unstated;
     };
 
     void init_roots();

@@ -20,6 +20,10 @@ constexpr Weighting weighting_from_code(int32_t code)
     return code == 1 ? Weighting::E308Table5 : code == 2 ? Weighting::E308Table6 : Weighting::Sum;
 }
 
+// The method an exchange file states for its tristimulus values; files state the E308 tables
+// or a method they do not name.
+enum class TristimulusMethod : uint8_t { Unstated, E308Table5, E308Table6, E308OneNm, Unknown };
+
 // Command-line names: "sum", "e308-table5", "e308-table6".
 constexpr const char* weighting_option_name(Weighting w)
 {

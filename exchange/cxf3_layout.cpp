@@ -25,6 +25,7 @@ enum class Element : uint8_t {
     ObjectCollection, Object, CreationDate, Comment, ColorValues, ReflectanceSpectrum,
     ColorSpecification, WavelengthRange, GeometryChoice, SphereGeometry, SingleAngle, IlluminationAngle,
     UnknownGeometry, Device, Manufacturer, Model, SerialNumber, DeviceFilter, DeviceIllumination,
+    TristimulusSpec, Method,
     Count
 };
 
@@ -50,6 +51,8 @@ Element element_of(std::string_view name)
         {"SerialNumber", Element::SerialNumber},
         {"DeviceFilter", Element::DeviceFilter},
         {"DeviceIllumination", Element::DeviceIllumination},
+        {"TristimulusSpec", Element::TristimulusSpec},
+        {"Method", Element::Method},
     };
     const auto it = kElements.find(name);
     return it == kElements.end() ? Element::Unknown : it->second;
@@ -61,6 +64,7 @@ bool text_used(Element e)
     case Element::CreationDate: case Element::Comment: case Element::SphereGeometry:
     case Element::IlluminationAngle: case Element::UnknownGeometry: case Element::Manufacturer:
     case Element::Model: case Element::SerialNumber: case Element::DeviceFilter: case Element::DeviceIllumination:
+    case Element::Method:
         return true;
     default:
         return false;
@@ -108,6 +112,7 @@ struct Specification {
     std::string geometry_text;
     int32_t filter = TT_FILTER_NONE;
     std::string manufacturer, model, serial_number;
+    TristimulusMethod method = TristimulusMethod::Unstated;  // `TristimulusSpec/Method`
 };
 
 class Cxf3Layout : public CxfLayout {
@@ -279,6 +284,10 @@ private:
                     spec_.filter = filter;
             }
             break;
+        case Element::Method:
+            if (in_spec && stack_.parent() == Element::TristimulusSpec)
+                spec_.method = cxf3_method(trim(text));
+            break;
         case Element::DeviceIllumination:
             if (in_spec) {
                 const int32_t filter = cxf3_filter_from_illumination(trim(text));
@@ -345,6 +354,8 @@ private:
             copy_utf8_to_field(m.model, spec.model);
         if (!spec.serial_number.empty())
             copy_bytes_to_field(m.serial_number, spec.serial_number);
+        if (spec.method != TristimulusMethod::Unstated)
+            import_.collections().set_stated_method(m, spec.method);
         set_grid_from_range(spec, m, stored_points(s));
     }
 

@@ -2,6 +2,8 @@
 
 #include "base/fixed_text.h"
 #include "collections/collections.h"
+#include "colour/illuminant.h"
+#include "colour/observer.h"
 #include "exchange/cxf_date.h"
 #include "exchange/cxf_text.h"
 #include "exchange/cxf_vocabulary.h"
@@ -153,6 +155,7 @@ private:
         out_ += "      <ColorSpecification Id=\"";
         out_ += k.text;
         out_ += "\">\n";
+        tristimulus_spec();
         out_ += "        <MeasurementSpec>\n";
         out_ += "          <MeasurementType>Spectrum_Reflectance</MeasurementType>\n";
         out_ += "          <GeometryChoice>\n";
@@ -207,6 +210,26 @@ private:
         out_ += "          </Device>\n";
         out_ += "        </MeasurementSpec>\n";
         out_ += "      </ColorSpecification>\n";
+    }
+
+    // The illuminant, observer and method the program computes colour values with, so that a
+    // reader of the file computes the same values from its spectra.
+    void tristimulus_spec()
+    {
+        const ColourConditions& cc = options_.conditions;
+        if (!cc.illuminant || !cc.observer)
+            return;
+        out_ += "        <TristimulusSpec>\n";
+        out_ += "          <Illuminant>";
+        out_ += cxf3_illuminant_text(text_view(cc.illuminant->short_name));
+        out_ += "</Illuminant>\n";
+        out_ += "          <Observer>";
+        out_ += cxf3_observer_text(cc.observer->field_angle);
+        out_ += "</Observer>\n";
+        out_ += "          <Method>";
+        out_ += cxf3_method_text(cxf3_method_of(cc.weighting));
+        out_ += "</Method>\n";
+        out_ += "        </TristimulusSpec>\n";
     }
 
     const CxfWriteOptions& options_;

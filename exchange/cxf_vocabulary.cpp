@@ -193,3 +193,63 @@ std::string cxf3_geometry_key(int32_t geometry, double angle, std::string_view t
     default: return "UNK";
     }
 }
+
+namespace {
+
+struct MethodName {
+    TristimulusMethod method;
+    std::string_view text;
+};
+constexpr MethodName kMethods[] = {
+    {TristimulusMethod::E308Table5, "E308_Table5"},
+    {TristimulusMethod::E308Table6, "E308_Table6"},
+    {TristimulusMethod::E308OneNm, "E308_1nm"},
+    {TristimulusMethod::Unknown, "unknown"},
+};
+
+// The illuminants CxF 3 names; any other is "Custom".
+constexpr std::string_view kCxf3Illuminants[] = {
+    "A", "B", "C", "D50", "D55", "D60", "D65", "D75", "E", "F2", "F3", "F7", "F9", "F10", "F11", "F12",
+    "9300", "TL84", "TL83", "UL30", "UL35", "UL50",
+};
+
+} // namespace
+
+std::string_view cxf3_method_text(TristimulusMethod method)
+{
+    for (const MethodName& row : kMethods)
+        if (row.method == method)
+            return row.text;
+    return {};
+}
+
+TristimulusMethod cxf3_method(std::string_view text)
+{
+    for (const MethodName& row : kMethods)
+        if (row.text == text)
+            return row.method;
+    return TristimulusMethod::Unknown;
+}
+
+TristimulusMethod cxf3_method_of(Weighting weighting)
+{
+    switch (weighting) {
+    case Weighting::E308Table5: return TristimulusMethod::E308Table5;
+    case Weighting::E308Table6: return TristimulusMethod::E308Table6;
+    case Weighting::Sum: break;
+    }
+    return TristimulusMethod::Unknown;
+}
+
+std::string_view cxf3_illuminant_text(std::string_view short_name)
+{
+    for (std::string_view name : kCxf3Illuminants)
+        if (name == short_name)
+            return name;
+    return "Custom";
+}
+
+std::string_view cxf3_observer_text(int field_angle)
+{
+    return field_angle == 2 ? "2_Degree" : field_angle == 10 ? "10_Degree" : "Custom_CMF";
+}

@@ -3,6 +3,7 @@
 // whatever a writer puts into a file reads back through the same row.
 #pragma once
 
+#include "colour/weighting.h"
 #include "measure/records.h"
 
 #include <cstdint>
@@ -80,6 +81,18 @@ int32_t cxf3_sphere_geometry(std::string_view text);
 // The geometry part of a condition key: "SPIN", "SPEX", the angle as "%.0f", the geometry text,
 // "All", or "UNK".
 std::string cxf3_geometry_key(int32_t geometry, double angle, std::string_view text);
+
+// `TristimulusSpec` of CxF 3: the `Method` text of a stated method ("E308_Table5", "E308_Table6",
+// "E308_1nm", "unknown"; empty for Unstated) and the method a text names (other text: Unknown).
+std::string_view cxf3_method_text(TristimulusMethod method);
+TristimulusMethod cxf3_method(std::string_view text);
+// The method the writer states for values under a weighting; the plain sum is none of the E308
+// methods, so it is "unknown".
+TristimulusMethod cxf3_method_of(Weighting weighting);
+// The `Illuminant` text of an illuminant's short name ("D65"), "Custom" for names CxF 3 does not
+// list; the `Observer` text of a field angle ("2_Degree", "10_Degree", else "Custom_CMF").
+std::string_view cxf3_illuminant_text(std::string_view short_name);
+std::string_view cxf3_observer_text(int field_angle);
 
 // The CxF namespaces, compared exactly.
 inline constexpr std::string_view kCxf3Namespace = "http://colorexchangeformat.com/CxF3-core";

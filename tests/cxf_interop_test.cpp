@@ -3,6 +3,7 @@
 #include "cxf_fixture.h"
 
 #include "exchange/cxf2_writer.h"
+#include "collections/collections.h"
 #include "exchange/cxf3_writer.h"
 #include "exchange/exchange_files.h"
 
@@ -64,6 +65,7 @@ TEST_F(CxfSharedFiles, XriteTargetGivesItsStandardsWithEverySpectralValue)
         EXPECT_EQ(s.angle, 45.0);
         EXPECT_EQ(s.filter, TT_FILTER_NONE);
         EXPECT_EQ(s.spectrum_type, TT_SPECTRUM_REFLECTANCE);
+        EXPECT_EQ(collections().stated_method(m), TristimulusMethod::E308Table5);
         ASSERT_EQ(s.point_count, 31);
         for (int i = 0; i < 31; ++i)
             EXPECT_EQ(s.values[i], expected[k][static_cast<size_t>(i)]) << i;

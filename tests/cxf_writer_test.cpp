@@ -10,6 +10,7 @@
 #include "exchange/cxf2_writer.h"
 #include "exchange/cxf3_writer.h"
 #include "exchange/cxf_text.h"
+#include "exchange/cxf_vocabulary.h"
 #include "exchange/exchange_files.h"
 #include "recipe/recipe.h"
 
@@ -505,6 +506,49 @@ TEST_F(CxfWriterTest, CielabColourSpaceFollowsEachSpectrumWhenAsked)
     EXPECT_EQ(standards()[0]->spectrum_count, 1);
     o.conditions.illuminant = nullptr;
     EXPECT_EQ(cxf2_document("f.cxf", nullptr, o).text.find("ColorSpaceCIELab"), std::string::npos);
+}
+
+// The CxF 3 writer states the illuminant, observer and method of the program's colour values;
+// the reader keeps a stated method with the measurement, values still follow the setting.
+TEST_F(CxfWriterTest, Cxf3StatesTheTristimulusMethodOfTheWeighting)
+{
+    ScopedColourState colour(true);
+    add(MeasurementKind::Standard, "S", {400, 700, 10}, {std::vector<double>(31, 0.5)});
+    const struct {
+        Weighting weighting;
+        const char* method;
+        TristimulusMethod read_back;
+    } cases[] = {
+        {Weighting::Sum, "unknown", TristimulusMethod::Unknown},
+        {Weighting::E308Table5, "E308_Table5", TristimulusMethod::E308Table5},
+        {Weighting::E308Table6, "E308_Table6", TristimulusMethod::E308Table6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        CxfWriteOptions o = options();
+        o.conditions = current_colour_conditions();
+        ASSERT_TRUE(o.conditions.illuminant && o.conditions.observer);
+        o.conditions.weighting = c.weighting;
+        const std::string text = cxf3_document(nullptr, o).text;
+        const std::string spec = std::string("        <TristimulusSpec>\n          <Illuminant>") +
+                                 std::string(cxf3_illuminant_text(o.conditions.illuminant->short_name)) +
+                                 "</Illuminant>\n          <Observer>" +
+                                 std::to_string(o.conditions.observer->field_angle) +
+                                 "_Degree</Observer>\n          <Method>" + c.method +
+                                 "</Method>\n        </TristimulusSpec>\n        <MeasurementSpec>\n";
+        EXPECT_NE(text.find(spec), std::string::npos) << text;
+
+        collections().reset();
+        ASSERT_EQ(read(text), 0);
+        ASSERT_EQ(standards().size(), 1u);
+        EXPECT_EQ(collections().stated_method(*standards()[0]), c.read_back);
+    }
+    // Names CxF 3 does not list are written as its custom ones.
+    EXPECT_EQ(cxf3_illuminant_text("D65"), "D65");
+    EXPECT_EQ(cxf3_illuminant_text("LED-B3"), "Custom");
+    EXPECT_EQ(cxf3_observer_text(5), "Custom_CMF");
+    EXPECT_EQ(cxf3_method("E308_1nm"), TristimulusMethod::E308OneNm);
+    EXPECT_EQ(cxf3_method("Simpson"), TristimulusMethod::Unknown);
 }
 
 const char* const kVersion3Document = R"(<?xml version="1.0" encoding="UTF-8"?>
