@@ -9,6 +9,7 @@
 #include "display/recipe_list.h"
 #include "process_state.h"
 #include "recipe/colorant_db.h"
+#include "recipe/recipe.h"
 #include "value_fixture.h"
 
 #include <gtest/gtest.h>
@@ -340,7 +341,8 @@ TEST_F(RecipeListTest, BothOrientationsAndCopy)
 
     // In percent of weight, copied with the user's separator; labels keep theirs.
     const RecipeScale percent{.unit = 1};
-    const std::string text = u8(recipe_list_copy_text(recipe_list_table({r2}, percent, 1), u','));
+    const std::vector<Recipe*> second{r2};
+    const std::string text = u8(recipe_list_copy_text(recipe_list_table(second, percent, 1), u','));
     EXPECT_EQ(text, "Колорант\tIvory (Recipe 2)\r\nOchre\t50,000000\r\nWhite\t50,000000\r\nΔE\t1,00\r\n");
     EXPECT_EQ(u8(recipe_list_copy_text(recipe_list_table({}, fraction, 1), u',')), "Колорант\r\nΔE\r\n");
 }

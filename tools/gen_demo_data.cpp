@@ -116,7 +116,10 @@ const std::vector<Colour>& colours()
     static const std::vector<Colour> kColours = {
         {"Signal red enamel R-3020", "Alkyd enamel, gloss 85 GU", 1.0,
          {0.045, {{598, 11, 0.74}}, {{405, 18, 0.025}}},
-         {{"batch 2401", 1.0, 1.0, 0.002}, {"batch 2402", 1.12, 3.0, 0.0}, {"batch 2403", 0.97, -1.0, 0.004}},
+         {{"batch 2401", 1.0, 1.0, 0.002},
+          {"batch 2402", 1.12, 3.0, 0.0},
+          {"batch 2403", 0.97, -1.0, 0.004},
+          {"batch 2404", 1.01, -0.5, 0.0}},
          {{"White TiO2", 0.040}, {"Red oxide", 0.180}, {"Organic red PR254", 0.780}}, 0.35},
         {"Traffic blue enamel B-5017", "Alkyd enamel, gloss 80 GU", 1.0,
          {0.045, {{705, 14, 0.32}}, {{455, 32, 0.27}}},

@@ -30,6 +30,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(table_);
         table_->setShowGrid(true);
+        table_->setWordWrap(false);
         table_->setSelectionBehavior(QAbstractItemView::SelectRows);
         table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
         table_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -51,7 +51,8 @@ protected:
         p.setFont(font_);
         const QFontMetrics fm(font_);
         const int h = fm.height();
-        const int pitch = std::max(1, qc_row_pitch(h));
+        // The fitted font's real line height may exceed the proportional one: never run off the window.
+        const int pitch = std::max(1, std::min(qc_row_pitch(h), height() / rows));
         int caption_width = 0;
         for (const QcRow& r : content.rows)
             caption_width = std::max(caption_width, fm.horizontalAdvance(QString::fromStdU16String(r.caption)));
