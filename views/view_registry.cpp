@@ -1,4 +1,5 @@
 #include "views/view_registry.h"
+#include "views/values_views.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +7,13 @@
 namespace {
 
 // One row per view; a view's file adds its row here.
-constexpr std::array<ViewEntry, 0> kViews{};
+constexpr auto kViews = std::to_array<ViewEntry>({
+    {ViewKind::Visual, create_patches_view},
+    {ViewKind::Qc, create_qc_view},
+    {ViewKind::Measurements, create_measurements_view},
+    {ViewKind::Recipes, create_recipe_list_view},
+    {ViewKind::Log, create_log_view},
+});
 
 }  // namespace
 
