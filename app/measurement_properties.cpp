@@ -21,55 +21,55 @@ constexpr std::array<ControlDescription, 43> kControls{{
     {u"combobox", u"", kMpPresets, 10, 34, 140, 80, kCtlDropDownList, 0},
 
     {u"button", u"Прибор", -1, 4, 58, 152, 90, kCtlGroupBox, 0},
-    {u"static", u"Производитель", -1, 10, 72, 58, 8, 0, 0},
-    {u"edit", u"", kMpManufacturer, 70, 70, 80, 12, kShown, kEdge},
-    {u"static", u"Модель", -1, 10, 86, 58, 8, 0, 0},
-    {u"edit", u"", kMpModel, 70, 84, 80, 12, kShown, kEdge},
-    {u"static", u"S/N прибора", -1, 10, 100, 58, 8, 0, 0},
-    {u"edit", u"", kMpSerial, 70, 98, 80, 12, kShown, kEdge},
-    {u"static", u"S/N эталона", -1, 10, 114, 58, 8, 0, 0},
-    {u"edit", u"", kMpReferenceSerial, 70, 112, 80, 12, kShown, kEdge},
-    {u"static", u"Версия ПО.", -1, 10, 128, 58, 8, 0, 0},
-    {u"edit", u"", kMpSoftware, 70, 126, 80, 12, kShown, kEdge},
+    {u"static", u"Производитель", -1, 10, 72, 66, 8, 0, 0},
+    {u"edit", u"", kMpManufacturer, 78, 70, 72, 12, kShown, kEdge},
+    {u"static", u"Модель", -1, 10, 86, 66, 8, 0, 0},
+    {u"edit", u"", kMpModel, 78, 84, 72, 12, kShown, kEdge},
+    {u"static", u"S/N прибора", -1, 10, 100, 66, 8, 0, 0},
+    {u"edit", u"", kMpSerial, 78, 98, 72, 12, kShown, kEdge},
+    {u"static", u"S/N эталона", -1, 10, 114, 66, 8, 0, 0},
+    {u"edit", u"", kMpReferenceSerial, 78, 112, 72, 12, kShown, kEdge},
+    {u"static", u"Версия ПО.", -1, 10, 128, 66, 8, 0, 0},
+    {u"edit", u"", kMpSoftware, 78, 126, 72, 12, kShown, kEdge},
 
     {u"button", u"Спектр", -1, 4, 152, 152, 62, kCtlGroupBox, 0},
-    {u"static", u"Min, нм", -1, 10, 166, 58, 8, 0, 0},
-    {u"edit", u"", kMpFirst, 70, 164, 80, 12, kShown, kEdge},
-    {u"static", u"Max, нм", -1, 10, 180, 58, 8, 0, 0},
-    {u"edit", u"", kMpLast, 70, 178, 80, 12, kShown, kEdge},
-    {u"static", u"Шаг, нм", -1, 10, 194, 58, 8, 0, 0},
-    {u"edit", u"", kMpStep, 70, 192, 80, 12, kShown, kEdge},
+    {u"static", u"Min, нм", -1, 10, 166, 66, 8, 0, 0},
+    {u"edit", u"", kMpFirst, 78, 164, 72, 12, kShown, kEdge},
+    {u"static", u"Max, нм", -1, 10, 180, 66, 8, 0, 0},
+    {u"edit", u"", kMpLast, 78, 178, 72, 12, kShown, kEdge},
+    {u"static", u"Шаг, нм", -1, 10, 194, 66, 8, 0, 0},
+    {u"edit", u"", kMpStep, 78, 192, 72, 12, kShown, kEdge},
 
-    {u"button", u"Разное", -1, 164, 4, 152, 76, kCtlGroupBox, 0},
+    {u"button", u"Разное", -1, 164, 4, 172, 76, kCtlGroupBox, 0},
     {u"static", u"Связан с", -1, 170, 18, 58, 8, 0, 0},
-    {u"edit", u"", kMpLinked, 230, 16, 80, 12, kShown, kEdge},
+    {u"edit", u"", kMpLinked, 232, 16, 98, 12, kShown, kEdge},
     {u"static", u"Изменено", -1, 170, 32, 58, 8, 0, 0},
-    {u"edit", u"", kMpModified, 230, 30, 80, 12, kShown, kEdge},
+    {u"edit", u"", kMpModified, 232, 30, 98, 12, kShown, kEdge},
     {u"static", u"Толщина", -1, 170, 46, 58, 8, 0, 0},
-    {u"edit", u"", kMpThickness, 230, 44, 80, 12, 0, kEdge},
-    {u"button", u"Установить эту толщину везде", kMpThicknessEverywhere, 170, 62, 140, 10, kCtlCheckBox, 0},
+    {u"edit", u"", kMpThickness, 232, 44, 98, 12, 0, kEdge},
+    {u"button", u"Установить эту толщину везде", kMpThicknessEverywhere, 170, 62, 160, 10, kCtlCheckBox, 0},
 
-    {u"button", u"Допуски", -1, 164, 84, 152, 208, kCtlGroupBox, 0},
-    {u"combobox", u"", kMpFormula, 170, 96, 140, 40, kCtlDropDownList, 0},
+    {u"button", u"Допуски", -1, 164, 84, 172, 208, kCtlGroupBox, 0},
+    {u"combobox", u"", kMpFormula, 170, 96, 160, 40, kCtlDropDownList, 0},
     {u"static", u"(dE)", -1, 170, 114, 58, 8, 0, 0},
-    {u"edit", u"", kMpTolerance, 230, 112, 80, 12, 0, kEdge},
+    {u"edit", u"", kMpTolerance, 232, 112, 98, 12, 0, kEdge},
     {u"static", u"ΔL*", -1, 170, 128, 58, 8, 0, 0},
-    {u"edit", u"", kMpTolerance + 1, 230, 126, 80, 12, 0, kEdge},
+    {u"edit", u"", kMpTolerance + 1, 232, 126, 98, 12, 0, kEdge},
     {u"static", u"Δa*", -1, 170, 142, 58, 8, 0, 0},
-    {u"edit", u"", kMpTolerance + 2, 230, 140, 80, 12, 0, kEdge},
+    {u"edit", u"", kMpTolerance + 2, 232, 140, 98, 12, 0, kEdge},
     {u"static", u"Δb*", -1, 170, 156, 58, 8, 0, 0},
-    {u"edit", u"", kMpTolerance + 3, 230, 154, 80, 12, 0, kEdge},
+    {u"edit", u"", kMpTolerance + 3, 232, 154, 98, 12, 0, kEdge},
     {u"static", u"ΔC*", -1, 170, 170, 58, 8, 0, 0},
-    {u"edit", u"", kMpTolerance + 4, 230, 168, 80, 12, 0, kEdge},
+    {u"edit", u"", kMpTolerance + 4, 232, 168, 98, 12, 0, kEdge},
     {u"static", u"ΔH*", -1, 170, 184, 58, 8, 0, 0},
-    {u"edit", u"", kMpTolerance + 5, 230, 182, 80, 12, 0, kEdge},
+    {u"edit", u"", kMpTolerance + 5, 232, 182, 98, 12, 0, kEdge},
 }};
 
 // The list view and the buttons, kept apart so the table above stays readable.
 constexpr std::array<ControlDescription, 3> kTail{{
-    {u"SysListView32", u"", kMpPoints, 170, 200, 140, 86, 0, kEdge},
-    {u"button", u"OK", kIdOk, 210, 298, 50, 14, kCtlDefaultButton, 0},
-    {u"button", u"Cancel", kIdCancel, 264, 298, 50, 14, 0, 0},
+    {u"SysListView32", u"", kMpPoints, 170, 200, 160, 86, 0, kEdge},
+    {u"button", u"OK", kIdOk, 230, 298, 50, 14, kCtlDefaultButton, 0},
+    {u"button", u"Cancel", kIdCancel, 284, 298, 50, 14, 0, 0},
 }};
 
 constexpr auto kAllControls = [] {
@@ -129,7 +129,7 @@ int comment_preset_for(std::u16string_view comment)
 
 WindowDescription measurement_properties_window()
 {
-    return {u"Measurement preferences", 320, 316, kAllControls};
+    return {u"Measurement preferences", 340, 316, kAllControls};
 }
 
 FieldMap measurement_properties_fields(const Measurement& m)

@@ -14,32 +14,32 @@ constexpr uint32_t kShown = kCtlReadOnly;
 
 // Dialog units: two groups, one above the other, and the buttons under them.
 constexpr std::array<ControlDescription, 24> kControls{{
-    {u"button", u"Коррекция Lab", -1, 4, 4, 192, 32, kCtlGroupBox, 0},
+    {u"button", u"Коррекция Lab", -1, 4, 4, 212, 32, kCtlGroupBox, 0},
     {u"static", u"ΔL*", -1, 10, 18, 16, 8, 0, 0},
-    {u"edit", u"", kSpCorrL, 26, 16, 36, 12, 0, 0x200},
-    {u"static", u"Δa*", -1, 72, 18, 16, 8, 0, 0},
-    {u"edit", u"", kSpCorrA, 88, 16, 36, 12, 0, 0x200},
-    {u"static", u"Δb*", -1, 134, 18, 16, 8, 0, 0},
-    {u"edit", u"", kSpCorrB, 150, 16, 40, 12, 0, 0x200},
+    {u"edit", u"", kSpCorrL, 26, 16, 46, 12, 0, 0x200},
+    {u"static", u"Δa*", -1, 78, 18, 16, 8, 0, 0},
+    {u"edit", u"", kSpCorrA, 94, 16, 46, 12, 0, 0x200},
+    {u"static", u"Δb*", -1, 146, 18, 16, 8, 0, 0},
+    {u"edit", u"", kSpCorrB, 162, 16, 46, 12, 0, 0x200},
 
-    {u"button", u"Условия измерения", -1, 4, 40, 192, 124, kCtlGroupBox, 0},
-    {u"static", u"Спектр", -1, 10, 54, 70, 8, 0, 0},
-    {u"combobox", u"", kSpType, 84, 52, 106, 80, kList, 0},
-    {u"static", u"Геометрия", -1, 10, 70, 70, 8, 0, 0},
-    {u"combobox", u"", kSpGeometry, 84, 68, 106, 80, kList, 0},
-    {u"static", u"Угол", -1, 10, 86, 70, 8, 0, 0},
-    {u"edit", u"", kSpAngle, 84, 84, 106, 12, kShown, 0x200},
-    {u"static", u"Апертура, мм", -1, 10, 102, 70, 8, 0, 0},
-    {u"edit", u"", kSpAperture, 84, 100, 106, 12, kShown, 0x200},
-    {u"static", u"УФ Фильтр", -1, 10, 118, 70, 8, 0, 0},
-    {u"combobox", u"", kSpFilter, 84, 116, 106, 120, kList, 0},
-    {u"static", u"Значение УФ", -1, 10, 134, 70, 8, 0, 0},
-    {u"edit", u"", kSpFilterPosition, 84, 132, 106, 12, kShown, 0x200},
-    {u"static", u"Температура °C", -1, 10, 150, 70, 8, 0, 0},
-    {u"edit", u"", kSpTemperature, 84, 148, 106, 12, kShown, 0x200},
+    {u"button", u"Условия измерения", -1, 4, 40, 212, 124, kCtlGroupBox, 0},
+    {u"static", u"Спектр", -1, 10, 54, 76, 8, 0, 0},
+    {u"combobox", u"", kSpType, 90, 52, 120, 80, kList, 0},
+    {u"static", u"Геометрия", -1, 10, 70, 76, 8, 0, 0},
+    {u"combobox", u"", kSpGeometry, 90, 68, 120, 80, kList, 0},
+    {u"static", u"Угол", -1, 10, 86, 76, 8, 0, 0},
+    {u"edit", u"", kSpAngle, 90, 84, 120, 12, kShown, 0x200},
+    {u"static", u"Апертура, мм", -1, 10, 102, 76, 8, 0, 0},
+    {u"edit", u"", kSpAperture, 90, 100, 120, 12, kShown, 0x200},
+    {u"static", u"УФ Фильтр", -1, 10, 118, 76, 8, 0, 0},
+    {u"combobox", u"", kSpFilter, 90, 116, 120, 120, kList, 0},
+    {u"static", u"Значение УФ", -1, 10, 134, 76, 8, 0, 0},
+    {u"edit", u"", kSpFilterPosition, 90, 132, 120, 12, kShown, 0x200},
+    {u"static", u"Температура °C", -1, 10, 150, 76, 8, 0, 0},
+    {u"edit", u"", kSpTemperature, 90, 148, 120, 12, kShown, 0x200},
 
-    {u"button", u"OK", kIdOk, 92, 170, 50, 14, kCtlDefaultButton, 0},
-    {u"button", u"Cancel", kIdCancel, 146, 170, 50, 14, 0, 0},
+    {u"button", u"OK", kIdOk, 112, 170, 50, 14, kCtlDefaultButton, 0},
+    {u"button", u"Cancel", kIdCancel, 166, 170, 50, 14, 0, 0},
 }};
 
 constexpr std::array<std::u16string_view, 5> kSpectrumTypes{
@@ -68,7 +68,7 @@ std::u16string bounded(const char* text, size_t capacity)
 
 WindowDescription spectrum_properties_window()
 {
-    return {u"Spectrum preferences", 200, 190, kControls};
+    return {u"Spectrum preferences", 220, 190, kControls};
 }
 
 std::u16string_view spectrum_properties_filter_name(int code)
