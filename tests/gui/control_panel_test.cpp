@@ -4,6 +4,10 @@
 #include "app/control_panel_qt.h"
 #include "app/keyboard_hook_qt.h"
 #include "app/language_file.h"
+#include "base/encoding.h"
+#include "base/fixed_text.h"
+#include "device/connection.h"
+#include "../process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +174,37 @@ TEST(ShippedPanel, HasEveryControl)
         panel.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&panel));
         panel.grab().save(QString::fromUtf8(dir) + "/control_panel.png");
+    }
+    panel_entries_clear();
+}
+
+// The device group bound to a real connection with the simulated instrument: the lists the
+// connection fills show in the panel, and connecting enables measuring there.
+TEST(ShippedPanel, DeviceGroupFollowsTheConnection)
+{
+    ScopedSettings settings_guard;
+    ScopedRecordingHost host;
+    copy_text(settings().device_name, "simulator.drv");
+    language_load(std::string(TINTRACK_BIN_DIR) + "/default.lng");
+    ControlPanel panel(panel_entries());
+    {
+        ConnectionOptions o;
+        o.driver_folder = TINTRACK_BIN_DIR;
+        o.device_folder = ::testing::TempDir();
+        o.observer = &panel;
+        Connection c(o);
+        c.start();
+        panel.bind_device(&c);
+        EXPECT_EQ(panel.text(1201), u"9600");
+        ASSERT_GE(panel.selected(1202), 0);
+        EXPECT_EQ(panel.text(1202), utf8_to_utf16(c.drivers()[static_cast<size_t>(panel.selected(1202))].display_name));
+        EXPECT_FALSE(panel.control(1207)->isEnabled());
+        c.connect_command();
+        host->run_posted();
+        ASSERT_TRUE(c.connected());
+        EXPECT_TRUE(panel.control(1207)->isEnabled());
+        EXPECT_TRUE(panel.control(1204)->isEnabled());
+        EXPECT_FALSE(panel.control(1203)->isEnabled());
     }
     panel_entries_clear();
 }
