@@ -168,7 +168,9 @@ FieldMap measurement_properties_fields(const Measurement& m)
         if (tol)
             field.text = field_fixed(tol->tolerances[i]);
     }
+    // OK stores the points of a standard only: a sample's are shown, not offered for editing.
     FieldContent& points = f[kMpPoints];
+    points.enabled = is_standard(m);
     points.columns = {u"x", u"y"};
     for (const auto& p : m.tolerance_points)
         points.rows.push_back({field_general(p[0]), field_general(p[1])});

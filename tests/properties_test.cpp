@@ -137,6 +137,7 @@ TEST_F(MeasurementPropertiesTest, SampleShowsItsStandardsTolerancesGreyedAndOkKe
     EXPECT_EQ(fields[kMpTolerance].text, u"1.200000");
     EXPECT_EQ(fields[kMpTolerance + 5].text, u"0.400000");
     EXPECT_FALSE(fields[kMpTolerance].enabled);
+    EXPECT_FALSE(fields[kMpPoints].enabled);
 
     fields[kMpTolerance].text = u"9";
     fields[kMpFormula].selected = 0;

@@ -208,6 +208,12 @@ TEST_F(DialogsTest, ValueSelectorShowsAHiddenRowAndMovesIt)
     QTest::mouseClick(w->findChild<QPushButton*>("upButton"), Qt::LeftButton);
     EXPECT_EQ(value_catalogue()[static_cast<size_t>(row)].position, before - 1);
     EXPECT_EQ(visible->currentItem()->data(0, Qt::UserRole).toInt(), row);
+    // A caption typed over the item becomes the row's; an empty one is not taken.
+    visible->currentItem()->setText(0, "Mine");
+    EXPECT_EQ(value_caption(value_catalogue()[static_cast<size_t>(row)]), u"Mine");
+    visible->currentItem()->setText(0, "");
+    EXPECT_EQ(value_caption(value_catalogue()[static_cast<size_t>(row)]), u"Mine");
+    EXPECT_EQ(visible->currentItem()->text(0), QStringLiteral("Mine"));
     EXPECT_EQ(show_value_selector(nullptr, {}), w);  // one window
     QTest::mouseClick(w->findChild<QPushButton*>("okButton"), Qt::LeftButton);
     QTest::qWait(20);
