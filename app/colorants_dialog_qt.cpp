@@ -1,6 +1,7 @@
 // The colorants dialog "ColorantsDialog": the database as a table whose name, density, price and
 // concentration cells are edited in place, with add, delete and make-base commands.
 #include "app/dialogs_qt.h"
+#include "app/utf16_text_qt.h"
 
 #include "recipe/colorant_db.h"
 #include "recipe/colorants_dialog.h"
@@ -17,16 +18,6 @@
 
 namespace {
 
-QString qs(std::u16string_view s)
-{
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-
-std::u16string u16(const QString& s)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
-
 class ColorantsWindow : public QDialog {
 public:
     ColorantsWindow(QWidget* parent, ColorantDatabase& db) : QDialog(parent), db_(db)
@@ -38,7 +29,7 @@ public:
         table_->setObjectName("colorants");
         QStringList headers;
         for (int c = 0; c < kColorantColumns; ++c)
-            headers << qs(colorants_dialog_header(static_cast<ColorantColumn>(c)));
+            headers << to_qstring(colorants_dialog_header(static_cast<ColorantColumn>(c)));
         table_->setHorizontalHeaderLabels(headers);
         table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
         table_->verticalHeader()->setVisible(false);
@@ -90,7 +81,7 @@ private:
         for (int r = 0; r < db_.count; ++r)
             for (int c = 0; c < kColorantColumns; ++c) {
                 const auto column = static_cast<ColorantColumn>(c);
-                auto* item = new QTableWidgetItem(qs(colorants_dialog_cell(db_, r, column)));
+                auto* item = new QTableWidgetItem(to_qstring(colorants_dialog_cell(db_, r, column)));
                 if (!colorants_dialog_editable(column))
                     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
                 table_->setItem(r, c, item);
@@ -117,7 +108,7 @@ private:
     void edited(QTableWidgetItem* item)
     {
         // A refused text is reported by the model; the refill shows the stored value again.
-        colorants_dialog_edit(db_, item->row(), static_cast<ColorantColumn>(item->column()), u16(item->text()));
+        colorants_dialog_edit(db_, item->row(), static_cast<ColorantColumn>(item->column()), to_u16string(item->text()));
         refill();
     }
 

@@ -1,4 +1,5 @@
 #include "app/control_panel_qt.h"
+#include "app/utf16_text_qt.h"
 
 #include "base/encoding.h"
 #include "base/settings.h"
@@ -22,16 +23,6 @@
 #include <cstring>
 
 namespace {
-
-QString qs(std::u16string_view s)
-{
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-
-std::u16string u16(const QString& s)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 
 // The drop-down that says when its list is about to show.
 class PanelComboBox : public QComboBox {
@@ -83,7 +74,7 @@ QFont panel_font()
 
 QString tooltip(const PanelEntry& e)
 {
-    QString t = qs(e.caption);
+    QString t = to_qstring(e.caption);
     if (e.control.shortcut != 0) {
         const QString key = QString::fromStdString(shortcut_to_token(e.control.shortcut));
         t = t.isEmpty() ? key : t + " (" + key + ")";
@@ -108,7 +99,7 @@ ControlPanel::ControlPanel(std::span<const PanelEntry> entries, QWidget* parent)
         QWidget* w = make_control(e, char_height);
         layout->addWidget(w);
         items_.push_back({e, w});
-        widest = std::max(widest, metrics.horizontalAdvance(qs(e.caption)));
+        widest = std::max(widest, metrics.horizontalAdvance(to_qstring(e.caption)));
     }
     layout->addStretch(1);
 
@@ -145,7 +136,7 @@ QWidget* ControlPanel::make_control(const PanelEntry& e, int char_height)
             w = line;
             break;
         }
-        auto* label = new QLabel(qs(e.caption));
+        auto* label = new QLabel(to_qstring(e.caption));
         if (c.style == kStyleGroupHeader) {
             label->setAlignment(Qt::AlignCenter);
             QFont bold = label->font();
@@ -159,7 +150,7 @@ QWidget* ControlPanel::make_control(const PanelEntry& e, int char_height)
         break;
     }
     case ControlClass::OmniButton: {
-        auto* button = new QPushButton(button_icon(c.image), qs(e.caption));
+        auto* button = new QPushButton(button_icon(c.image), to_qstring(e.caption));
         button->setFixedHeight(height);
         button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QPushButton::clicked, this, [this, id = c.id] { emit command(id); });
@@ -170,7 +161,7 @@ QWidget* ControlPanel::make_control(const PanelEntry& e, int char_height)
         auto* combo = new PanelComboBox;
         combo->setMaxVisibleItems(std::max(4, height / std::max(1, char_height + 4)));
         // Lists and fields have no label of their own: the caption shows while they are empty.
-        combo->setPlaceholderText(qs(e.caption));
+        combo->setPlaceholderText(to_qstring(e.caption));
         combo->on_popup = [this, id = c.id] { emit list_opening(id); };
         connect(combo, &QComboBox::activated, this, [this, id = c.id] { emit command(id); });
         w = combo;
@@ -178,7 +169,7 @@ QWidget* ControlPanel::make_control(const PanelEntry& e, int char_height)
     }
     case ControlClass::Edit: {
         auto* edit = new QLineEdit;
-        edit->setPlaceholderText(qs(e.caption));
+        edit->setPlaceholderText(to_qstring(e.caption));
         edit->setFixedHeight(height);
         if (c.style == kStyleNumberEdit)
             edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
@@ -187,7 +178,7 @@ QWidget* ControlPanel::make_control(const PanelEntry& e, int char_height)
         break;
     }
     case ControlClass::Button: {
-        auto* box = new QCheckBox(qs(e.caption));
+        auto* box = new QCheckBox(to_qstring(e.caption));
         box->setFixedHeight(height);
         connect(box, &QCheckBox::clicked, this, [this, id = c.id] { emit command(id); });
         w = box;
@@ -232,13 +223,13 @@ std::u16string ControlPanel::text(int id) const
 {
     QWidget* w = control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(w))
-        return u16(edit->text());
+        return to_u16string(edit->text());
     if (auto* combo = qobject_cast<QComboBox*>(w))
-        return u16(combo->currentIndex() < 0 ? QString() : combo->currentText());
+        return to_u16string(combo->currentIndex() < 0 ? QString() : combo->currentText());
     if (auto* button = qobject_cast<QAbstractButton*>(w))
-        return u16(button->text());
+        return to_u16string(button->text());
     if (auto* label = qobject_cast<QLabel*>(w))
-        return u16(label->text());
+        return to_u16string(label->text());
     return {};
 }
 
@@ -261,7 +252,7 @@ void ControlPanel::set_items(int id, std::span<const std::u16string> list, int s
             const QSignalBlocker block(combo);
             combo->clear();
             for (const std::u16string& s : list)
-                combo->addItem(qs(s));
+                combo->addItem(to_qstring(s));
             combo->setCurrentIndex(selected >= 0 && selected < combo->count() ? selected : -1);
         }
 }
@@ -280,11 +271,11 @@ void ControlPanel::set_text(int id, std::u16string_view text)
     for (QWidget* w : widgets(id)) {
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             const QSignalBlocker block(edit);
-            edit->setText(qs(text));
+            edit->setText(to_qstring(text));
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            button->setText(qs(text));
+            button->setText(to_qstring(text));
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
-            label->setText(qs(text));
+            label->setText(to_qstring(text));
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "app/dialogs_qt.h"
 #include "app/measurement_properties.h"
 #include "app/spectrum_properties.h"
+#include "app/utf16_text_qt.h"
 
 #include "base/encoding.h"
 #include "base/host_services.h"
@@ -22,16 +23,6 @@
 
 namespace {
 
-QString qs(std::u16string_view s)
-{
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-
-std::u16string u16(const QString& s)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
-
 using OkHandler = std::function<FieldRefusal(const FieldMap&)>;
 using ChoiceHandler = std::function<void(int id, int index, FieldMap& fields)>;
 
@@ -40,7 +31,7 @@ public:
     PropertiesWindow(QWidget* parent, const WindowDescription& d, FieldMap fields, OkHandler ok, ChoiceHandler choice)
         : QDialog(parent), fields_(std::move(fields)), ok_(std::move(ok)), choice_(std::move(choice))
     {
-        setWindowTitle(qs(d.title));
+        setWindowTitle(to_qstring(d.title));
         setObjectName("MyDlg");
         const QFontMetrics m(font());
         // Dialog units: x in quarters of the average character width, y in eighths of the height.
@@ -62,7 +53,7 @@ private:
             field = &it->second;
         QWidget* w = nullptr;
         if (c.class_name == u"static") {
-            w = new QLabel(qs(c.caption), this);
+            w = new QLabel(to_qstring(c.caption), this);
         } else if (c.class_name == u"edit") {
             auto* edit = new QLineEdit(this);
             if (c.style & kCtlReadOnly) {
@@ -81,11 +72,11 @@ private:
             w = combo;
         } else if (c.class_name == u"button") {
             if ((c.style & 0xF) == kCtlGroupBox) {
-                w = new QGroupBox(qs(c.caption), this);
+                w = new QGroupBox(to_qstring(c.caption), this);
             } else if ((c.style & 0xF) == kCtlCheckBox) {
-                w = new QCheckBox(qs(c.caption), this);
+                w = new QCheckBox(to_qstring(c.caption), this);
             } else {
-                auto* button = new QPushButton(qs(c.caption), this);
+                auto* button = new QPushButton(to_qstring(c.caption), this);
                 button->setDefault(c.style & kCtlDefaultButton);
                 button->setAutoDefault(false);
                 if (c.id == kIdOk)
@@ -124,13 +115,13 @@ private:
                 continue;
             QWidget* w = it->second;
             if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-                edit->setText(qs(field.text));
+                edit->setText(to_qstring(field.text));
                 edit->setCursorPosition(0);
             } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
                 const QSignalBlocker block(combo);
                 combo->clear();
                 for (const auto& item : field.items)
-                    combo->addItem(qs(item));
+                    combo->addItem(to_qstring(item));
                 combo->setCurrentIndex(field.selected);
             } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
                 box->setChecked(field.checked);
@@ -138,12 +129,12 @@ private:
                 table->setColumnCount(static_cast<int>(field.columns.size()));
                 QStringList headers;
                 for (const auto& h : field.columns)
-                    headers << qs(h);
+                    headers << to_qstring(h);
                 table->setHorizontalHeaderLabels(headers);
                 table->setRowCount(static_cast<int>(field.rows.size()));
                 for (size_t r = 0; r < field.rows.size(); ++r)
                     for (size_t c = 0; c < field.rows[r].size(); ++c)
-                        table->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(qs(field.rows[r][c])));
+                        table->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(to_qstring(field.rows[r][c])));
             }
         }
     }
@@ -154,7 +145,7 @@ private:
         for (auto& [id, w] : controls_) {
             FieldContent& field = fields_[id];
             if (auto* edit = qobject_cast<QLineEdit*>(w))
-                field.text = u16(edit->text());
+                field.text = to_u16string(edit->text());
             else if (auto* combo = qobject_cast<QComboBox*>(w))
                 field.selected = combo->currentIndex();
             else if (auto* box = qobject_cast<QCheckBox*>(w))
@@ -163,7 +154,7 @@ private:
                 for (int r = 0; r < table->rowCount() && static_cast<size_t>(r) < field.rows.size(); ++r)
                     for (int c = 0; c < table->columnCount() && static_cast<size_t>(c) < field.rows[r].size(); ++c)
                         if (const QTableWidgetItem* item = table->item(r, c))
-                            field.rows[r][c] = u16(item->text());
+                            field.rows[r][c] = to_u16string(item->text());
             }
         }
     }

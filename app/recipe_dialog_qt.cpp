@@ -1,6 +1,7 @@
 // The recipe dialog "RecipeDialog": the components of one recipe in the chosen unit with their
 // shares and costs, the unit and shift choices, the component commands and the copy to the clipboard.
 #include "app/dialogs_qt.h"
+#include "app/utf16_text_qt.h"
 
 #include "base/settings.h"
 #include "recipe/colorant_db.h"
@@ -23,16 +24,6 @@
 
 namespace {
 
-QString qs(std::u16string_view s)
-{
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-
-std::u16string u16(const QString& s)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
-
 constexpr int kShifts[] = {5, 10, 15};
 
 class RecipeWindow : public QDialog {
@@ -47,7 +38,7 @@ public:
         units_ = new QComboBox;
         units_->setObjectName("units");
         for (const RecipeUnit& u : kRecipeUnits)
-            units_->addItem(qs(u.name));
+            units_->addItem(to_qstring(u.name));
         units_->setCurrentIndex(current_recipe_scale().unit);
         connect(units_, &QComboBox::activated, this, [this](int unit) {
             recipe_change_unit(unit);
@@ -72,7 +63,7 @@ public:
         table_->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
             // A refused number is reported by the model; the refill shows the stored amounts.
-            recipe_dialog_edit(recipe_, item->row(), item->column(), u16(item->text()));
+            recipe_dialog_edit(recipe_, item->row(), item->column(), to_u16string(item->text()));
             refill();
         });
         connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { menu(at); });
@@ -119,14 +110,14 @@ private:
         const RecipeRow headers = recipe_dialog_headers(scale);
         QStringList h;
         for (const auto& s : headers)
-            h << qs(s);
+            h << to_qstring(s);
         const QSignalBlocker block(table_);
         table_->setHorizontalHeaderLabels(h);
         const std::vector<RecipeRow> rows = recipe_dialog_rows(recipe_, scale);
         table_->setRowCount(static_cast<int>(rows.size()));
         for (size_t r = 0; r < rows.size(); ++r)
             for (int c = 0; c < kRecipeColumns; ++c) {
-                auto* item = new QTableWidgetItem(qs(rows[r][static_cast<size_t>(c)]));
+                auto* item = new QTableWidgetItem(to_qstring(rows[r][static_cast<size_t>(c)]));
                 // Names, amounts and shares of components are typed over; costs and the total are not.
                 const bool component = static_cast<int>(r) < recipe_.component_count;
                 if (!component || c > 2)
@@ -141,7 +132,7 @@ private:
         QMenu* add = m.addMenu(QStringLiteral("Добавить колорант"));
         if (const ColorantDatabase* db = colorant_db()) {
             for (int i = 0; i < db->count; ++i) {
-                QAction* a = add->addAction(qs(std::u16string_view(db->colorants[i]->name)));
+                QAction* a = add->addAction(to_qstring(std::u16string_view(db->colorants[i]->name)));
                 connect(a, &QAction::triggered, this, [this, i] {
                     if (recipe_dialog_add_colorant(recipe_, i))
                         refill();
@@ -163,7 +154,7 @@ private:
 
     void copy_to_clipboard()
     {
-        QApplication::clipboard()->setText(qs(recipe_dialog_copy_text(recipe_, current_recipe_scale())));
+        QApplication::clipboard()->setText(to_qstring(recipe_dialog_copy_text(recipe_, current_recipe_scale())));
     }
 
     Recipe& recipe_;

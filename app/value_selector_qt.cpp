@@ -2,6 +2,7 @@
 // the right in display order; show, hide, move and rename change the current set at once.
 #include "app/dialogs_qt.h"
 #include "app/keyboard_hook_qt.h"
+#include "app/utf16_text_qt.h"
 
 #include "base/host_services.h"
 #include "base/paths.h"
@@ -20,16 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString qs(std::u16string_view s)
-{
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-
-std::u16string u16(const QString& s)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
-}
 
 class ValueSelectorWindow : public QDialog {
 public:
@@ -119,7 +110,7 @@ private:
         list->clear();
         const auto catalogue = value_catalogue();
         for (int row : rows) {
-            auto* item = new QTreeWidgetItem(list, {qs(value_caption(catalogue[static_cast<size_t>(row)]))});
+            auto* item = new QTreeWidgetItem(list, {to_qstring(value_caption(catalogue[static_cast<size_t>(row)]))});
             item->setData(0, Qt::UserRole, row);
             item->setFlags(item->flags() | Qt::ItemIsEditable);
             if (row == current_) {
@@ -141,7 +132,7 @@ private:
     {
         const auto catalogue = value_catalogue();
         comment_->setText(current_ >= 0 && current_ < kValueRowCount
-                              ? qs(catalogue[static_cast<size_t>(current_)].comment) : QString());
+                              ? to_qstring(catalogue[static_cast<size_t>(current_)].comment) : QString());
     }
 
     // ">>" and "<<": the selected row goes to the other list, which takes the focus.
@@ -171,7 +162,7 @@ private:
     {
         const int row = item->data(0, Qt::UserRole).toInt();
         // An empty caption is not taken: the old one shows again.
-        if (value_selector_set_caption(row, u16(item->text(0))))
+        if (value_selector_set_caption(row, to_u16string(item->text(0))))
             changed();
         current_ = row;
         refill();
