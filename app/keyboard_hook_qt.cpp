@@ -3,7 +3,7 @@
 #include "app/control_catalogue.h"
 #include "app/control_panel_qt.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace {
@@ -96,7 +96,9 @@ bool KeyboardHook::eventFilter(QObject* watched, QEvent* event)
 {
     // A key press reaches the window first and then the focused widget: claiming it at the first
     // sight consumes it, so a shortcut fires once. Releases pass.
-    if (event->type() == QEvent::KeyPress) {
+    // While a modal window is open the main window is disabled, and so are its shortcuts: keys
+    // belong to that window.
+    if (event->type() == QEvent::KeyPress && !QApplication::activeModalWidget()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const int code = shortcut_code(key->key(), key->modifiers());
         if (code != 0 && panel_.handle_shortcut(code))

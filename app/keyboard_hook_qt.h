@@ -1,5 +1,6 @@
 // The keyboard hook: an application-wide event filter that turns key presses into the panel's
-// shortcuts. Removed while file and font dialogs are open, so typing there stays typing.
+// shortcuts. Removed while file and font dialogs are open, so typing there stays typing; keys
+// pressed while any modal window is open pass to that window.
 #pragma once
 
 #include <QObject>

@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -97,6 +99,20 @@ TEST_F(ControlPanelTest, ClickAndShortcutSendTheCommand)
     EXPECT_TRUE(field->text().isEmpty());
     QTest::keyClick(field, Qt::Key_O, Qt::ShiftModifier | Qt::ControlModifier);  // another code
     EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(ControlPanelTest, ModalWindowKeepsItsKeys)
+{
+    panel.set_enabled(1207, true);
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::keyClick(&dialog, Qt::Key_F5);
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(sent().empty());
+    QTest::keyClick(&panel, Qt::Key_F5);
+    EXPECT_EQ(sent(), std::vector<int>{1207});
 }
 
 TEST_F(ControlPanelTest, CheckBoxShortcutTogglesLikeAClick)
