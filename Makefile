@@ -1,11 +1,13 @@
 # Tintrack: `make run` starts the application, `make test` runs every test.
 # Both install what is missing (Debian 12 packages) and configure and build first.
+# `make install` builds and installs into PREFIX (default /usr/local); DESTDIR stages it.
 # `make fuzz` runs every libFuzzer target for FUZZ_SECONDS each (clang build in build-fuzz/).
 
 PACKAGES      := build-essential cmake libexpat1-dev libsodium-dev libgtest-dev libbenchmark-dev liblcms2-dev \
                  qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev xvfb xauth
-# ArgyllCMS's spec2cie is a reference the colour tests compare with (they skip without it).
-TEST_PACKAGES := argyll
+# ArgyllCMS's spec2cie is a reference the colour tests compare with (they skip without it);
+# desktop-file-validate checks the installed desktop entry.
+TEST_PACKAGES := argyll desktop-file-utils
 FUZZ_PACKAGES := clang libclang-rt-dev
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -16,7 +18,7 @@ FUZZ_SECONDS ?= 60
 # Large enough for every limit the readers check (1025 CSV points, a CSV line of 32769 bytes).
 FUZZ_MAX_LEN := 65536
 
-.PHONY: run test tsan bench fuzz deps deps-test deps-fuzz build build-test clean
+.PHONY: run test tsan bench fuzz deps deps-test deps-fuzz build build-test clean install
 
 # $(call install_missing,packages): installs those that are not installed yet.
 define install_missing
@@ -44,6 +46,10 @@ build: deps
 
 run: build
 	cd build/bin && ./tintrack
+
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 build-test: deps-test
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTINTRACK_SANITIZE=ON

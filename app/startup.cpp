@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/crash_report.h"
+#include "app/language_file.h"
 #include "base/fixed_text.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -53,10 +54,11 @@ std::optional<int> startup_begin(StartupState& state, HostServices& h, StartupOp
     fs::create_directories(state.data_folder, ec);
     log_open(state.data_folder + "/Tintrack.log");
 
-    // The language file is chosen and named here; reading it belongs to the panel code, which
-    // takes the path from `state`. The user's default value set follows it.
+    // The language file builds the panel list the main window's panel and shortcuts are made
+    // from; the user's default value set follows it.
     state.language_file = startup_data_file(state, "default.lng");
     log_printf("Using '%s'\n", state.language_file.c_str());
+    language_load(state.language_file);
     state.value_set_file = value_set_start(state.data_folder, state.program_folder);
 
     Settings& s = settings();

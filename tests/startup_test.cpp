@@ -6,6 +6,7 @@
 #include "base/recording_host.h"
 #include "base/settings.h"
 #include "base/settings_store.h"
+#include "app/language_file.h"
 #include "app/startup.h"
 #include "no_wait.h"
 #include "process_state.h"
@@ -96,6 +97,8 @@ TEST_F(Startup, FirstStartCreatesDataFolderAndLogsFilesAndSettings)
     const std::string prog = program_folder();
     EXPECT_EQ(log.rfind("Using '" + prog + "/default.lng'\nUsing '" + prog + "/default.val'\n", 0), 0u)
         << log;
+    // The shipped language file built the panel list.
+    EXPECT_GT(panel_entries().size(), 50u);
     // The settings dump follows, in table order, with the loaded defaults.
     EXPECT_NE(log.find("\nWavelength          : 532\n"), std::string::npos) << log;
     EXPECT_NE(log.find("\nDevice auto         : 0\n"), std::string::npos) << log;
@@ -129,6 +132,7 @@ TEST_F(Startup, LogIsRewrittenKeepingTheLastRunsAndDataFolderFilesWin)
               0u)
         << log;
     EXPECT_EQ(st.language_file, (data() / "default.lng").string());
+    EXPECT_TRUE(panel_entries().empty());  // "x" names no control
     // The user's value set was loaded: "x" names the chromaticity x alone, every other row is hidden.
     EXPECT_EQ(st.value_set_file, (data() / "default.val").string());
     for (int i = 0; i < kValueRowCount; ++i)
