@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -183,14 +184,16 @@ void TreeAdapter::children_reordered(const NodeHeader& parent)
     QList<QTreeWidgetItem*> taken = p->takeChildren();
     // The list gives the order of the measurements; items not in it (nested ones elsewhere, the
     // samples under a standard) keep theirs after them.
+    // Sets, not list scans: a root of 10,000 standards is reordered after every file read.
+    std::unordered_set<QTreeWidgetItem*> children(taken.begin(), taken.end());
     QList<QTreeWidgetItem*> ordered;
     ordered.reserve(taken.size());
     for (const NodeHeader* n = parent.next; n && n != &parent; n = n->next)
-        if (QTreeWidgetItem* it = item_of(*n); it && taken.contains(it))
+        if (QTreeWidgetItem* it = item_of(*n); it && children.erase(it))
             ordered.push_back(it);
-    if (ordered.size() != taken.size())
+    if (!children.empty())
         for (QTreeWidgetItem* it : taken)
-            if (!ordered.contains(it))
+            if (children.count(it))
                 ordered.push_back(it);
     p->addChildren(ordered);
     p->setExpanded(expanded);

@@ -18,7 +18,7 @@ std::vector<MenuItem> measurement_menu(const Measurement& m)
     if (m.header.kind == MeasurementKind::Sample)
         return {item(CommandId::AddRecipe, u"Добавить рецептуру", database),
                 item(CommandId::MoveToStandards, u"Переместить в эталоны"),
-                item(CommandId::LinkToStandard, u"Привязать к эталону"),
+                item(CommandId::LinkToStandard, collections().link_command_text()),
                 item(CommandId::FileSaveNode, u"Сохранить в файл"),
                 separator(),
                 item(CommandId::MeasurementProperties, u"Свойства..."),

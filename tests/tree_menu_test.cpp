@@ -52,6 +52,13 @@ TEST_F(TreeMenu, ItemsOfEachKindInOrder)
     EXPECT_EQ(ids(tree_menu(nullptr)), std::vector<int>{1150});
     EXPECT_EQ(ids(tree_menu(&collections().samples_root())), std::vector<int>{1150});
     EXPECT_EQ(utf16_to_utf8(tree_menu(&sample->header).back().text), "Удалить");
+
+    // The link item says what it will do for the current sample and standard.
+    EXPECT_EQ(utf16_to_utf8(tree_menu(&sample->header)[2].text), "Привязать к эталону");
+    collections().select_spectrum(standard->spectra[0], {});
+    collections().select_spectrum(sample->spectra[0], {});
+    ASSERT_EQ(collections().link_current(), LinkResult::Linked);
+    EXPECT_EQ(utf16_to_utf8(tree_menu(&sample->header)[2].text), "Отвязать от эталона");
 }
 
 TEST_F(TreeMenu, GreyingFollowsTheDatabaseTheKindAndTheCurrentStandard)

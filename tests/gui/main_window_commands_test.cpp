@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -239,6 +240,11 @@ TEST_F(MainWindowCommands, OpenAskedWhenModifiedAndAddNeverAsks)
     EXPECT_EQ(chooser_.last_folder, folder_.string());
     EXPECT_TRUE(collections().samples().empty());
     EXPECT_EQ(names(collections().standards()), (std::vector<std::string>{"Blue", "Red"}));
+    // The tree shows them in the sorted order too.
+    QTreeWidgetItem* root = TreeAdapter::item_of(collections().standards_root());
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("Blue"));
+    EXPECT_EQ(root->child(1)->text(0), QStringLiteral("Red"));
     EXPECT_FALSE(collections().modified());
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("lot.cxf - Tintrack"));
 
@@ -464,6 +470,23 @@ TEST_F(MainWindowCommands, ToleranceDialogStoresNumbersAndCancelKeepsThem)
     command(CommandId::Tolerances);
     EXPECT_NE(last_box().find("Ecmc"), std::string::npos);
     EXPECT_DOUBLE_EQ(settings().tolerance_ecmc, 2.0);
+}
+
+TEST_F(MainWindowCommands, MetamerismDialogChoosesTheSecondIlluminant)
+{
+    ASSERT_STREQ(colour_selections().mi_illuminant->name, "CIE_A");
+    QTimer::singleShot(0, [] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->findChild<QLineEdit*>("illuminant1")->text(), QStringLiteral("CIE_D65"));
+        auto* second = d->findChild<QComboBox*>("illuminant2");
+        EXPECT_EQ(second->currentText(), QStringLiteral("CIE_A"));
+        second->setCurrentIndex(second->findText(QStringLiteral("CIE_C")));
+        d->findChild<QPushButton*>("ok")->click();
+    });
+    command(CommandId::MetamerismIlluminants);
+    EXPECT_STREQ(colour_selections().mi_illuminant->name, "CIE_C");
+    EXPECT_STREQ(settings().mi_illuminant, "CIE_C");
 }
 
 TEST_F(MainWindowCommands, SettingsSwitchesStoreTheirSettingAndShapeTheTabRow)
