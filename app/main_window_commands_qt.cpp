@@ -112,9 +112,10 @@ void MainWindow::on_command(int id)
         save_results_command();
         return;
     case CommandId::ScriptSelect:
+        // The choice is kept before the list is read again from the data folder.
+        if (const std::string chosen = panel_text(panel_, id); !chosen.empty())
+            copy_text(settings().script_name, std::string_view(chosen));
         fill_scripts();
-        if (panel_)
-            copy_text(settings().script_name, std::string_view(panel_text(panel_, id)));
         return;
     case CommandId::ScriptRun:
         run_script();

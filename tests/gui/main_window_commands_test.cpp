@@ -489,6 +489,50 @@ TEST_F(MainWindowCommands, MetamerismDialogChoosesTheSecondIlluminant)
     EXPECT_STREQ(settings().mi_illuminant, "CIE_C");
 }
 
+TEST_F(MainWindowCommands, CorrectionValuesOfASpectrum)
+{
+    Measurement* m = add(MeasurementKind::Sample, "S", 0.4);
+    collections().clear_modified();
+    window_->set_context_node(&m->spectra[0]->header);
+    answer_dialog({"1.5", "-0,25", "2"}, "ok");
+    command(CommandId::CorrectionValues);
+    EXPECT_DOUBLE_EQ(m->spectra[0]->correction[0], 1.5);
+    EXPECT_DOUBLE_EQ(m->spectra[0]->correction[1], -0.25);
+    EXPECT_DOUBLE_EQ(m->spectra[0]->correction[2], 2.0);
+    EXPECT_TRUE(collections().modified());
+}
+
+TEST_F(MainWindowCommands, ValueSetSwitchSavesTheCurrentSetAndLoadsTheChosen)
+{
+    const fs::path data(data_folder());
+    fs::create_directories(data);
+    write_file(data / "short.val", "dEcmc  Only this\n");
+    window_->start_run("");  // the value-set list is filled as at start
+    ASSERT_TRUE(panel_.choose(CommandId::ValueSet, u"short.val"));
+    command(CommandId::ValueSet);
+    EXPECT_TRUE(fs::exists(data / "default.val"));
+    EXPECT_EQ(value_set_text().substr(0, 5), "dEcmc");
+    fs::remove(data / "short.val");
+    fs::remove(data / "default.val");
+}
+
+TEST_F(MainWindowCommands, ScriptListIsReadAgainAndKeepsTheChoice)
+{
+    const fs::path data(data_folder());
+    fs::create_directories(data);
+    write_file(data / "a.scr", "");
+    command(CommandId::ScriptSelect);
+    write_file(data / "b.scr", "");
+    ASSERT_TRUE(panel_.choose(CommandId::ScriptSelect, u"a.scr"));
+    command(CommandId::ScriptSelect);
+    EXPECT_STREQ(settings().script_name, "a.scr");
+    const auto& list = panel_.controls[command_int(CommandId::ScriptSelect)];
+    EXPECT_EQ(list.items, (std::vector<std::u16string>{u"a.scr", u"b.scr"}));
+    EXPECT_EQ(list.selected, 0);
+    fs::remove(data / "a.scr");
+    fs::remove(data / "b.scr");
+}
+
 TEST_F(MainWindowCommands, SettingsSwitchesStoreTheirSettingAndShapeTheTabRow)
 {
     for (const SettingSwitch& sw : setting_switches()) {
