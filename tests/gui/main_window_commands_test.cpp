@@ -334,6 +334,21 @@ TEST_F(MainWindowCommands, SaveEachWayWithExtensionRulesAndOverwriteQuestion)
     EXPECT_EQ(boxes(), asked);
 }
 
+TEST_F(MainWindowCommands, SaveResultsWritesTheValuesReportAsText)
+{
+    Measurement* standard = add(MeasurementKind::Standard, "Std", 0.3);
+    Measurement* sample = add(MeasurementKind::Sample, "Smp", 0.4, standard);
+    collections().select_spectrum(standard->spectra[0], {});
+    collections().select_spectrum(sample->spectra[0], {});
+    chooser_.saves.push_back({(folder_ / "results").string(), 1});
+    command(CommandId::FileSaveResults);
+    ASSERT_EQ(chooser_.last_filters.size(), 1u);
+    EXPECT_EQ(chooser_.last_filters[0].pattern, "*.txt");
+    const std::string text = read_file(folder_ / "results.txt");
+    EXPECT_EQ(text, values_report_text(current_report_input()));
+    EXPECT_NE(text.find("Smp"), std::string::npos);
+}
+
 TEST_F(MainWindowCommands, SaveInAFormatWithoutWriterIsReportedNotPretended)
 {
     add(MeasurementKind::Sample, "Smp", 0.4);
