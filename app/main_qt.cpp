@@ -1,4 +1,5 @@
-// tintrack: the desktop application. Start-up, the main window, the event loop and exit.
+// tintrack [FILE]: the desktop application. Start-up, the main window (opening FILE when given),
+// the event loop and exit.
 #include "app/host_services_qt.h"
 #include "base/log.h"
 #include "app/main_window_qt.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
                 window.close();
             });
         }
+        // Qt has taken its own options out of argv: what is left first is the file to open.
+        window.start_run(argc > 1 && argv[1] ? argv[1] : "");
         window.show_as_placed();
         exit_code = QApplication::exec();
     }

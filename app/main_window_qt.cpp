@@ -1,26 +1,51 @@
 #include "app/main_window_qt.h"
 
-#include "base/encoding.h"
+#include "app/command_panel.h"
+#include "app/core_start.h"
+#include "app/device_dialogs_qt.h"
+#include "app/file_dialogs_qt.h"
+#include "app/file_rules.h"
 #include "app/host_services_qt.h"
+#include "app/main_dialogs_qt.h"
+#include "app/setting_switches.h"
+#include "app/startup.h"
+#include "app/tab_row_qt.h"
+#include "app/tree_adapter_qt.h"
+#include "base/encoding.h"
+#include "base/fixed_text.h"
+#include "base/log.h"
+#include "base/number_text.h"
+#include "base/paths.h"
+#include "base/product.h"
 #include "base/settings.h"
 #include "base/settings_store.h"
-#include "app/core_start.h"
-#include "app/startup.h"
+#include "collections/collections.h"
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
-#include "base/paths.h"
+#include "device/connection.h"
+#include "readings/readings.h"
 #include "values/value_set.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,39 +54,281 @@ constexpr int32_t kShowNormal = 1;
 constexpr int32_t kShowMinimised = 2;
 constexpr int32_t kShowMaximised = 3;
 
+// The standard search's criteria, in the order of "Search type".
+constexpr const char16_t* kSearchCriteria[] = {u"Spectrum", u"dEab", u"dEcmc", u"VCI", u"dEeff(*)", u"RMSD(*)"};
+
+std::u16string from_settings_text(const char* text, size_t capacity)
+{
+    return cp1251_to_utf16(text_view(text, capacity));
+}
+
 } // namespace
 
-MainWindow::MainWindow(QtHost* host, QWidget* parent) : QMainWindow(parent), host_(host)
+MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
+    : QMainWindow(parent), options_(std::move(options)), host_(host)
 {
-    setWindowTitle(QStringLiteral("Tintrack"));
-    setCentralWidget(new QWidget(this));
-    statusBar();
+    setWindowTitle(QString::fromUtf8(kProductName.data(), static_cast<qsizetype>(kProductName.size())));
     resize(1000, 700);
     if (host_)
         host_->attach(this);
-
     settings().timestamp = static_cast<int32_t>(std::time(nullptr));
+
+    // The panel's tool window, the view tabs and the tree, in this order.
+    panel_dock_ = new QDockWidget(this);
+    panel_dock_->setObjectName("ToolWin");
+    panel_dock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    panel_dock_->setTitleBarWidget(new QWidget(panel_dock_));  // a bare vertical strip
+    addDockWidget(Qt::LeftDockWidgetArea, panel_dock_);
+    panel_dock_->hide();  // until a panel is placed in it
+
+    // The status bar's swatch of the current sample, before the tree announces one.
+    swatch_ = new QLabel(this);
+    swatch_->setObjectName("swatch");
+    swatch_->setFixedSize(32, 14);
+    statusBar()->addPermanentWidget(swatch_);
+
+    const Settings& s = settings();
+    tabs_ = new TabRow(initial_view(from_settings_text(s.view_mode, sizeof s.view_mode)));
+    tabs_->rebuild(s.terminal != 0, s.show_tabs != 0);
+    connect(tabs_, &TabRow::view_changed, this, [](ViewKind kind) {
+        copy_text(settings().view_mode, std::string_view(utf16_to_cp1251(view_name(kind))));
+    });
+    build_tree_area();
+
+    // The instrument: the driver list and the chosen driver with its port, rate and condition lists.
+    device_dialogs_ = std::make_unique<QtDeviceDialogs>(this);
+    ReadingsOptions ro;
+    ro.refresh_views = [this] { refresh_views(); };
+    readings_ = std::make_unique<Readings>(ro);
+    ConnectionOptions co;
+    co.driver_folder = options_.driver_folder;
+    co.observer = this;
+    co.readings = readings_.get();
+    co.dialogs = device_dialogs_.get();
+    connection_ = std::make_unique<Connection>(co);
+    connection_->start();
+
+    // The observers and the illuminant files.
     core_start();
     restore_placement();
     show_colour_selection();
-}
-
-void MainWindow::show_colour_selection()
-{
-    // Until the selectors exist, the status bar tells which illuminant and observer are in use.
-    const ColourSelections& selected = colour_selections();
-    std::string text = selected.illuminant ? selected.illuminant->name : "-";
-    if (selected.observer)
-        text += std::string(", ") + selected.observer->name + " (" +
-                utf16_to_utf8(cp1251_to_utf16(selected.observer->short_name)) + ")";
-    host().status_text(0, text);
+    update_title();
+    setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow()
 {
     save_at_exit();
+    collections().set_observer(nullptr);
+    connection_.reset();
     if (host_)
         host_->attach(nullptr);
+}
+
+void MainWindow::build_tree_area()
+{
+    auto* area = new QWidget;
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    search_ = new QLineEdit(area);
+    search_->setObjectName("search");
+    search_->setPlaceholderText(QStringLiteral("Поиск"));
+    layout->addWidget(search_);
+    tree_ = new TreeAdapter(area);
+    layout->addWidget(tree_, 1);
+    connect(search_, &QLineEdit::returnPressed, this, &MainWindow::find_by_name);
+    connect(search_, &QLineEdit::textEdited, this, [] { collections().forget_last_match(); });
+
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName("SizeWEWin");
+    splitter_->addWidget(area);
+    splitter_->addWidget(tabs_);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({std::max(settings().samples_width, 40), 850});
+    setCentralWidget(splitter_);
+
+    tree_->on_title = [this](std::string_view) { update_title(); };
+    tree_->on_swatch = [this](std::optional<uint32_t> colour) { show_swatch(colour); };
+    connect(tree_, &TreeAdapter::clicked_node, this, [this] { refresh_views(); });
+    connect(tree_, &TreeAdapter::menu_requested, this, &MainWindow::show_tree_menu);
+    collections().set_observer(tree_);
+    tree_->expandAll();
+}
+
+void MainWindow::set_panel(QWidget* widget, CommandPanel* panel)
+{
+    panel_ = panel;
+    if (widget) {
+        panel_dock_->setWidget(widget);
+        panel_dock_->show();
+    }
+    sync_panel();
+}
+
+void MainWindow::set_file_chooser(FileChooser* chooser)
+{
+    chooser_ = chooser;
+}
+
+void MainWindow::sync_panel()
+{
+    if (!panel_)
+        return;
+    for (int c = 0; c < kDeviceControlCount; ++c)
+        on_control_changed(static_cast<DeviceControl>(c), connection_->control(static_cast<DeviceControl>(c)));
+    Settings& s = settings();
+    for (const SettingSwitch& sw : setting_switches())
+        panel_->set_checked(command_int(sw.id), s.*sw.value != 0);
+    std::vector<std::u16string> criteria(std::begin(kSearchCriteria), std::end(kSearchCriteria));
+    panel_->set_items(command_int(CommandId::SearchCriterion), criteria,
+                      s.search_type >= 0 && s.search_type < static_cast<int>(criteria.size()) ? s.search_type : 0);
+    panel_->set_text(command_int(CommandId::DeviceUvScale), utf8_to_utf16(format_fixed(s.uv_scale, 2)));
+    fill_colour_lists();
+    fill_value_sets();
+    fill_scripts();
+}
+
+void MainWindow::fill_colour_lists()
+{
+    if (!panel_)
+        return;
+    const ColourSelections& sel = colour_selections();
+    std::vector<std::u16string> names;
+    int selected = -1;
+    for (const Illuminant* ill : illuminant_list()) {
+        if (ill == sel.illuminant)
+            selected = static_cast<int>(names.size());
+        names.push_back(utf8_to_utf16(ill->name));
+    }
+    panel_->set_items(command_int(CommandId::Illuminant), names, selected);
+    names.clear();
+    selected = -1;
+    for (const Observer* o : observer_list()) {
+        if (o == sel.observer)
+            selected = static_cast<int>(names.size());
+        names.push_back(utf8_to_utf16(o->name));
+    }
+    panel_->set_items(command_int(CommandId::Observer), names, selected);
+}
+
+void MainWindow::fill_value_sets()
+{
+    if (value_set_file_.empty())
+        value_set_file_ = "default.val";
+    if (!panel_)
+        return;
+    std::vector<std::string> files = files_with_suffix(data_folder(), ".val");
+    if (std::find(files.begin(), files.end(), "default.val") == files.end())
+        files.insert(files.begin(), "default.val");  // saved there at exit
+    std::vector<std::u16string> names;
+    int selected = -1;
+    for (const std::string& f : files) {
+        if (f == value_set_file_)
+            selected = static_cast<int>(names.size());
+        names.push_back(utf8_to_utf16(f));
+    }
+    panel_->set_items(command_int(CommandId::ValueSet), names, selected);
+}
+
+void MainWindow::fill_scripts()
+{
+    if (!panel_)
+        return;
+    std::vector<std::u16string> names;
+    int selected = -1;
+    const std::string chosen(text_view(settings().script_name));
+    for (const std::string& f : files_with_suffix(data_folder(), ".scr")) {
+        if (f == chosen)
+            selected = static_cast<int>(names.size());
+        names.push_back(utf8_to_utf16(f));
+    }
+    panel_->set_items(command_int(CommandId::ScriptSelect), names, selected);
+}
+
+void MainWindow::on_control_changed(DeviceControl control, const ControlState& state)
+{
+    if (!panel_)
+        return;
+    const int id = device_control_id(control);
+    switch (control) {
+    case DeviceControl::Type:
+    case DeviceControl::Port:
+    case DeviceControl::Rate:
+    case DeviceControl::Geometry:
+    case DeviceControl::Mode:
+    case DeviceControl::Filter:
+    case DeviceControl::Aperture: {
+        std::vector<std::u16string> texts;
+        texts.reserve(state.entries.size());
+        for (const ListEntry& e : state.entries)
+            texts.push_back(utf8_to_utf16(e.text));
+        panel_->set_items(id, texts, state.selected);
+        break;
+    }
+    case DeviceControl::ForceCalibration:
+    case DeviceControl::Auto:
+        panel_->set_checked(id, state.value != 0);
+        break;
+    case DeviceControl::Address:
+    case DeviceControl::FilterPosition:
+    case DeviceControl::Period:
+    case DeviceControl::Average:
+        panel_->set_text(id, utf8_to_utf16(state.text));
+        break;
+    default:
+        break;
+    }
+    panel_->set_enabled(id, state.enabled);
+}
+
+void MainWindow::start_run(const std::string& start_file)
+{
+    if (!start_file.empty()) {
+        log_printf("Loading '%s'\n", start_file.c_str());
+        open_path(start_file, true);
+    }
+    connection_->start_autoconnect();
+    log_printf("Ready ...\n");
+    fill_value_sets();
+}
+
+void MainWindow::update_title()
+{
+    std::string title(kProductName);
+    if (!document_.empty()) {
+        const size_t slash = document_.find_last_of('/');
+        title = document_.substr(slash == std::string::npos ? 0 : slash + 1) + " - " + title;
+    }
+    if (collections().modified())
+        title += " *";
+    setWindowTitle(QString::fromStdString(title));
+}
+
+void MainWindow::show_swatch(std::optional<uint32_t> colour)
+{
+    if (!colour) {
+        swatch_->setStyleSheet(QString());
+        return;
+    }
+    swatch_->setStyleSheet(QStringLiteral("background-color: #%1;").arg(*colour & 0xffffff, 6, 16, QChar(u'0')));
+}
+
+void MainWindow::refresh_views()
+{
+    tabs_->refresh();
+    emit views_refreshed();
+}
+
+void MainWindow::show_colour_selection()
+{
+    // The status bar tells which illuminant and observer are in use.
+    const ColourSelections& selected = colour_selections();
+    std::string text = selected.illuminant ? selected.illuminant->name : "-";
+    if (selected.observer)
+        text += std::string(", ") + selected.observer->name + " (" +
+                utf16_to_utf8(cp1251_to_utf16(selected.observer->short_name)) + ")";
+    host().status_text(1, text);
 }
 
 void MainWindow::restore_placement()
@@ -118,9 +385,16 @@ void MainWindow::save_at_exit()
     if (saved_)
         return;
     saved_ = true;
-    // The value set is saved first; the other exit steps (instrument, final backup, palette) come
-    // before the settings and then the placement, which are the last things written.
+    // The exit order: the reading timer, dropped files, the value set, the instrument (automatic
+    // connection, then disconnect), the final backup of the samples, then the settings and last
+    // the placement.
+    host().timer_kill(kReadingTimerId);
+    setAcceptDrops(false);
+    if (const QList<int> sizes = splitter_->sizes(); !sizes.isEmpty() && sizes.front() > 0)
+        settings().samples_width = sizes.front();
     value_set_finish(data_folder());
+    connection_->shutdown();
+    readings_->at_exit();
     startup_save_settings(placement());
 }
 
@@ -138,4 +412,24 @@ void MainWindow::paintEvent(QPaintEvent* event)
         // Announce once this paint has reached the screen.
         QTimer::singleShot(0, this, &MainWindow::first_shown);
     }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    // Dropped files are added to the lists, as "Add" does.
+    bool any = false;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        open_path(url.toLocalFile().toStdString(), true);
+        any = true;
+    }
+    if (any)
+        event->acceptProposedAction();
 }

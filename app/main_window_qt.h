@@ -1,19 +1,64 @@
-// The main window: title "Tintrack", a central area and a status bar. Creating it stamps the
-// "Timestamp" setting, initialises the observers and illuminants and restores "Main Place";
-// closing it saves the settings and then the placement.
+// The main window: the control panel on the left (a vertical tool window filled through
+// set_panel), the tree of standards and samples with its search field, a splitter, the row of
+// view tabs over the active view, and a status bar. Every command of the panel, the tree's context
+// menus and the shortcuts arrives in on_command. The window owns the instrument connection and the
+// path of readings into the collections and runs the exit steps in their order when it closes.
+//
+// Creating it stamps the "Timestamp" setting, initialises the observers and illuminants and
+// restores "Main Place"; closing it saves the value set, stops the instrument, backs up the
+// samples and saves the settings and then the placement.
 #pragma once
+
+#include "app/command_ids.h"
+#include "device/device_panel.h"
+#include "display/view_table.h"
 
 #include <QMainWindow>
 
+#include <memory>
+#include <optional>
+#include <string>
+
+class CommandPanel;
+class Connection;
+class FileChooser;
+class QDockWidget;
+class QLabel;
+class QLineEdit;
+class QSplitter;
+class QtDeviceDialogs;
 class QtHost;
+class Readings;
+class TabRow;
+class TreeAdapter;
+struct NodeHeader;
+struct SpectrumRecord;
 struct WindowPlacement;
 
-class MainWindow : public QMainWindow {
+struct MainWindowOptions {
+    std::string driver_folder;  // where the "*.drv" files are; empty: the program folder
+};
+
+class MainWindow : public QMainWindow, private DevicePanelObserver {
     Q_OBJECT
 public:
     // `host`, when given, shows its message boxes over this window and its texts in its status bar.
-    explicit MainWindow(QtHost* host = nullptr, QWidget* parent = nullptr);
+    explicit MainWindow(QtHost* host = nullptr, QWidget* parent = nullptr, MainWindowOptions options = {});
     ~MainWindow() override;
+
+    // Places the panel's widget in the tool window on the left and reads and sets its controls
+    // through `panel` from now on; the panel's lists and checks are filled from the current state.
+    void set_panel(QWidget* widget, CommandPanel* panel);
+    // Replaces the file dialogs (tests answer them); nullptr restores the Qt dialogs.
+    void set_file_chooser(FileChooser* chooser);
+
+    // After creation: opens the file named on the command line (as Add, logged "Loading '%s'"),
+    // starts the automatic connection and logs "Ready ...".
+    void start_run(const std::string& start_file);
+
+    // Opens `path` into the lists: cleared first (after the final backup) unless `add`.
+    // The reader's result: 0, or -1 (the operator was told why).
+    int open_path(const std::string& path, bool add);
 
     // Shows the window maximised or normal, as the restored placement says.
     void show_as_placed();
@@ -22,20 +67,108 @@ public:
     // True when a stored "Main Place" was accepted at creation.
     bool placement_restored() const { return placement_restored_; }
 
+    // The parts, for tests and for whoever wires further windows.
+    TreeAdapter* tree() const { return tree_; }
+    TabRow* tab_row() const { return tabs_; }
+    QLineEdit* search_field() const { return search_; }
+    Connection& connection() { return *connection_; }
+    Readings& readings() { return *readings_; }
+    QtDeviceDialogs& device_dialogs() { return *device_dialogs_; }
+    // The last file opened or saved ("" at start).
+    const std::string& document_name() const { return document_; }
+    // The node the last context menu was opened on (nullptr: none, or a root).
+    const NodeHeader* context_node() const { return context_node_; }
+    // Opens the context menu of `node` at `global` (nullptr: the roots' menu).
+    void show_tree_menu(const NodeHeader* node, QPoint global);
+    // Sets the node the menu commands act on, as opening its menu does.
+    void set_context_node(const NodeHeader* node) { context_node_ = node; }
+
+    // The "Script input" dialog, for the script interpreter's Input statement.
+    bool script_input(std::string& value);
+
+public slots:
+    // Does command `id` (a CommandId), reading the panel's controls where the command needs them.
+    void on_command(int id);
+
 signals:
     // After the window has been painted for the first time.
     void first_shown();
+    // A file or font dialog opens (true) or closes (false): keyboard shortcuts pause meanwhile.
+    void system_dialog(bool open);
+    // The active view was asked to repaint (the tree, an illuminant, an observer or a setting changed).
+    void views_refreshed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // composition
+    void build_tree_area();
     void restore_placement();
-    void show_colour_selection();
     void save_at_exit();
+    void update_title();
+    void show_swatch(std::optional<uint32_t> colour);
+    void refresh_views();
+    void show_colour_selection();
+    void on_control_changed(DeviceControl control, const ControlState& state) override;
+    void sync_panel();
+    void fill_colour_lists();
+    void fill_value_sets();
+    void fill_scripts();
 
+    // file commands
+    bool continue_unsaved();
+    void open_command(bool add);
+    void save_command(NodeHeader* what);
+    void save_results_command();
+    bool confirm_overwrite(const std::string& path);
+
+    // tree and settings commands
+    bool tree_command(CommandId id);
+    bool settings_command(CommandId id);
+    bool device_command(CommandId id);
+    void choose_illuminant();
+    void choose_observer();
+    void choose_value_set();
+    void choose_font();
+    void set_uv_scale();
+    void fluorescence(SpectrumRecord* s);
+    void about();
+    void help();
+    void find_by_name();
+
+    // windows built elsewhere: each names the window it opens
+    void open_cmc_window();           // "dEcmcDialog": the CMC coefficients
+    void open_values_selector();      // the values selector of the value sets
+    void open_palette_editor();       // the palette editor of the graphs
+    void open_colorants_dialog();     // "ColorantsDialog" (Колоранты)
+    void open_recipe_dialog(bool add);  // "RecipeDialog" (Рецептура), for a new or the clicked recipe
+    void open_spectrum_properties();  // "Spectrum preferences"
+    void open_measurement_properties();  // "Measurement preferences"
+    void run_script();                // the script interpreter: run the chosen script
+    void cancel_script();             // the script interpreter: cancel the running script
+    void not_available(const char* window);
+
+    MainWindowOptions options_;
     QtHost* host_ = nullptr;
+    CommandPanel* panel_ = nullptr;
+    QDockWidget* panel_dock_ = nullptr;
+    FileChooser* chooser_ = nullptr;
+    std::unique_ptr<FileChooser> qt_chooser_;
+    std::unique_ptr<QtDeviceDialogs> device_dialogs_;
+    std::unique_ptr<Readings> readings_;
+    std::unique_ptr<Connection> connection_;
+    TreeAdapter* tree_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    TabRow* tabs_ = nullptr;
+    QLabel* swatch_ = nullptr;
+    const NodeHeader* context_node_ = nullptr;
+    std::string document_;
+    std::string value_set_file_;  // the value set in use: a file name of the data folder
     int show_command_ = 1;
     bool placement_restored_ = false;
     bool saved_ = false;

@@ -1,0 +1,86 @@
+#include "app/file_rules.h"
+
+#include "exchange/exchange_files.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+namespace {
+
+constexpr std::array<FileFilter, 6> kOpenFilters{{
+    {"Known files", "*.cxf;*.exp;*.qtx;*.recipe;"},
+    {"Color eXchange Format (CXF) files", "*.cxf"},
+    {"ColorECSpert files", "*.exp"},
+    {"Datacolor QTX files", "*.qtx"},
+    {"Recipe data files", "*.recipe"},
+    {"All files", "*.*"},
+}};
+
+constexpr std::array<FileFilter, 4> kSaveFilters{{
+    {"Color eXchange Format v2 (CXF) files", "*.cxf"},
+    {"Color eXchange Format v3 (CXF) files", "*.cxf"},
+    {"CSV file (for ColorECSpert)", "*.csv"},
+    {"Datacolor QTX files", "*.qtx"},
+}};
+
+constexpr std::string_view kSavedExtensions[] = {"cxf", "csv", "qtx", "profile"};
+
+} // namespace
+
+std::span<const FileFilter> open_filters() { return kOpenFilters; }
+std::span<const FileFilter> save_filters() { return kSaveFilters; }
+FileFilter results_filter() { return {"Text file", "*.txt"}; }
+
+SaveTarget save_target(std::string_view typed, int filter)
+{
+    if (filter < 1 || filter > static_cast<int>(kSaveFilters.size()))
+        filter = 1;
+    const std::string ext = exchange_extension(typed);
+    if (std::find(std::begin(kSavedExtensions), std::end(kSavedExtensions), ext) != std::end(kSavedExtensions))
+        return {std::string(typed), filter};
+    // A name without one of those extensions ("lot.7") keeps its dots and gets the filter's.
+    const std::string_view pattern = kSaveFilters[static_cast<size_t>(filter - 1)].pattern;
+    return {std::string(typed) + std::string(pattern.substr(1)), filter};
+}
+
+std::string proposed_save_name(std::string_view document, std::string_view folder)
+{
+    std::string_view name = document;
+    if (const size_t slash = name.find_last_of('/'); slash != std::string_view::npos)
+        name = name.substr(slash + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string_view::npos && dot > 0)
+        name = name.substr(0, dot);
+    if (name.empty())
+        name = "Untitled";
+    if (folder.empty())
+        return std::string(name);
+    std::string out(folder);
+    if (out.back() != '/')
+        out += '/';
+    return out + std::string(name);
+}
+
+std::string folder_of(std::string_view path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos)
+        return {};
+    return std::string(path.substr(0, slash == 0 ? 1 : slash));
+}
+
+std::vector<std::string> files_with_suffix(const std::string& folder, std::string_view suffix)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec))
+            continue;
+        const std::string name = it->path().filename().string();
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}

@@ -1,0 +1,143 @@
+#include "app/main_dialogs_qt.h"
+
+#include "base/host_services.h"
+#include "base/number_text.h"
+#include "base/product.h"
+#include "base/settings.h"
+#include "base/fixed_text.h"
+#include "colour/colour_selections.h"
+#include "colour/illuminant.h"
+#include "measure/records.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// A dialog with a prompt, a form of fields and "&OK" / "&Cancel".
+class FormDialog : public QDialog {
+public:
+    FormDialog(QWidget* parent, const char* title, const char* prompt) : QDialog(parent)
+    {
+        setWindowTitle(QString::fromUtf8(title));
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QString::fromUtf8(prompt), this));
+        form_ = new QFormLayout;
+        layout->addLayout(form_);
+        auto* buttons = new QDialogButtonBox(this);
+        buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole)->setObjectName("ok");
+        buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
+        connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+            if (!accept_check || accept_check())
+                accept();
+        });
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+    QFormLayout* form() { return form_; }
+    std::function<bool()> accept_check;
+
+private:
+    QFormLayout* form_;
+};
+
+// Three number fields shown with "%f"; OK takes them only when all three are numbers.
+bool three_numbers(QWidget* parent, const char* title, const char* prompt, const std::array<const char*, 3>& labels,
+                   std::array<double, 3>& values)
+{
+    FormDialog d(parent, title, prompt);
+    std::array<QLineEdit*, 3> fields{};
+    for (size_t i = 0; i < 3; ++i) {
+        fields[i] = new QLineEdit(QString::fromStdString(format_fixed(values[i], 6)), &d);
+        fields[i]->setObjectName(QStringLiteral("field%1").arg(i));
+        d.form()->addRow(QString::fromUtf8(labels[i]), fields[i]);
+    }
+    std::array<double, 3> read{};
+    d.accept_check = [&] {
+        for (size_t i = 0; i < 3; ++i) {
+            if (!parse_typed_number(fields[i]->text().toStdString(), read[i])) {
+                // A field that is no number would otherwise be stored as 0.
+                host().message_box(std::string("Неверное число: ") + labels[i], kProductName, MessageIcon::Error,
+                                   MessageButtons::Ok);
+                fields[i]->setFocus();
+                return false;
+            }
+        }
+        return true;
+    };
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    values = read;
+    return true;
+}
+
+} // namespace
+
+bool tolerances_dialog(QWidget* parent)
+{
+    Settings& s = settings();
+    std::array<double, 3> v{s.tolerance_eab, s.tolerance_ecmc, s.tolerance_wi};
+    if (!three_numbers(parent, "Tolerances", "Enter tolerances:", {"Eab", "Ecmc", "WI"}, v))
+        return false;
+    s.tolerance_eab = v[0];
+    s.tolerance_ecmc = v[1];
+    s.tolerance_wi = v[2];
+    return true;
+}
+
+bool metamerism_dialog(QWidget* parent)
+{
+    FormDialog d(parent, "Metamerism Index illuminants", "Select illuminants:");
+    ColourSelections& sel = colour_selections();
+    auto* first = new QLineEdit(sel.illuminant ? QString::fromUtf8(sel.illuminant->name) : QString(), &d);
+    first->setReadOnly(true);
+    first->setObjectName("illuminant1");
+    d.form()->addRow(QStringLiteral("Illuminant 1"), first);
+    auto* second = new QComboBox(&d);
+    second->setObjectName("illuminant2");
+    const auto list = illuminant_list();
+    for (const Illuminant* ill : list) {
+        second->addItem(QString::fromUtf8(ill->name));
+        if (ill == sel.mi_illuminant)
+            second->setCurrentIndex(second->count() - 1);
+    }
+    d.form()->addRow(QStringLiteral("Illuminant 2"), second);
+    if (d.exec() != QDialog::Accepted || second->currentIndex() < 0)
+        return false;
+    const Illuminant* chosen = list[static_cast<size_t>(second->currentIndex())];
+    if (chosen == sel.mi_illuminant)
+        return false;
+    sel.mi_illuminant = chosen;
+    copy_text(settings().mi_illuminant, std::string_view(chosen->name));
+    return true;
+}
+
+bool script_input_dialog(QWidget* parent, std::string& value)
+{
+    FormDialog d(parent, "Script input", "Enter value:");
+    auto* field = new QLineEdit(QString::fromStdString(value), &d);
+    field->setObjectName("field0");
+    d.form()->addRow(field);
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    value = field->text().toStdString();
+    return true;
+}
+
+bool correction_dialog(QWidget* parent, SpectrumRecord& record)
+{
+    std::array<double, 3> v{record.correction[0], record.correction[1], record.correction[2]};
+    if (!three_numbers(parent, "Correction values", "Enter correction values:", {"dL*", "da*", "db*"}, v))
+        return false;
+    std::memcpy(record.correction, v.data(), sizeof record.correction);
+    return true;
+}

@@ -1,0 +1,19 @@
+// The modal dialogs of the main window: tolerances, the metamerism-index illuminants, the script
+// input and the correction values. Each has "&OK" and "&Cancel"; Cancel changes nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class QWidget;
+struct SpectrumRecord;
+
+// "Tolerances": "Tolerance Eab", "Tolerance Ecmc" and "Tolerance WI". True when OK stored them.
+bool tolerances_dialog(QWidget* parent);
+// "Metamerism Index illuminants": the current illuminant and a choice of the second. True when
+// OK changed the metamerism illuminant (and "MI Illuminant").
+bool metamerism_dialog(QWidget* parent);
+// "Script input": one text field, for the script statement Input. False when cancelled.
+bool script_input_dialog(QWidget* parent, std::string& value);
+// "Correction values": corr_L, corr_a, corr_b of a spectrum. True when OK stored them.
+bool correction_dialog(QWidget* parent, SpectrumRecord& record);

@@ -1,0 +1,652 @@
+// The main window's commands: one dispatch from a command id to the subsystems.
+#include "app/main_window_qt.h"
+
+#include "app/command_panel.h"
+#include "app/device_dialogs_qt.h"
+#include "app/file_dialogs_qt.h"
+#include "app/file_rules.h"
+#include "app/main_dialogs_qt.h"
+#include "app/setting_switches.h"
+#include "app/tab_row_qt.h"
+#include "app/tree_adapter_qt.h"
+#include "app/tree_menu.h"
+#include "base/encoding.h"
+#include "base/fixed_text.h"
+#include "base/host_services.h"
+#include "base/log.h"
+#include "base/number_text.h"
+#include "base/paths.h"
+#include "base/product.h"
+#include "base/settings.h"
+#include "collections/collections.h"
+#include "colour/colour_selections.h"
+#include "colour/fluorescence.h"
+#include "colour/illuminant.h"
+#include "colour/observer.h"
+#include "device/connection.h"
+#include "exchange/exchange_files.h"
+#include "readings/readings.h"
+#include "recipe/colorant_db.h"
+#include "values/value_set.h"
+#include "values/values_report.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#ifndef TINTRACK_COMMIT
+#define TINTRACK_COMMIT "unknown"
+#endif
+
+namespace {
+
+constexpr const char* kUnsavedQuestion = "Изменения не сохранены, продолжать?";
+
+std::string panel_text(const CommandPanel* panel, int id)
+{
+    return panel ? utf16_to_utf8(panel->text(id)) : std::string();
+}
+
+template <typename Record>
+Record* node_as(const NodeHeader* node, MeasurementKind kind)
+{
+    return node && node->kind == kind ? reinterpret_cast<Record*>(const_cast<NodeHeader*>(node)) : nullptr;
+}
+
+Measurement* measurement_of(const NodeHeader* node)
+{
+    if (!node || (node->kind != MeasurementKind::Sample && node->kind != MeasurementKind::Standard))
+        return nullptr;
+    return reinterpret_cast<Measurement*>(const_cast<NodeHeader*>(node));
+}
+
+std::string join_path(const std::string& folder, const std::string& name)
+{
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+} // namespace
+
+void MainWindow::on_command(int id)
+{
+    const auto command = static_cast<CommandId>(id);
+    if (tree_command(command) || settings_command(command) || device_command(command))
+        return;
+    switch (command) {
+    case CommandId::FileNew:
+        if (!continue_unsaved())
+            return;
+        readings_->clear_all();  // the final backup of the samples, then every measurement goes
+        document_.clear();
+        update_title();
+        tree_->expandAll();
+        refresh_views();
+        return;
+    case CommandId::FileOpen:
+        open_command(false);
+        return;
+    case CommandId::FileAdd:
+        open_command(true);
+        return;
+    case CommandId::FileSaveStandards:
+        save_command(const_cast<NodeHeader*>(&collections().standards_root()));
+        return;
+    case CommandId::FileSaveSamples:
+        save_command(const_cast<NodeHeader*>(&collections().samples_root()));
+        return;
+    case CommandId::FileSaveAll:
+        save_command(nullptr);
+        return;
+    case CommandId::FileSaveResults:
+        save_results_command();
+        return;
+    case CommandId::ScriptSelect:
+        // The choice is kept before the list is read again from the data folder.
+        if (const std::string chosen = panel_text(panel_, id); !chosen.empty())
+            copy_text(settings().script_name, std::string_view(chosen));
+        fill_scripts();
+        return;
+    case CommandId::ScriptRun:
+        run_script();
+        return;
+    case CommandId::ScriptCancel:
+        cancel_script();
+        return;
+    case CommandId::About:
+        about();
+        return;
+    case CommandId::Help:
+        help();
+        return;
+    default:
+        log_printf("main: command %d is not known\n", id);
+        return;
+    }
+}
+
+// ---- file commands ---------------------------------------------------------------------------
+
+bool MainWindow::continue_unsaved()
+{
+    if (!collections().modified())
+        return true;
+    return host().message_box(kUnsavedQuestion, kProductName, MessageIcon::Question, MessageButtons::OkCancel) ==
+           MessageAnswer::Ok;
+}
+
+int MainWindow::open_path(const std::string& path, bool add)
+{
+    // A file no reader takes is refused before anything is cleared.
+    if (!exchange_reader(exchange_extension(path))) {
+        log_printf("main: no reader for '%s'\n", path.c_str());
+        host().message_box("Неизвестный формат файла\n" + path, kProductName, MessageIcon::Error, MessageButtons::Ok);
+        return -1;
+    }
+    Collections& c = collections();
+    const bool was_empty = c.standards().empty() && c.samples().empty();
+    if (!add)
+        readings_->clear_all();  // the final backup of the samples, then the lists are cleared
+    const int rc = exchange_open_file(path);
+    if (rc == 0) {
+        copy_text(settings().read_path, std::string_view(folder_of(path)));
+        document_ = path;
+        // Reading into empty lists is opening a document, not changing one.
+        if (!add || was_empty)
+            c.clear_modified();
+    }
+    tree_->expandAll();
+    update_title();
+    refresh_views();
+    return rc;
+}
+
+void MainWindow::open_command(bool add)
+{
+    if (!add && !continue_unsaved())
+        return;
+    FileChooser* chooser = chooser_;
+    if (!chooser) {
+        if (!qt_chooser_)
+            qt_chooser_ = std::make_unique<QtFileChooser>(this);
+        chooser = qt_chooser_.get();
+    }
+    emit system_dialog(true);
+    const std::optional<std::string> path =
+        chooser->open_file(open_filters(), kOpenFilterPreselected, std::string(text_view(settings().read_path)));
+    emit system_dialog(false);
+    if (path)
+        open_path(*path, add);
+}
+
+bool MainWindow::confirm_overwrite(const std::string& path)
+{
+    std::error_code ec;
+    if (!settings().owerwrite_ack || !std::filesystem::exists(path, ec))
+        return true;
+    return host().message_box("Файл уже существует. Заменить?\n" + path, kProductName, MessageIcon::Question,
+                              MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
+void MainWindow::save_command(NodeHeader* what)
+{
+    FileChooser* chooser = chooser_;
+    if (!chooser) {
+        if (!qt_chooser_)
+            qt_chooser_ = std::make_unique<QtFileChooser>(this);
+        chooser = qt_chooser_.get();
+    }
+    emit system_dialog(true);
+    const std::optional<SaveChoice> choice =
+        chooser->save_file(save_filters(), 0, proposed_save_name(document_, text_view(settings().write_path)));
+    emit system_dialog(false);
+    if (!choice)
+        return;
+    const SaveTarget target = save_target(choice->typed, choice->filter);
+    if (!exchange_writer(exchange_extension(target.path), target.filter)) {
+        log_printf("main: no writer for '%s'\n", target.path.c_str());
+        host().message_box("Этот формат файла не записывается\n" + target.path, kProductName, MessageIcon::Error,
+                           MessageButtons::Ok);
+        return;
+    }
+    if (!confirm_overwrite(target.path))
+        return;
+    if (exchange_save_file(target.path, target.filter, what) != 1) {
+        // The writer logged why; the operator must not take the file for saved.
+        host().message_box("Файл не записан\n" + target.path, kProductName, MessageIcon::Error, MessageButtons::Ok);
+        return;
+    }
+    collections().clear_modified();
+    copy_text(settings().write_path, std::string_view(folder_of(target.path)));
+    document_ = target.path;
+    update_title();
+}
+
+void MainWindow::save_results_command()
+{
+    FileChooser* chooser = chooser_;
+    if (!chooser) {
+        if (!qt_chooser_)
+            qt_chooser_ = std::make_unique<QtFileChooser>(this);
+        chooser = qt_chooser_.get();
+    }
+    const FileFilter filter = results_filter();
+    emit system_dialog(true);
+    const std::optional<SaveChoice> choice = chooser->save_file(
+        std::span<const FileFilter>(&filter, 1), 0, proposed_save_name(document_, text_view(settings().write_path)));
+    emit system_dialog(false);
+    if (!choice)
+        return;
+    std::string path = choice->typed;
+    if (exchange_extension(path) != "txt")
+        path += ".txt";
+    if (!confirm_overwrite(path))
+        return;
+    if (values_text_export(path) != 1)
+        host().message_box("Файл не записан\n" + path, kProductName, MessageIcon::Error, MessageButtons::Ok);
+}
+
+// ---- tree -----------------------------------------------------------------------------------
+
+void MainWindow::show_tree_menu(const NodeHeader* node, QPoint global)
+{
+    context_node_ = node;
+    const std::vector<MenuItem> items = tree_menu(node);
+    if (items.empty())
+        return;  // an empty menu is not shown
+    QMenu menu(this);
+    for (const MenuItem& item : items) {
+        if (item.id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(QString::fromUtf16(item.text.data(), static_cast<qsizetype>(item.text.size())));
+        a->setEnabled(item.enabled);
+        a->setData(item.id);
+    }
+    if (QAction* chosen = menu.exec(global))
+        on_command(chosen->data().toInt());
+}
+
+bool MainWindow::tree_command(CommandId id)
+{
+    Collections& c = collections();
+    const NodeHeader* node = context_node_;
+    SpectrumRecord* spectrum = node_as<SpectrumRecord>(node, MeasurementKind::Spectrum);
+    switch (id) {
+    case CommandId::DeleteSample:
+    case CommandId::DeleteStandard:
+    case CommandId::DeleteSpectrum:
+    case CommandId::DeleteRecipe:
+    case CommandId::DeleteColorantsDatabase:
+        if (node && c.delete_node(node)) {
+            context_node_ = nullptr;
+            c.mark_modified();
+        }
+        break;
+    case CommandId::MoveToStandards:
+        c.move_to_standards();
+        break;
+    case CommandId::LinkToStandard:
+        c.link_current();
+        break;
+    case CommandId::FindStandard:
+        if (spectrum)
+            readings_->search_standard(spectrum, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+        break;
+    case CommandId::CopyToSamples:
+        c.copy_to_samples(measurement_of(node));
+        break;
+    case CommandId::CorrectionValues:
+        if (spectrum && correction_dialog(this, *spectrum)) {
+            if (spectrum->header.owner)
+                spectrum->header.owner->header.modified = 1;
+            c.mark_modified();
+        }
+        break;
+    case CommandId::CreateVirtualStandard:
+        readings_->create_virtual_standard();
+        break;
+    case CommandId::UseAsStandard:
+        c.use_as_standard(spectrum);
+        break;
+    case CommandId::Rename:
+        if (node && node->kind != MeasurementKind::ListHead)
+            tree_->start_rename(*node);
+        return true;
+    case CommandId::CopySpectrum:
+        if (spectrum) {
+            const std::u16string text = c.clipboard_text(*spectrum);
+            QGuiApplication::clipboard()->setText(
+                QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+        }
+        return true;
+    case CommandId::Fluorescence:
+        fluorescence(spectrum);
+        break;
+    case CommandId::CreateColorantsDatabase:
+        colorant_db_get();
+        break;
+    case CommandId::EditColorantsDatabase:
+        open_colorants_dialog();
+        return true;
+    case CommandId::AddRecipe:
+        open_recipe_dialog(true);
+        return true;
+    case CommandId::EditRecipe:
+        open_recipe_dialog(false);
+        return true;
+    case CommandId::CopyRecipeToMeasurement:
+        if (Recipe* r = node_as<Recipe>(node, MeasurementKind::Recipe); r && c.current_sample())
+            if (Measurement* m = c.current_sample()->header.owner; m && c.holds(m) && c.add_recipe(*m, r))
+                c.mark_modified();
+        break;
+    case CommandId::SpectrumProperties:
+        open_spectrum_properties();
+        return true;
+    case CommandId::MeasurementProperties:
+        open_measurement_properties();
+        return true;
+    case CommandId::FileSaveNode:
+        if (Measurement* m = measurement_of(node))
+            save_command(&m->header);
+        return true;
+    default:
+        return false;
+    }
+    update_title();
+    refresh_views();
+    return true;
+}
+
+void MainWindow::fluorescence(SpectrumRecord* s)
+{
+    // The fluorescent part needs the specimen's other reading: the same geometry with the UV
+    // filter the other way.
+    Measurement* m = s ? s->header.owner : nullptr;
+    if (!m)
+        return;
+    SpectrumRecord* twin = nullptr;
+    for (int i = 0; i < m->spectrum_count && !twin; ++i) {
+        SpectrumRecord* o = m->spectra[i];
+        if (o != s && o->geometry == s->geometry && (o->filter == 1) != (s->filter == 1))
+            twin = o;
+    }
+    if (!twin || uv_split(s, twin) != 0) {
+        host().message_box("Нет измерения того же образца с другим УФ-фильтром", kProductName, MessageIcon::Error,
+                           MessageButtons::Ok);
+        return;
+    }
+    m->header.modified = 1;
+    collections().mark_modified();
+}
+
+void MainWindow::find_by_name()
+{
+    const QString text = search_->text();
+    if (text.isEmpty())
+        return;
+    collections().find_by_name(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                                              static_cast<size_t>(text.size())));
+    refresh_views();
+}
+
+// ---- settings ---------------------------------------------------------------------------------
+
+bool MainWindow::settings_command(CommandId id)
+{
+    Settings& s = settings();
+    if (int32_t* value = setting_switch(s, command_int(id))) {
+        if (panel_)
+            *value = panel_->checked(command_int(id)) ? 1 : 0;
+        if (id == CommandId::TerminalSwitch || id == CommandId::ShowTabsSwitch)
+            tabs_->rebuild(s.terminal != 0, s.show_tabs != 0);
+        refresh_views();
+        return true;
+    }
+    switch (id) {
+    case CommandId::Illuminant:
+        choose_illuminant();
+        return true;
+    case CommandId::Observer:
+        choose_observer();
+        return true;
+    case CommandId::CmcCoefficients:
+        open_cmc_window();
+        return true;
+    case CommandId::Tolerances:
+        if (tolerances_dialog(this))
+            refresh_views();
+        return true;
+    case CommandId::MetamerismIlluminants:
+        if (metamerism_dialog(this))
+            refresh_views();
+        return true;
+    case CommandId::ValuesSelector:
+        open_values_selector();
+        return true;
+    case CommandId::SearchCriterion:
+        if (panel_)
+            s.search_type = std::clamp(panel_->selected(command_int(id)), 0, 5);
+        return true;
+    case CommandId::ValueSet:
+        choose_value_set();
+        return true;
+    case CommandId::Font:
+        choose_font();
+        return true;
+    case CommandId::Palette:
+        open_palette_editor();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::choose_illuminant()
+{
+    const std::string name = panel_text(panel_, command_int(CommandId::Illuminant));
+    const Illuminant* ill = illuminant_by_name(name.c_str());
+    if (!ill)
+        return;
+    copy_text(settings().illuminant_name, std::string_view(ill->name));
+    colour_selections().illuminant = ill;
+    show_colour_selection();
+    refresh_views();
+}
+
+void MainWindow::choose_observer()
+{
+    const std::string name = panel_text(panel_, command_int(CommandId::Observer));
+    if (!observer_by_name(name.c_str()))
+        return;
+    copy_text(settings().observer_name, std::string_view(name));
+    observer_select_by_setting();
+    show_colour_selection();
+    refresh_views();
+}
+
+void MainWindow::choose_value_set()
+{
+    const std::string chosen = panel_text(panel_, command_int(CommandId::ValueSet));
+    if (chosen.empty() || chosen == value_set_file_ || chosen.find('/') != std::string::npos)
+        return;
+    // The set in use is kept in its file before the chosen one replaces it.
+    value_set_save(join_path(data_folder(), value_set_file_));
+    if (!value_set_choose(join_path(data_folder(), chosen), program_folder())) {
+        host().message_box("Файл не прочитан\n" + chosen, kProductName, MessageIcon::Error, MessageButtons::Ok);
+        fill_value_sets();
+        return;
+    }
+    value_set_file_ = chosen;
+    refresh_views();
+}
+
+void MainWindow::choose_font()
+{
+    Settings& s = settings();
+    QFont current(QString::fromUtf8(std::string(text_view(s.font_name)).c_str()), s.font_size);
+    current.setWeight(static_cast<QFont::Weight>(std::clamp(s.font_weight, 1, 1000)));
+    current.setItalic(s.font_italic != 0);
+    bool ok = false;
+    emit system_dialog(true);
+    const QFont chosen = QFontDialog::getFont(&ok, current, this);
+    emit system_dialog(false);
+    if (!ok)
+        return;
+    // "Font name" holds at most 128 bytes where it is set.
+    std::string family = chosen.family().toStdString().substr(0, 127);
+    copy_text(s.font_name, std::string_view(family));
+    s.font_size = chosen.pointSize() > 0 ? chosen.pointSize() : s.font_size;
+    s.font_weight = chosen.weight();
+    s.font_italic = chosen.italic() ? 1 : 0;
+    tree_->setFont(chosen);
+    refresh_views();
+}
+
+void MainWindow::about()
+{
+    const QString text = QStringLiteral("Tintrack %1\nCompiled: %2 %3\nCommit: %4")
+                             .arg(QStringLiteral(TINTRACK_VERSION_TEXT), QStringLiteral(__DATE__),
+                                  QStringLiteral(__TIME__), QStringLiteral(TINTRACK_COMMIT));
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Tintrack"), text, QMessageBox::Ok, this);
+    box.setObjectName("about");
+    box.exec();
+}
+
+void MainWindow::help()
+{
+    // The manual beside the program (installed with it), opened by the desktop's viewer.
+    const std::string manual = join_path(program_folder(), "Tintrack.html");
+    std::error_code ec;
+    if (!std::filesystem::exists(manual, ec) ||
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(manual)))) {
+        log_printf("main: the manual '%s' cannot be opened\n", manual.c_str());
+        host().message_box("Справка не найдена\n" + manual, kProductName, MessageIcon::Error, MessageButtons::Ok);
+    }
+}
+
+// ---- instrument -------------------------------------------------------------------------------
+
+bool MainWindow::device_command(CommandId id)
+{
+    Connection& dev = *connection_;
+    const int i = command_int(id);
+    const int selected = panel_ ? panel_->selected(i) : -1;
+    switch (id) {
+    case CommandId::DeviceType:
+        if (selected >= 0)
+            dev.select_driver(selected);
+        return true;
+    case CommandId::DevicePort:
+        if (selected >= 0)
+            dev.choose_port(selected);
+        return true;
+    case CommandId::DeviceRate:
+        if (selected >= 0)
+            dev.choose_rate(selected);
+        return true;
+    case CommandId::DeviceAddress:
+        dev.set_address(panel_text(panel_, i));
+        return true;
+    case CommandId::DeviceGeometry:
+        if (selected >= 0)
+            dev.choose_condition(ConditionList::Geometry, selected);
+        return true;
+    case CommandId::DeviceMode:
+        if (selected >= 0)
+            dev.choose_condition(ConditionList::Mode, selected);
+        return true;
+    case CommandId::DeviceFilter:
+        if (selected >= 0)
+            dev.choose_condition(ConditionList::Filter, selected);
+        return true;
+    case CommandId::DeviceAperture:
+        if (selected >= 0)
+            dev.choose_condition(ConditionList::Aperture, selected);
+        return true;
+    case CommandId::DeviceFilterPosition:
+        dev.set_filter_position(panel_text(panel_, i));
+        return true;
+    case CommandId::DeviceUvScale:
+        set_uv_scale();
+        return true;
+    case CommandId::DeviceConnect:
+        dev.connect_command();
+        return true;
+    case CommandId::DeviceDisconnect:
+        dev.disconnect_command();
+        return true;
+    case CommandId::DeviceForceCalibration:
+        dev.set_force_calibration(panel_ && panel_->checked(i));
+        return true;
+    case CommandId::DeviceCalibrate:
+        dev.calibrate();
+        return true;
+    case CommandId::DeviceMeasure:
+        dev.measure();
+        return true;
+    case CommandId::DeviceAuto:
+        dev.set_auto(panel_ && panel_->checked(i));
+        return true;
+    case CommandId::DevicePeriod:
+        dev.set_period(panel_text(panel_, i));
+        return true;
+    case CommandId::DeviceAverage:
+        dev.set_average(panel_text(panel_, i));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::set_uv_scale()
+{
+    double scale = 0;
+    if (!parse_typed_number(panel_text(panel_, command_int(CommandId::DeviceUvScale)), scale) || scale < 0) {
+        panel_->set_text(command_int(CommandId::DeviceUvScale), utf8_to_utf16(format_fixed(settings().uv_scale, 2)));
+        return;
+    }
+    // Every record with a fluorescent part takes the new factor; then the setting holds it.
+    const double old = settings().uv_scale;
+    Collections& c = collections();
+    for (const auto& list : {c.standards(), c.samples()})
+        for (Measurement* m : list)
+            for (int i = 0; i < m->spectrum_count; ++i)
+                uv_rescale(m->spectra[i], old, scale);
+    settings().uv_scale = scale;
+    refresh_views();
+}
+
+// ---- windows built elsewhere --------------------------------------------------------------------
+
+void MainWindow::not_available(const char* window)
+{
+    log_printf("main: the %s window is not part of this build\n", window);
+    host().status_text(0, std::string(window) + ": нет в этой сборке");
+}
+
+void MainWindow::open_cmc_window() { not_available("dEcmcDialog"); }  // the CMC coefficients window
+void MainWindow::open_values_selector() { not_available("values selector"); }  // the values selector
+void MainWindow::open_palette_editor() { not_available("palette editor"); }  // the graphs' palette
+void MainWindow::open_colorants_dialog() { not_available("ColorantsDialog"); }  // Колоранты
+void MainWindow::open_recipe_dialog(bool) { not_available("RecipeDialog"); }  // Рецептура: add or edit
+void MainWindow::open_spectrum_properties() { not_available("Spectrum preferences"); }  // the clicked spectrum
+void MainWindow::open_measurement_properties() { not_available("Measurement preferences"); }  // the clicked measurement
+void MainWindow::run_script() { not_available("script interpreter"); }  // runs the chosen "*.scr"
+void MainWindow::cancel_script() { not_available("script interpreter"); }  // cancels the running script
+
+bool MainWindow::script_input(std::string& value)
+{
+    return script_input_dialog(this, value);
+}
