@@ -2,6 +2,9 @@
 // the event loop and exit.
 #include "app/host_services_qt.h"
 #include "base/log.h"
+#include "app/control_panel_qt.h"
+#include "app/keyboard_hook_qt.h"
+#include "app/language_file.h"
 #include "app/main_window_qt.h"
 #include "app/startup.h"
 
@@ -32,6 +35,16 @@ int main(int argc, char** argv)
     int exit_code = 0;
     {
         MainWindow window(&qt_host);
+        // The panel from the language file, in the window's tool window (which owns it); its
+        // shortcuts pause while a file or font dialog is open.
+        auto* panel = new ControlPanel(panel_entries());
+        window.set_panel(panel, panel);
+        QObject::connect(panel, &ControlPanel::command, &window, &MainWindow::on_command);
+        KeyboardHook hook(*panel);
+        window.set_keyboard_hook(&hook);
+        QObject::connect(&window, &MainWindow::system_dialog, &hook,
+                         [&hook](bool open) { open ? hook.remove() : hook.install(); });
+        hook.install();
         // TINTRACK_EXIT_AFTER_SHOW=1: report the time until the window is first on screen and quit
         // (start-up time measurements).
         if (const char* v = std::getenv("TINTRACK_EXIT_AFTER_SHOW"); v && *v && *v != '0') {
@@ -51,6 +64,7 @@ int main(int argc, char** argv)
         window.start_run(argc > 1 && argv[1] ? argv[1] : "");
         window.show_as_placed();
         exit_code = QApplication::exec();
+        window.set_keyboard_hook(nullptr);
     }
     startup_end(state);
     set_host(nullptr);  // the Qt host goes before the application object

@@ -2,6 +2,7 @@
 #include "app/main_window_qt.h"
 
 #include "app/command_panel.h"
+#include "app/dialogs_qt.h"
 #include "app/device_dialogs_qt.h"
 #include "app/file_dialogs_qt.h"
 #include "app/file_rules.h"
@@ -636,13 +637,69 @@ void MainWindow::not_available(const char* window)
     host().status_text(0, std::string(window) + ": нет в этой сборке");
 }
 
-void MainWindow::open_cmc_window() { not_available("dEcmcDialog"); }  // the CMC coefficients window
-void MainWindow::open_values_selector() { not_available("values selector"); }  // the values selector
+void MainWindow::open_cmc_window()
+{
+    show_cmc_parameters(this, panel_, [this] { refresh_views(); });
+}
+
+void MainWindow::open_values_selector()
+{
+    show_value_selector(this, [this] { refresh_views(); }, keyboard_hook_);
+}
+
 void MainWindow::open_palette_editor() { not_available("palette editor"); }  // the graphs' palette
-void MainWindow::open_colorants_dialog() { not_available("ColorantsDialog"); }  // Колоранты
-void MainWindow::open_recipe_dialog(bool) { not_available("RecipeDialog"); }  // Рецептура: add or edit
-void MainWindow::open_spectrum_properties() { not_available("Spectrum preferences"); }  // the clicked spectrum
-void MainWindow::open_measurement_properties() { not_available("Measurement preferences"); }  // the clicked measurement
+void MainWindow::open_colorants_dialog()
+{
+    if (ColorantDatabase* db = colorant_db()) {
+        show_colorants_dialog(this, *db);
+        refresh_views();
+    }
+}
+
+// Add: a new recipe in the clicked measurement (a spectrum's or recipe's owner); edit: the
+// clicked recipe. The add item is greyed without a colorants database.
+void MainWindow::open_recipe_dialog(bool add)
+{
+    Collections& c = collections();
+    Recipe* recipe = nullptr;
+    if (add) {
+        Measurement* m = measurement_of(context_node_);
+        if (!m || !c.holds(m) || !colorant_db())
+            return;
+        recipe = c.add_recipe(*m, nullptr);
+        if (!recipe)
+            return;
+        c.mark_modified();
+    } else {
+        recipe = node_as<Recipe>(context_node_, MeasurementKind::Recipe);
+    }
+    if (!recipe)
+        return;
+    if (show_recipe_dialog(this, *recipe))
+        c.mark_modified();
+    update_title();
+    refresh_views();
+}
+
+void MainWindow::open_spectrum_properties()
+{
+    if (SpectrumRecord* s = node_as<SpectrumRecord>(context_node_, MeasurementKind::Spectrum);
+        s && show_spectrum_properties(this, *s)) {
+        collections().mark_modified();
+        update_title();
+        refresh_views();
+    }
+}
+
+void MainWindow::open_measurement_properties()
+{
+    if (Measurement* m = measurement_of(context_node_); m && show_measurement_properties(this, *m)) {
+        collections().mark_modified();
+        update_title();
+        refresh_views();
+    }
+}
+
 void MainWindow::run_script() { not_available("script interpreter"); }  // runs the chosen "*.scr"
 void MainWindow::cancel_script() { not_available("script interpreter"); }  // cancels the running script
 

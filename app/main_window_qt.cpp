@@ -25,6 +25,7 @@
 #include "colour/observer.h"
 #include "device/connection.h"
 #include "readings/readings.h"
+#include "values/cmc_parameters.h"
 #include "values/value_set.h"
 
 #include <QCloseEvent>
@@ -184,6 +185,7 @@ void MainWindow::sync_panel()
     panel_->set_items(command_int(CommandId::SearchCriterion), criteria,
                       s.search_type >= 0 && s.search_type < static_cast<int>(criteria.size()) ? s.search_type : 0);
     panel_->set_text(command_int(CommandId::DeviceUvScale), utf8_to_utf16(format_fixed(s.uv_scale, 2)));
+    panel_->set_text(command_int(CommandId::CmcCoefficients), utf8_to_utf16(cmc_button_text(s.decmc_l, s.decmc_c)));
     fill_colour_lists();
     fill_value_sets();
     fill_scripts();

@@ -39,6 +39,8 @@ struct MainWindowOptions {
     std::string driver_folder;  // where the "*.drv" files are; empty: the program folder
 };
 
+class KeyboardHook;
+
 class MainWindow : public QMainWindow, private DevicePanelObserver {
     Q_OBJECT
 public:
@@ -49,6 +51,8 @@ public:
     // Places the panel's widget in the tool window on the left and reads and sets its controls
     // through `panel` from now on; the panel's lists and checks are filled from the current state.
     void set_panel(QWidget* widget, CommandPanel* panel);
+    // The keyboard hook that file and font dialogs pause (the value selector's "Save as..." too).
+    void set_keyboard_hook(KeyboardHook* hook) { keyboard_hook_ = hook; }
     // Replaces the file dialogs (tests answer them); nullptr restores the Qt dialogs.
     void set_file_chooser(FileChooser* chooser);
 
@@ -155,6 +159,7 @@ private:
     MainWindowOptions options_;
     QtHost* host_ = nullptr;
     CommandPanel* panel_ = nullptr;
+    KeyboardHook* keyboard_hook_ = nullptr;
     QDockWidget* panel_dock_ = nullptr;
     FileChooser* chooser_ = nullptr;
     std::unique_ptr<FileChooser> qt_chooser_;
