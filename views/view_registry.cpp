@@ -1,12 +1,22 @@
 #include "views/view_registry.h"
 
+#include "views/ab_view_qt.h"
+#include "views/lab3d_view_qt.h"
+#include "views/spectrum_view_qt.h"
+#include "views/xy_view_qt.h"
+
 #include <algorithm>
 #include <array>
 
 namespace {
 
 // One row per view; a view's file adds its row here.
-constexpr std::array<ViewEntry, 0> kViews{};
+constexpr ViewEntry kViews[] = {
+    {ViewKind::Spectrum, create_spectrum_view},
+    {ViewKind::CieLab, create_ab_view},
+    {ViewKind::Lab3d, create_lab3d_view},
+    {ViewKind::CieXy, create_xy_view},
+};
 
 }  // namespace
 
@@ -14,7 +24,7 @@ std::span<const ViewEntry> view_entries() { return kViews; }
 
 QWidget* create_view(ViewKind kind, QWidget* parent)
 {
-    const auto it = std::find_if(kViews.begin(), kViews.end(),
+    const auto it = std::find_if(std::begin(kViews), std::end(kViews),
                                  [kind](const ViewEntry& e) { return e.kind == kind; });
-    return it == kViews.end() ? nullptr : it->create(parent);
+    return it == std::end(kViews) ? nullptr : it->create(parent);
 }
