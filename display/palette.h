@@ -27,6 +27,7 @@ inline constexpr int kPaletteEntries = 12;
 struct PaletteEntry {
     uint32_t colour;  // 0xRRGGBB
     int width;        // line width in pixels, at least 1
+    friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
 };
 
 struct Palette {

@@ -67,8 +67,9 @@ void draw_labels(QPainter& p, const AbLayout& g, const QFontMetrics& fm, bool ha
         p.drawLine(g.plot.left, y, g.plot.left + 3, y);
         p.setPen(Qt::black);
         p.drawText(QRect(x - 40, g.plot.bottom + 1, 80, lh), Qt::AlignHCenter | Qt::AlignTop, text);
-        p.drawText(QRect(kColourStripWidth, y - lh / 2, g.plot.left - kColourStripWidth - 3, lh),
-                   Qt::AlignRight | Qt::AlignVCenter, text);
+        if (y + lh / 2 < g.plot.bottom)  // the lowest b label would sit on the a labels
+            p.drawText(QRect(kColourStripWidth, y - lh / 2, g.plot.left - kColourStripWidth - 3, lh),
+                       Qt::AlignRight | Qt::AlignVCenter, text);
     }
     // The lightness strip: ΔL from the middle with a standard, L from the bottom without.
     const int strip_h = g.lightness_strip.height();

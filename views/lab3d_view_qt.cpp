@@ -5,6 +5,7 @@
 #include "collections/collections.h"
 #include "views/graph_paint_qt.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QPainter>
@@ -184,7 +185,20 @@ void Lab3dView::wheelEvent(QWheelEvent* event)
     update();
 }
 
+bool lab3d_view_supported()
+{
+    // These platforms draw widgets without OpenGL: a QOpenGLWidget there renders nothing and
+    // its first flush crashes inside Qt.
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 QWidget* create_lab3d_view(QWidget* parent)
 {
-    return new Lab3dView(parent);
+    if (lab3d_view_supported())
+        return new Lab3dView(parent);
+    log_printf("OpenGL: ChoosePixelFormat() failed: Cannot find a suitable pixel format.\n");
+    auto* empty = new QWidget(parent);
+    empty->setAutoFillBackground(true);
+    return empty;
 }

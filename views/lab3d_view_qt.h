@@ -32,4 +32,7 @@ private:
     bool context_ok_ = false;
 };
 
+// Whether this platform can show an OpenGL widget (not the offscreen and minimal platforms).
+bool lab3d_view_supported();
+// Makes the view for the tab row; where OpenGL widgets cannot be shown, an empty widget (logged).
 QWidget* create_lab3d_view(QWidget* parent);

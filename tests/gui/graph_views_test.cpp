@@ -1,6 +1,6 @@
 // The graph views paint a small data set without Qt warnings, and the mouse and keys change what
 // the views say they do: the spectrum graph's cursor, zoom and node editing, the a*b* zoom and
-// readout, the CIE xy readout, and the 3D view's rotation (OpenGL through Mesa under xvfb-run).
+// readout, the CIE xy readout, and the palette editor. (The 3D view has its own test on an X server.)
 #include "../diagram_fixture.h"
 #include "../process_state.h"
 
@@ -10,7 +10,6 @@
 #include "display/spectrum_graph.h"
 #include "views/ab_view_qt.h"
 #include "views/graph_paint_qt.h"
-#include "views/lab3d_view_qt.h"
 #include "views/palette_editor_qt.h"
 #include "views/spectrum_view_qt.h"
 #include "views/view_registry.h"
@@ -213,31 +212,6 @@ TEST_F(GraphViews, XyDiagramPaintsTheLocusAndReadsThePointer)
     EXPECT_EQ(recording->status(2), "x = 0.00 y = 0.00");
     send_mouse(view, QEvent::MouseMove, {639, 0}, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(recording->status(2), "x = 1.00 y = 1.00");
-}
-
-TEST_F(GraphViews, Lab3dViewRotatesWithTheLeftButtonAndZoomsWithTheWheel)
-{
-    Lab3dView view;
-    view.resize(640, 420);
-    view.show();
-    QApplication::processEvents();
-    const QImage image = view.grabFramebuffer();
-    if (view.has_context()) {
-        if (const char* dir = std::getenv("TINTRACK_VIEW_PNG_DIR"))
-            image.save(QString::fromUtf8(dir) + "/lab3d.png");
-        EXPECT_FALSE(image.isNull());
-        EXPECT_LT(count_colour(image, 0xFFFFFF), image.width() * image.height());  // something is drawn
-    }
-    const double azimuth = view.camera().azimuth, elevation = view.camera().elevation;
-    send_mouse(view, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
-    send_mouse(view, QEvent::MouseMove, {150, 80}, Qt::NoButton, Qt::LeftButton);
-    EXPECT_NEAR(view.camera().azimuth, azimuth - 50 * M_PI / 500, 1e-12);
-    EXPECT_NEAR(view.camera().elevation, elevation - 20 * M_PI / 500, 1e-12);
-    send_mouse(view, QEvent::MouseButtonRelease, {150, 80}, Qt::LeftButton, Qt::NoButton);
-    send_wheel(view, {100, 100}, 240);
-    EXPECT_NEAR(view.camera().zoom, 0.1, 1e-12);
-    if (!view.has_context())
-        GTEST_SKIP() << "no OpenGL context: rotation and zoom checked, not the picture";
 }
 
 TEST_F(GraphViews, PaletteEditorChangesThePaletteAtOnce)
