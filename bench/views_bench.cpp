@@ -58,15 +58,22 @@ void BM_SpectrumGraph(benchmark::State& state)
 {
     fill_collections(static_cast<int>(state.range(0)));
     settings().use_spline = static_cast<int32_t>(state.range(1));
+    settings().hide_values = static_cast<int32_t>(!state.range(2));
     QImage image(kFrame, QImage::Format_RGB32);
     SpectrumViewState view;
     for (auto _ : state) {
         QPainter p(&image);
         benchmark::DoNotOptimize(paint_spectrum_graph(p, kFrame, view));
     }
-    state.SetLabel(state.range(1) ? "spline" : "linear");
+    settings().hide_values = 0;
+    state.SetLabel(std::string(state.range(1) ? "spline" : "linear") + (state.range(2) ? ", values" : ", no values"));
 }
-BENCHMARK(BM_SpectrumGraph)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpectrumGraph)
+    ->Args({1000, 0, 1})
+    ->Args({1000, 1, 1})
+    ->Args({1000, 0, 0})
+    ->Args({1000, 1, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // The floor: the same number of 31-point polylines, points made once, drawn with the same pen.
 void BM_PolylineFloor(benchmark::State& state)
@@ -90,13 +97,16 @@ BENCHMARK(BM_PolylineFloor)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_AbDiagram(benchmark::State& state)
 {
     fill_collections(static_cast<int>(state.range(0)));
+    settings().hide_values = static_cast<int32_t>(!state.range(1));
     QImage image(kFrame, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter p(&image);
         paint_ab_diagram(p, kFrame, 0.0);
     }
+    settings().hide_values = 0;
+    state.SetLabel(state.range(1) ? "values" : "no values");
 }
-BENCHMARK(BM_AbDiagram)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AbDiagram)->Args({10000, 1})->Args({10000, 0})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

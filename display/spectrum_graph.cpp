@@ -56,6 +56,17 @@ void for_columns(const SpectrumGeometry& g, int lo, int hi, Emit emit)
     }
 }
 
+// Appends a column's point; a level run keeps only its two ends, which draw the same pixels with
+// far fewer segments (a thousand spline curves are otherwise mostly one-pixel segments).
+void add_column_point(std::vector<PlotPoint>& points, PlotPoint p)
+{
+    const size_t n = points.size();
+    if (n >= 2 && points[n - 1].y == p.y && points[n - 2].y == p.y && points[n - 1].x + 1 == p.x)
+        points[n - 1].x = p.x;
+    else
+        points.push_back(p);
+}
+
 bool is_sample_spectrum(const SpectrumRecord& s)
 {
     return s.header.owner && s.header.owner->header.kind == MeasurementKind::Sample;
@@ -123,7 +134,7 @@ std::vector<PlotPoint> spectrum_curve(const SpectrumRecord& s, const SpectrumGeo
         for_columns(g, r->lo, r->hi, [&](int x, double lambda) {
             const double v = spline_value_at(s, lambda, r->grid.first, r->grid.step);
             if (!std::isnan(v))
-                points.push_back({x, g.y_of(plotted(v, absorption))});
+                add_column_point(points, {x, g.y_of(plotted(v, absorption))});
         });
         return points;
     }
@@ -152,7 +163,7 @@ std::vector<PlotPoint> difference_curve(const SpectrumRecord& standard, const Sp
         const double d = plotted(spline_value_at(sample, lambda, b->grid.first, b->grid.step), absorption) -
                          plotted(spline_value_at(standard, lambda, a->grid.first, a->grid.step), absorption);
         if (!std::isnan(d))
-            points.push_back({x, g.y_of(d, true)});
+            add_column_point(points, {x, g.y_of(d, true)});
     });
     return points;
 }

@@ -57,7 +57,7 @@ struct ColumnWavelength {
 
 // The polyline of a spectrum on its owner's grid, inside [max(first, 350), min(last, 790)]: one
 // point per grid wavelength at the stored value, or with the spline (when asked for and valid) one
-// point per pixel column. With `absorption` each value v is drawn as max(0, 1 - v). Empty when the
+// point per pixel column (a level run of columns by its two ends). With `absorption` each value v is drawn as max(0, 1 - v). Empty when the
 // spectrum has no owner, its grid misses the axis or the plot has no width.
 std::vector<PlotPoint> spectrum_curve(const SpectrumRecord& s, const SpectrumGeometry& g, bool use_spline,
                                       bool absorption);

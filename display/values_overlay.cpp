@@ -1,5 +1,7 @@
 #include "display/values_overlay.h"
 
+#include <cmath>
+
 namespace {
 
 struct Layout {
@@ -27,4 +29,21 @@ std::vector<OverlayLine> values_overlay(const ReportInput& input)
     if (!layout.pending.empty())
         layout.lines.push_back({std::move(layout.pending), layout.row});
     return layout.lines;
+}
+
+std::u16string_view overlay_visible_cells(std::u16string_view line, double room, double tab)
+{
+    if (!(room > 0.0))
+        return {};
+    if (!(tab > 0.0))
+        return line;
+    const double cells = std::floor((room - 1.0) / tab) + 1.0;
+    size_t at = 0;
+    for (double cell = 1.0; cell < cells; ++cell) {
+        at = line.find(u'\t', at);
+        if (at == std::u16string_view::npos)
+            return line;
+        ++at;
+    }
+    return line.substr(0, line.find(u'\t', at));
 }

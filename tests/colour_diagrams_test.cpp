@@ -225,11 +225,10 @@ TEST(XyDiagram, SquareAndPointerReadoutClampedToTheUnitRange)
         {g.left + g.side, g.top, "x = 1.00 y = 1.00"},
         {-50, 10000, "x = 0.00 y = 0.00"},
         {10000, -50, "x = 1.00 y = 1.00"},
-        {g.left + g.side / 2, g.top + g.side / 2, nullptr},
+        {g.left + g.side / 2, g.top + g.side / 2, "x = 0.50 y = 0.50"},
     };
     for (const auto& c : cases)
-        if (c.text)
-            EXPECT_EQ(xy_pointer_readout(g, c.x, c.y), c.text);
+        EXPECT_EQ(xy_pointer_readout(g, c.x, c.y), c.text);
     EXPECT_EQ(xy_pointer_readout(xy_layout(10, 10, 20, 14), 5, 5), "x = 0.00 y = 0.00");
 }
 

@@ -100,11 +100,23 @@ TEST(SpectrumGraph, SplineCurveHasOnePointPerPixelColumn)
     RecordFixture f = make_record(400, 700, 10, ramp(31, 0.2, 0.02));
     spline_build(*f.r);
     const std::vector<PlotPoint> curve = spectrum_curve(*f.r, g, true, false);
-    ASSERT_EQ(static_cast<int>(curve.size()), g.x_of(700) - g.x_of(400) + 1);
-    for (size_t i = 1; i < curve.size(); ++i)
-        EXPECT_EQ(curve[i].x, curve[i - 1].x + 1);
-    EXPECT_EQ(curve.front().y, g.y_of(0.2));
-    EXPECT_EQ(curve.back().y, g.y_of(0.8));
+    ASSERT_GT(curve.size(), 31u);
+    EXPECT_EQ(curve.front(), (PlotPoint{g.x_of(400), g.y_of(0.2)}));
+    EXPECT_EQ(curve.back(), (PlotPoint{g.x_of(700), g.y_of(0.8)}));
+    // Every column is on the curve: where a column is skipped, the run between is level, and the
+    // skipped column's spline value lies on that level.
+    for (size_t i = 1; i < curve.size(); ++i) {
+        ASSERT_GT(curve[i].x, curve[i - 1].x);
+        if (curve[i].x > curve[i - 1].x + 1) {
+            EXPECT_EQ(curve[i].y, curve[i - 1].y);
+            const double lambda = kAxisFirst + (curve[i].x - 1 - g.x0) * double{kAxisSpan} / g.plot_width;
+            EXPECT_EQ(g.y_of(spline_value_at(*f.r, lambda, 400, 10)), curve[i].y);
+        }
+    }
+    // A flat spectrum is one level run: its two ends.
+    RecordFixture level = flat(400, 700, 10, 0.5);
+    EXPECT_EQ(spectrum_curve(*level.r, g, true, false),
+              (std::vector<PlotPoint>{{g.x_of(400), g.y_of(0.5)}, {g.x_of(700), g.y_of(0.5)}}));
     // Asked for the spline but none is valid: the grid points.
     f.r->spline_valid = 0;
     EXPECT_EQ(spectrum_curve(*f.r, g, true, false).size(), 31u);

@@ -3,12 +3,10 @@
 #include "base/host_services.h"
 #include "collections/collections.h"
 #include "display/ab_diagram.h"
-#include "display/values_overlay.h"
 #include "views/graph_paint_qt.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextOption>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -168,14 +166,7 @@ void paint_ab_diagram(QPainter& p, QSize size, double zoom)
     p.drawRect(QRectF(strip_x - 3.5, strip_mid - 3.5, 7, 7));
     draw_labels(p, g, fm, content.has_standard);
 
-    const std::vector<OverlayLine> lines = values_overlay(current_report_input());
-    QTextOption option;
-    option.setTabStopDistance(fm.horizontalAdvance(QLatin1Char('0')) * 12.0);
-    option.setWrapMode(QTextOption::NoWrap);
-    p.setPen(Qt::black);
-    const int x = fm.horizontalAdvance(QStringLiteral("-000")) + 6;
-    for (const OverlayLine& line : lines)
-        p.drawText(QRectF(x, 1 + line.row * lh, 4000, lh), qt_text(line.text), option);
+    draw_values_overlay(p, fm, fm.horizontalAdvance(QStringLiteral("-000")) + 6, 1, Qt::black, size.width());
 }
 
 AbView::AbView(QWidget* parent) : QWidget(parent)

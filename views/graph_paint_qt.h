@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QString>
 
 #include <cstdint>
@@ -21,6 +22,9 @@ inline QColor packed_colour(uint32_t rgb)
     return QColor::fromRgb(rgb & 0xFFFFFF);
 }
 void draw_polyline(QPainter& p, const std::vector<PlotPoint>& points);
+// The values overlay of the current report from (x, y) in `colour`, tab stops every 12 digits,
+// lines cut to the cells that reach into the width `right`.
+void draw_values_overlay(QPainter& p, const QFontMetrics& fm, double x, double y, const QColor& colour, int right);
 inline QString qt_text(std::u16string_view s)
 {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));

@@ -6,14 +6,12 @@
 #include "colour/display_colour.h"
 #include "display/palette.h"
 #include "display/spectrum_graph.h"
-#include "display/values_overlay.h"
 #include "measure/measurement.h"
 #include "views/graph_paint_qt.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextOption>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -74,21 +72,6 @@ void draw_colour_strip(QPainter& p, const SpectrumGeometry& g, int cursor_x)
             rgb = ~rgb & 0xFFFFFF;
         p.setPen(packed_colour(rgb));
         p.drawLine(x, top, x, top + 15);
-    }
-}
-
-void draw_overlay(QPainter& p, const QFontMetrics& fm, int x, int y, QColor colour)
-{
-    const std::vector<OverlayLine> lines = values_overlay(current_report_input());
-    if (lines.empty())
-        return;
-    p.setPen(colour);
-    QTextOption option;
-    option.setTabStopDistance(fm.horizontalAdvance(QLatin1Char('0')) * 12.0);
-    option.setWrapMode(QTextOption::NoWrap);
-    for (const OverlayLine& line : lines) {
-        const QRectF box(x, y + line.row * fm.height(), 4000, fm.height());
-        p.drawText(box, qt_text(line.text), option);
     }
 }
 
@@ -160,8 +143,8 @@ double paint_spectrum_graph(QPainter& p, QSize size, const SpectrumViewState& st
         }
     }
 
-    draw_overlay(p, fm, fm.horizontalAdvance(QStringLiteral("000")) + 11, 1,
-                 packed_colour(palette[PaletteSlot::Values].colour));
+    draw_values_overlay(p, fm, fm.horizontalAdvance(QStringLiteral("000")) + 11, 1,
+                        packed_colour(palette[PaletteSlot::Values].colour), size.width());
     return spectrum_cursor_value(standard, sample, s.wavelength, difference, absorption).value;
 }
 

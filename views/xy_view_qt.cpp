@@ -4,13 +4,11 @@
 #include "base/host_services.h"
 #include "collections/collections.h"
 #include "colour/colour_selections.h"
-#include "display/values_overlay.h"
 #include "display/xy_diagram.h"
 #include "views/graph_paint_qt.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextOption>
 
 #include <cmath>
 
@@ -123,12 +121,7 @@ void paint_xy_diagram(QPainter& p, QSize size, XyFillCache& cache)
     p.setBrush(Qt::NoBrush);
     p.setRenderHint(QPainter::Antialiasing, false);
 
-    QTextOption option;
-    option.setTabStopDistance(fm.horizontalAdvance(QLatin1Char('0')) * 12.0);
-    option.setWrapMode(QTextOption::NoWrap);
-    p.setPen(kLightGrey);
-    for (const OverlayLine& line : values_overlay(current_report_input()))
-        p.drawText(QRectF(size.width() / 2.0, lh + 4 + line.row * lh, 4000, lh), qt_text(line.text), option);
+    draw_values_overlay(p, fm, size.width() / 2.0, lh + 4, kLightGrey, size.width());
 }
 
 XyView::XyView(QWidget* parent) : QWidget(parent)
