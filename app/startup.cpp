@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/settings_store.h"
+#include "display/palette.h"
 #include "values/value_set.h"
 
 #include <cstdio>
@@ -60,6 +61,7 @@ std::optional<int> startup_begin(StartupState& state, HostServices& h, StartupOp
     log_printf("Using '%s'\n", state.language_file.c_str());
     language_load(state.language_file);
     state.value_set_file = value_set_start(state.data_folder, state.program_folder);
+    palette_load(state.data_folder);
 
     Settings& s = settings();
     settings_load(s);
@@ -71,6 +73,7 @@ std::optional<int> startup_begin(StartupState& state, HostServices& h, StartupOp
 
 void startup_save_settings(const WindowPlacement& placement)
 {
+    palette_save(data_folder());
     settings_save(settings());
     placement_save(placement);
 }

@@ -30,8 +30,8 @@ struct StartupOptions {
 // exit code when the program must end at once (a refused second copy: 0); nothing otherwise.
 std::optional<int> startup_begin(StartupState& state, HostServices& h, StartupOptions options = {});
 
-// Saves the settings, then the window placement "Main Place" (the order matters: the placement
-// is the last thing written at exit). The store logs each failure with its reason.
+// Saves the spectrum graph's palette, the settings, then the window placement "Main Place" (the
+// order matters: the placement is the last thing written at exit). The store logs each failure with its reason.
 void startup_save_settings(const WindowPlacement& placement);
 
 // The exit steps after the message loop: closes the log and releases the instance lock.

@@ -8,6 +8,7 @@
 #include "base/settings_store.h"
 #include "app/language_file.h"
 #include "app/startup.h"
+#include "display/palette.h"
 #include "no_wait.h"
 #include "process_state.h"
 #include "values/value_catalogue.h"
@@ -165,6 +166,7 @@ TEST_F(Startup, SettingsAndPlacementSavedAtExitAreReadAtNextStart)
         settings().beep = 0;
         settings().tolerance_ecmc = 2.5;
         std::snprintf(settings().read_path, kSettingTextCapacity, "%s", "/srv/colour");
+        spectrum_palette().entries[2] = {0x204060, 3};
         WindowPlacement p;
         p.show_command = 3;
         p.left = 40, p.top = 30, p.right = 840, p.bottom = 630;
@@ -172,8 +174,13 @@ TEST_F(Startup, SettingsAndPlacementSavedAtExitAreReadAtNextStart)
         startup_end(st);
     }
     settings() = Settings{};
+    spectrum_palette() = default_palette();
     StartupState st;
     ASSERT_EQ(startup_begin(st, host_, no_crash_handler_), std::nullopt);
+    // The spectrum graph's palette comes back from its file in the data folder.
+    EXPECT_TRUE(fs::exists(root_ / "data/Tintrack/Spectrum.color"));
+    EXPECT_EQ(spectrum_palette().entries[2], (PaletteEntry{0x204060, 3}));
+    spectrum_palette() = default_palette();
     EXPECT_EQ(settings().beep, 0);
     EXPECT_DOUBLE_EQ(settings().tolerance_ecmc, 2.5);
     EXPECT_STREQ(settings().read_path, "/srv/colour");

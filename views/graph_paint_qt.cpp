@@ -1,0 +1,51 @@
+#include "views/graph_paint_qt.h"
+
+#include "base/encoding.h"
+#include "base/settings.h"
+#include "display/values_overlay.h"
+
+#include <QPainter>
+#include <QPolygon>
+#include <QTextOption>
+
+#include <algorithm>
+
+QFont graph_font()
+{
+    const Settings& s = settings();
+    QFont font(qt_text(cp1251_to_utf16(s.font_name)));
+    font.setPixelSize(std::clamp(s.font_size, 6, 72));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(s.font_weight, 100, 900)));
+    font.setItalic(s.font_italic != 0);
+    return font;
+}
+
+void draw_polyline(QPainter& p, const std::vector<PlotPoint>& points)
+{
+    if (points.size() == 1) {
+        p.drawPoint(points[0].x, points[0].y);
+        return;
+    }
+    QPolygon polygon(static_cast<int>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i)
+        polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
+    p.drawPolyline(polygon);
+}
+
+void draw_values_overlay(QPainter& p, const QFontMetrics& fm, double x, double y, const QColor& colour, int right)
+{
+    const std::vector<OverlayLine> lines = values_overlay(current_report_input());
+    if (lines.empty())
+        return;
+    const double tab = fm.horizontalAdvance(QLatin1Char('0')) * 12.0;
+    QTextOption option;
+    option.setTabStopDistance(tab);
+    option.setWrapMode(QTextOption::NoWrap);
+    p.setPen(colour);
+    const double room = right - x;
+    for (const OverlayLine& line : lines) {
+        const std::u16string_view shown = overlay_visible_cells(line.text, room, tab);
+        if (!shown.empty())
+            p.drawText(QRectF(x, y + line.row * fm.height(), room, fm.height()), qt_text(shown), option);
+    }
+}

@@ -1,0 +1,31 @@
+// Small drawing helpers shared by the graph views: the view font from the font settings, packed
+// colours as QColor, and polylines of the display layer's points.
+#pragma once
+
+#include "display/spectrum_graph.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+
+// The font the font settings name ("Font name", "Font size" in pixels, weight, italic).
+QFont graph_font();
+inline QColor packed_colour(uint32_t rgb)
+{
+    return QColor::fromRgb(rgb & 0xFFFFFF);
+}
+void draw_polyline(QPainter& p, const std::vector<PlotPoint>& points);
+// The values overlay of the current report from (x, y) in `colour`, tab stops every 12 digits,
+// lines cut to the cells that reach into the width `right`.
+void draw_values_overlay(QPainter& p, const QFontMetrics& fm, double x, double y, const QColor& colour, int right);
+inline QString qt_text(std::u16string_view s)
+{
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}

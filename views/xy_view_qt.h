@@ -1,0 +1,35 @@
+// The CIE xy chromaticity diagram view ("CIE xy"): the spectral locus filled with its colours, the
+// illuminant's white point and the selected spectra; the pointer's x, y go to the status bar.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+class QPainter;
+struct Observer;
+
+// The filled locus of the observer for a square of `side` pixels, kept between paints.
+struct XyFillCache {
+    const Observer* observer = nullptr;
+    int side = 0;
+    QImage image;
+};
+
+// Paints the diagram of the current state into `size`.
+void paint_xy_diagram(QPainter& painter, QSize size, XyFillCache& cache);
+
+class XyView : public QWidget {
+    Q_OBJECT
+public:
+    explicit XyView(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    XyFillCache cache_;
+};
+
+QWidget* create_xy_view(QWidget* parent);
