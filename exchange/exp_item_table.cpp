@@ -10,6 +10,7 @@ namespace {
 
 constexpr size_t kLogText = 261;     // texts are cut to this for the log
 constexpr size_t kMaxColumnName = 255;
+constexpr size_t kMinItemBytes = 44;  // fewer than any item takes: the reserve is only a hint
 
 struct Version {
     bool zero_terminated;  // texts end with a zero instead of starting with their length
@@ -72,7 +73,7 @@ ExpError exp_read_item_table(std::span<const uint8_t> table, const ExpDescriptor
     b.seek(flags_at + 13);
 
     out.columns.clear();
-    out.columns.reserve(items);
+    out.columns.reserve(std::min<size_t>(items, table.size() / kMinItemBytes));
     for (unsigned i = 0; i < items; ++i) {
         ExpColumn c;
         std::string_view name;
