@@ -33,7 +33,8 @@ ExpError unpack(std::span<const uint8_t> data, std::vector<uint8_t>& table)
     log_printf("HF: Uncompressed:  %d bytes\n", static_cast<int32_t>(expected));
     // The packed bytes the data really holds: a size past its end takes what is there.
     const size_t available = data.size() > start ? data.size() - start : 0;
-    const std::span<const uint8_t> input = data.subspan(std::min(start, data.size()), std::min<size_t>(packed, available));
+    const std::span<const uint8_t> input =
+        data.subspan(std::min(start, data.size()), std::min<size_t>(packed, available));
 
     table.reserve(std::min<size_t>(expected, kReserve));
     if (kind == kStored) {

@@ -113,9 +113,11 @@ private:
     unsigned width_ = kMinWidth;
     unsigned next_ = kFirstFree;
     unsigned previous_ = 0;
-    std::unique_ptr<uint16_t[]> prefix_ = std::make_unique<uint16_t[]>(kCodes);
-    std::unique_ptr<uint8_t[]> last_ = std::make_unique<uint8_t[]>(kCodes);
-    std::unique_ptr<uint8_t[]> stack_ = std::make_unique<uint8_t[]>(kCodes + 1);
+    // Entries are written before they are read (only codes below next_ are looked up), so the
+    // tables need no clearing.
+    std::unique_ptr<uint16_t[]> prefix_ = std::make_unique_for_overwrite<uint16_t[]>(kCodes);
+    std::unique_ptr<uint8_t[]> last_ = std::make_unique_for_overwrite<uint8_t[]>(kCodes);
+    std::unique_ptr<uint8_t[]> stack_ = std::make_unique_for_overwrite<uint8_t[]>(kCodes + 1);
 };
 
 } // namespace

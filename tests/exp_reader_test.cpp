@@ -388,14 +388,16 @@ TEST_F(ExpFileTest, CommandLineListsAndConvertsADatabase)
               "standard\tЭталон 2\t1\t360-750/10\n\tspectrum\tКрасный\t40\t1\t1\t0\n");
 
     const fs::path out = dir_ / "colors.cxf";
-    const CliRun convert = run_shell(cli_program() + " convert " + shell_quoted(p.string()) + " " + shell_quoted(out.string()));
+    const CliRun convert =
+        run_shell(cli_program() + " convert " + shell_quoted(p.string()) + " " + shell_quoted(out.string()));
     EXPECT_EQ(convert.exit_code, 0) << convert.err;
     ASSERT_EQ(exchange_open_file(out.string()), 0);
     ASSERT_EQ(standards().size(), 2u);
     EXPECT_EQ(standards()[1]->recipes[0]->component_count, 2);
     EXPECT_DOUBLE_EQ(standards()[1]->spectra[0]->values[39], (50 + 19.5) * 0.01);
 
-    const CliRun bad = run_shell(cli_program() + " list " + shell_quoted(write("bad.exp", Bytes{'P', 'C', 'S', 0, 0, 0, 0, 0, 1, 0, 6, 0}).string()));
+    const fs::path other_type = write("bad.exp", Bytes{'P', 'C', 'S', 0, 0, 0, 0, 0, 1, 0, 6, 0});
+    const CliRun bad = run_shell(cli_program() + " list " + shell_quoted(other_type.string()));
     EXPECT_EQ(bad.exit_code, 2);
     EXPECT_NE(bad.err.find("Bad file format, not WinDev FIC file"), std::string::npos) << bad.err;
 }
