@@ -4,6 +4,7 @@
 #include "exchange/cxf2_writer.h"
 #include "exchange/cxf3_writer.h"
 #include "exchange/cxf_reader.h"
+#include "exchange/exp_reader.h"
 
 #include <algorithm>
 
@@ -27,14 +28,14 @@ struct ExchangeFormat {
     std::unique_ptr<FormatWriter> (*writer)(int);   // nullptr: nothing is written, the result is 0
 };
 
-// The formats by extension. CSV is written only. The QTX, EXP and recipe-table readers and the
+// The formats by extension. CSV is written only. The QTX and recipe-table readers and the
 // QTX and CSV writers are not part of the program yet: until they are, their rows yield what an
 // unknown extension yields (-1 on opening, 0 on saving).
 constexpr ExchangeFormat kFormats[] = {
     {"cxf", cxf_reader, cxf_writer},
     {"csv", nullptr, nullptr},
     {"qtx", nullptr, nullptr},
-    {"exp", nullptr, nullptr},
+    {"exp", [] () -> std::unique_ptr<FormatReader> { return std::make_unique<ExpReader>(collections()); }, nullptr},
     {"recipe", nullptr, nullptr},
 };
 

@@ -1,0 +1,94 @@
+#include "exchange/exp_reader.h"
+
+#include "base/host_services.h"
+#include "base/log.h"
+#include "collections/collections.h"
+#include "exchange/exp_checksum.h"
+#include "exchange/exp_header.h"
+#include "exchange/exp_import.h"
+#include "exchange/exp_item_table.h"
+#include "exchange/exp_items_data.h"
+#include "exchange/exp_mapping.h"
+
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr std::string_view kErrorTitle = "EXP open error!";
+constexpr std::string_view kScramblingNote =
+    "The file may be scrambled in a way this program does not read yet: ColorECSpert's own "
+    "databases cannot be imported so far.";
+
+ExpError parse(std::span<const uint8_t> file, std::vector<ExpEntry>& out)
+{
+    ExpDescriptor d;
+    if (const ExpError e = exp_read_header(file, d); e != ExpError::None)
+        return e;
+    ExpLayout layout;
+    {
+        std::vector<uint8_t> table;
+        if (const ExpError e = exp_unpack_items(file, d, table); e != ExpError::None)
+            return e;
+        if (const ExpError e = exp_verify_checksum(table); e != ExpError::None)
+            return e;
+        if (const ExpError e = exp_read_item_table(table, d, layout); e != ExpError::None)
+            return e;
+    }
+    return exp_read_records(file, d, layout, out);
+}
+
+} // namespace
+
+ExpError exp_parse(std::span<const uint8_t> file, std::vector<ExpEntry>& out)
+{
+    out.clear();
+    ExpError e;
+    try {
+        e = parse(file, out);
+    } catch (const std::bad_alloc&) {
+        e = ExpError::OutOfMemory;
+    }
+    if (e != ExpError::None)
+        out.clear();
+    return e;
+}
+
+int ExpReader::fail(ExpError e)
+{
+    const std::string_view text = exp_error_text(e);
+    log_printf("EXP open error: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::string box(text);
+    if (exp_error_may_be_scrambling(e)) {
+        log_printf("HF: the descriptor or the item table may be scrambled otherwise than this reader unscrambles\n");
+        box += "\n";
+        box += kScramblingNote;
+    }
+    host().message_box(box, kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
+    return -1;
+}
+
+int ExpReader::read_bytes(std::span<const uint8_t> file)
+{
+    std::vector<ExpEntry> entries;
+    if (const ExpError e = exp_parse(file, entries); e != ExpError::None)
+        return fail(e);
+    const int loaded = exp_import(collections_, entries);
+    log_printf("HF: Loaded:        %d spectrums\n", loaded);
+    host().status_text(0, "Спектров загружено: " + std::to_string(loaded));
+    return 0;
+}
+
+int ExpReader::read(const std::string& path)
+{
+    log_printf("HF: opening '%s' ...\n", path.c_str());
+    ExpMapping mapping;
+    if (const ExpError e = mapping.open(path); e != ExpError::None)
+        return fail(e);
+    return read_bytes(mapping.bytes());
+}
+
+int exp_open(const std::string& path)
+{
+    return ExpReader(collections()).read(path);
+}

@@ -1,0 +1,39 @@
+// The EXP reader: imports the measurement database of ColorECSpert (a WinDev HyperFile data file)
+// as standards, one per record that is not deleted, each with its spectrum, measuring conditions
+// and recipe. The whole file is read and checked before anything reaches the collections, so a
+// failure leaves them as they were. Every step is logged with "HF: ". User-interface thread only.
+#pragma once
+
+#include "exchange/exp_error.h"
+#include "exchange/exp_records.h"
+#include "exchange/format_io.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+class Collections;
+
+// Reads the bytes of a whole EXP file into entries: header, descriptor, item table (unpacked and
+// checksummed), columns and records. None, or the failure; `out` is complete only on None.
+ExpError exp_parse(std::span<const uint8_t> file, std::vector<ExpEntry>& out);
+
+class ExpReader : public FormatReader {
+public:
+    explicit ExpReader(Collections& collections) : collections_(collections) {}
+
+    // Maps the file read-only and imports it. 0 on success, with "Спектров загружено: %d" in the
+    // status bar; -1 after a message box titled "EXP open error!" that says why.
+    int read(const std::string& path) override;
+    // The same for the bytes of a file held in memory.
+    int read_bytes(std::span<const uint8_t> file);
+
+private:
+    int fail(ExpError e);
+
+    Collections& collections_;
+};
+
+// Reads an EXP file into the program's collections (ExpReader::read).
+int exp_open(const std::string& path);
