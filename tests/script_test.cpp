@@ -14,11 +14,13 @@
 #include "readings/readings.h"
 #include "script/script.h"
 #include "script/script_host.h"
+#include "script/script_list.h"
 #include "script/script_reader.h"
 #include "script/script_scan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -27,6 +29,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -614,7 +618,13 @@ TEST_F(ScriptTest, Iso787CommentComputesTheStrength)
 
 TEST_F(ScriptTest, RunReadsScriptNameFromTheProgramFolder)
 {
-    copy_text(settings().script_name, std::string_view("minimum_reflectance.scr"));
+    // The shipped scripts are listed from the program folder, and the one chosen runs.
+    const std::vector<std::string> names = script_names();
+    for (const char* shipped : {"iso787_26_tinting_strength.scr", "minimum_reflectance.scr", "standard_and_samples.scr"})
+        EXPECT_NE(std::find(names.begin(), names.end(), shipped), names.end()) << shipped;
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_TRUE(script_names("/nonexistent").empty());
+    choose_script("minimum_reflectance.scr");
     ASSERT_TRUE(script.run());
     host->run_posted();
     EXPECT_TRUE(script.waiting_for_wavelength());
@@ -622,6 +632,17 @@ TEST_F(ScriptTest, RunReadsScriptNameFromTheProgramFolder)
     script.cancel();
     copy_text(settings().script_name, std::string_view("no_such_script.scr"));
     EXPECT_FALSE(script.run());
+}
+
+TEST(ScriptList, ScriptFilesOfAFolderSorted)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / ("script-list-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "folder.scr");
+    for (const char* name : {"b.scr", "A.SCR", "notes.txt", ".scr", "c.scr.bak"})
+        std::ofstream(folder / name) << "$a = 1\n";
+    EXPECT_EQ(script_names(folder.string()), (std::vector<std::string>{"A.SCR", "b.scr"}));
+    fs::remove_all(folder);
 }
 
 // The fuzz target's seeds (the shipped scripts among them) run to their end here as well.
