@@ -12,3 +12,4 @@ int cli_check(int argc, char** argv);
 int cli_list(int argc, char** argv);
 int cli_convert(int argc, char** argv);
 int cli_measure(int argc, char** argv);
+int cli_script(int argc, char** argv);

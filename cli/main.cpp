@@ -31,6 +31,7 @@ constexpr Command kCommands[] = {
     {"list", "the standards and samples of an exchange file", cli_list},
     {"convert", "an exchange file saved in another format", cli_convert},
     {"measure", "measure with the instrument and add the result to a CxF file", cli_measure},
+    {"script", "run a measurement script and save what it measured to a CxF file", cli_script},
 };
 
 void usage(FILE* out)

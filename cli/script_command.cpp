@@ -1,0 +1,511 @@
+// tintrack-cli script: runs a measurement script headless. Each wait for a measurement takes a
+// reading with the instrument (connected at the first one); Input and WLInput take their answers
+// line by line from --answers or from the terminal; operator messages, errors and the script's
+// status go to stderr with their line numbers. Whatever the collections hold at the end is saved
+// to OUT.cxf, also after an error, so that nothing measured is lost.
+#include "cli/commands.h"
+
+#include "app/core_start.h"
+#include "base/encoding.h"
+#include "base/fixed_text.h"
+#include "base/host_services.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "cli/tsv_output.h"
+#include "collections/collections.h"
+#include "device/connection.h"
+#include "device/device_dialogs.h"
+#include "exchange/exchange_files.h"
+#include "measure/measurement.h"
+#include "readings/readings.h"
+#include "script/script.h"
+#include "script/script_host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitBadArguments = 2;
+constexpr auto kReadingLimit = std::chrono::minutes(2);
+// Statements that wait for nothing run at once; a script that runs this long without waiting is stuck.
+constexpr auto kStatementsLimit = std::chrono::minutes(10);
+
+void usage(FILE* out)
+{
+    std::fprintf(out,
+                 "Usage: tintrack-cli script [--driver FILE] [--answers FILE] FILE.scr OUT.cxf\n"
+                 "\n"
+                 "Runs the measurement script FILE.scr without a screen. Each WaitForMeasurement takes a\n"
+                 "reading with the instrument (connected at the first one); Input and WLInput read their\n"
+                 "answers line by line from --answers, else from the terminal. Operator messages, errors\n"
+                 "and the script's status are shown on stderr with their line numbers. At the end (also\n"
+                 "after an error) the standards and samples are saved to OUT.cxf: an existing file is read\n"
+                 "first and saved whole. The measurements are then printed as a table\n"
+                 "'name<TAB>kind<TAB>spectra<TAB>standard'.\n"
+                 "\n"
+                 "  --driver FILE       the driver: a path, or a file name in the program folder\n"
+                 "                      (default: the \"Device name\" setting)\n"
+                 "  --answers FILE      the answers to Input and WLInput, one per line\n"
+                 "  --help              this text\n"
+                 "\n"
+                 "Exit codes: 0 the script ran without an error; 1 the script reported an error, a reading\n"
+                 "failed or an answer was missing; 2 bad arguments, a script or file that cannot be read, a\n"
+                 "driver that does not load, or OUT.cxf that cannot be written.\n");
+}
+
+struct Options {
+    std::string driver;
+    std::string answers;
+    std::string script;
+    std::string out;
+};
+
+// 0 when the options are complete, else the exit code.
+int parse(int argc, char** argv, Options& o, bool& help)
+{
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return kExitOk;
+        }
+        if (arg == "--driver" || arg == "--answers") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "tintrack-cli script: %s needs a value\n", argv[i]);
+                return kExitBadArguments;
+            }
+            (arg == "--driver" ? o.driver : o.answers) = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "tintrack-cli script: unknown option '%s'\n", tsv_escape(arg).c_str());
+            return kExitBadArguments;
+        } else if (o.script.empty()) {
+            o.script = argv[i];
+        } else if (o.out.empty()) {
+            o.out = argv[i];
+        } else {
+            std::fprintf(stderr, "tintrack-cli script: one script and one output file only ('%s' is a third)\n",
+                         tsv_escape(arg).c_str());
+            return kExitBadArguments;
+        }
+    }
+    if (o.script.empty() || o.out.empty()) {
+        std::fprintf(stderr, "tintrack-cli script: %s is missing\n", o.script.empty() ? "the script FILE.scr"
+                                                                                        : "the output file OUT.cxf");
+        return kExitBadArguments;
+    }
+    return kExitOk;
+}
+
+// The operator's answers: the lines of --answers, else the terminal, else none.
+class Answers {
+public:
+    Answers() = default;
+    ~Answers()
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    Answers(const Answers&) = delete;
+    Answers& operator=(const Answers&) = delete;
+
+    // False when the file cannot be opened.
+    bool open(const std::string& path)
+    {
+        from_file_ = !path.empty();
+        file_ = std::fopen(from_file_ ? path.c_str() : "/dev/tty", "r");
+        return file_ || !from_file_;
+    }
+    // Shows `prompt` on stderr and reads the next answer; false when there is none left.
+    bool next(std::string_view prompt, std::string& answer)
+    {
+        std::fprintf(stderr, "%.*s: ", static_cast<int>(prompt.size()), prompt.data());
+        answer.clear();
+        bool got = false;
+        for (int c; file_ && (c = std::fgetc(file_)) != EOF;) {
+            got = true;
+            if (c == '\n')
+                break;
+            answer += static_cast<char>(c);
+        }
+        if (!answer.empty() && answer.back() == '\r')
+            answer.pop_back();
+        if (from_file_)
+            std::fprintf(stderr, "%s\n", got ? answer.c_str() : "(no answer)");
+        else if (!got)
+            std::fprintf(stderr, "(no answer)\n");
+        return got;
+    }
+
+private:
+    FILE* file_ = nullptr;
+    bool from_file_ = false;
+};
+
+void print_text(std::string_view prefix, std::string_view text)
+{
+    std::string t(text);
+    for (size_t at; (at = t.find("\r\n")) != std::string::npos;)
+        t.replace(at, 2, "\n");
+    std::fprintf(stderr, "%.*s%s\n", static_cast<int>(prefix.size()), prefix.data(), t.c_str());
+}
+
+// The host of the command: messages and the script's status on stderr, answers from Answers,
+// and a loop that runs posted tasks and timers on this thread.
+class CliScriptHost : public HostServices, public DeviceDialogs, public ScriptHost {
+public:
+    explicit CliScriptHost(Answers& answers) : answers_(answers) {}
+
+    // ---- host services
+    MessageAnswer message_box(std::string_view text, std::string_view caption, MessageIcon, MessageButtons buttons) override
+    {
+        if (caption == "Script ERROR") {
+            ++script_errors;
+            print_text("Script ERROR: ", text);
+        } else {
+            print_text("", text);
+        }
+        return refusing_answer(buttons);
+    }
+    void status_text(int part, std::string_view text) override
+    {
+        if (part == 0 && text == "Ошибка измерения")
+            reading_failed = true;
+        if ((part == 0 && (text == "Script finished" || text == "Script cancelled")) || part == 2)
+            print_text("", text);
+    }
+    void beep(int, int) override {}
+    void timer_start(int id, int milliseconds, std::function<void()> on_fire) override
+    {
+        timers_[id] = {std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds), std::move(on_fire)};
+    }
+    void timer_kill(int id) override { timers_.erase(id); }
+    void post(std::function<void()> task) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            posted_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+    }
+
+    // ---- the instrument's dialogs
+    void info_box_open(std::string_view text, std::string_view) override { print_text("", text); }
+    void info_box_close() override {}
+    bool input_text(std::string_view, std::string_view prompt, std::string& value) override
+    {
+        return answers_.next(prompt, value);
+    }
+
+    // ---- the script's operator
+    void message_title(std::string_view) override {}
+    void show_message(int line, std::string_view text) override
+    {
+        print_text("line " + std::to_string(line) + ": ", text);
+    }
+    void hide_message() override {}
+    bool input_text(std::string_view prompt, std::string& text) override
+    {
+        std::string answer;
+        if (!answers_.next(prompt, answer))
+            return false;  // as Cancel: the previous text stays
+        text = answer;
+        return true;
+    }
+    void open_wavelength_input(std::string_view prompt, int) override { wavelength_prompt = prompt; }
+    void measurement_name(std::optional<std::u16string> name) override
+    {
+        if (readings)
+            readings->set_script_name(std::move(name));
+    }
+    void script_running(bool) override {}
+    void progress(int, int) override {}
+    void refresh_views() override {}
+
+    // Runs posted tasks and due timers until `done` holds after a pass that left nothing posted;
+    // false when `limit` passes first.
+    bool run_until(const std::function<bool()>& done, std::chrono::steady_clock::duration limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            std::deque<std::function<void()>> tasks;
+            {
+                std::lock_guard lock(mutex_);
+                tasks.swap(posted_);
+            }
+            for (auto& t : tasks)
+                t();
+            const auto now = std::chrono::steady_clock::now();
+            for (auto it = timers_.begin(); it != timers_.end();) {
+                if (it->second.first > now) {
+                    ++it;
+                    continue;
+                }
+                std::function<void()> fire = std::move(it->second.second);
+                timers_.erase(it);
+                fire();
+                it = timers_.begin();
+            }
+            bool idle = false;
+            {
+                std::lock_guard lock(mutex_);
+                idle = posted_.empty();
+            }
+            if (idle && done())
+                return true;
+            if (now > end)
+                return false;
+            std::unique_lock lock(mutex_);
+            wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return !posted_.empty(); });
+        }
+    }
+
+    Readings* readings = nullptr;
+    int runs_closed = 0;  // averaging runs complete: each is a measurement for the script
+    int script_errors = 0;
+    bool reading_failed = false;
+    std::string wavelength_prompt;
+
+private:
+    Answers& answers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> posted_;
+    std::map<int, std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> timers_;
+};
+
+// Puts back the host the command replaced, whatever way it ends.
+class HostGuard {
+public:
+    explicit HostGuard(std::unique_ptr<HostServices> h) : previous_(set_host(std::move(h))) {}
+    ~HostGuard() { set_host(std::move(previous_)); }
+
+private:
+    std::unique_ptr<HostServices> previous_;
+};
+
+// Reads an existing OUT.cxf into the collections; true when it is not there or was read.
+bool load_existing(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return true;  // created when missing
+    return exchange_open_file(path) == 0;
+}
+
+void print_collections(const Collections& c)
+{
+    std::printf("name\tkind\tspectra\tstandard\n");
+    const auto row = [](const Measurement& m, const char* kind) {
+        const std::string standard =
+            m.linked_standard ? tsv_escape(utf16_to_utf8(name_view(m.linked_standard->header.name))) : "";
+        std::printf("%s\t%s\t%d\t%s\n", tsv_escape(utf16_to_utf8(name_view(m.header.name))).c_str(), kind,
+                    m.spectrum_count, standard.c_str());
+    };
+    for (const Measurement* m : c.standards())
+        row(*m, "standard");
+    for (const Measurement* m : c.samples())
+        row(*m, "sample");
+}
+
+// The instrument, connected when the script first waits for a measurement.
+class Instrument {
+public:
+    Instrument(const std::string& driver, CliScriptHost& host, Readings& readings)
+        : host_(host), readings_(readings)
+    {
+        folder_ = program_folder();
+        file_ = driver;
+        if (const size_t slash = driver.rfind('/'); slash != std::string::npos) {
+            folder_ = slash == 0 ? "/" : driver.substr(0, slash);
+            file_ = driver.substr(slash + 1);
+        }
+    }
+    ~Instrument()
+    {
+        if (connection_)
+            connection_->shutdown();
+    }
+
+    // Takes readings until a run is complete (its measurement goes to the script); 0, or the exit
+    // code of the failure.
+    int take_reading()
+    {
+        Settings& s = settings();
+        if (!connection_) {
+            if (file_.empty())
+                file_ = std::string(text_view(s.device_name, sizeof s.device_name));
+            copy_text(s.device_name, file_);
+            ConnectionOptions co;
+            co.driver_folder = folder_;
+            co.readings = &readings_;
+            co.dialogs = &host_;
+            connection_ = std::make_unique<Connection>(co);
+            connection_->start();
+            if (!connection_->driver()) {
+                std::fprintf(stderr, "tintrack-cli script: the driver '%s' does not load (see 'tintrack-cli drivers')\n",
+                             tsv_escape(folder_ + "/" + file_).c_str());
+                return kExitBadArguments;
+            }
+            if (!connection_->connect_now()) {
+                std::fprintf(stderr, "tintrack-cli script: the instrument does not answer\n");
+                return kExitFailed;
+            }
+            // The instrument answers the conditions it cannot take with its own: those are taken first.
+            host_.run_until([] { return true; }, std::chrono::seconds(0));
+        }
+        if (!connection_->driver() || !connection_->connected())
+            return kExitFailed;
+        Collections& c = collections();
+        const int average = std::clamp(s.device_average, 1, 100);
+        const int closed = host_.runs_closed;
+        for (int taken = 0; host_.runs_closed == closed;) {
+            const int before = c.in_progress_readings();
+            if (taken == 0 || s.device_period == 0)
+                connection_->measure();
+            const bool answered = host_.run_until(
+                [&] {
+                    return host_.runs_closed != closed || host_.reading_failed || !connection_->connected() ||
+                           (s.device_period == 0 && c.in_progress_readings() != before);
+                },
+                kReadingLimit + std::chrono::seconds(static_cast<long>(average) * s.device_period));
+            if (!answered || host_.reading_failed || (host_.runs_closed == closed && !connection_->connected())) {
+                std::fprintf(stderr, "tintrack-cli script: %s\n",
+                             !answered              ? "no reading came"
+                             : host_.reading_failed ? "the reading failed"
+                                                    : "the connection was lost");
+                host_.reading_failed = false;
+                return kExitFailed;
+            }
+            taken = c.in_progress_readings();
+        }
+        return kExitOk;
+    }
+
+private:
+    CliScriptHost& host_;
+    Readings& readings_;
+    std::string folder_;
+    std::string file_;
+    std::unique_ptr<Connection> connection_;
+};
+
+int run_script(const Options& o)
+{
+    Answers answers;
+    if (!answers.open(o.answers)) {
+        std::fprintf(stderr, "tintrack-cli script: the answers '%s' cannot be read\n", tsv_escape(o.answers).c_str());
+        return kExitBadArguments;
+    }
+    std::optional<ScriptStatements> statements = read_script_file(o.script);
+    if (!statements) {
+        std::fprintf(stderr, "tintrack-cli script: the script '%s' cannot be read\n", tsv_escape(o.script).c_str());
+        return kExitBadArguments;
+    }
+
+    core_start({.load_settings = true, .illuminant_folder = program_folder()});
+    Settings& s = settings();
+    s.device_auto = 0;     // one try; a failed connection is reported
+    s.backup_measure = 0;  // the output file is the record of this run
+    s.beep = 0;
+    if (!load_existing(o.out)) {
+        std::fprintf(stderr, "tintrack-cli script: '%s' cannot be read as a CxF file; it is left as it is\n",
+                     tsv_escape(o.out).c_str());
+        core_stop();
+        return kExitBadArguments;
+    }
+    Collections& c = collections();
+    c.clear_modified();  // what the file holds is saved only with something new
+
+    auto owned_host = std::make_unique<CliScriptHost>(answers);
+    CliScriptHost& h = *owned_host;
+    HostGuard host_guard(std::move(owned_host));
+
+    int rc = kExitOk;
+    {
+        Script script(h);
+        ReadingsOptions ro;
+        ro.run_closed = [&script, &h](Measurement& m) {
+            ++h.runs_closed;
+            script.measurement_arrived(m);
+        };
+        Readings readings(ro);
+        h.readings = &readings;
+        Instrument instrument(o.driver, h, readings);
+
+        const std::string name = o.script.substr(o.script.rfind('/') + 1);
+        if (!script.run_statements(std::move(*statements), name))
+            std::fprintf(stderr, "tintrack-cli script: '%s' holds no statement\n", tsv_escape(o.script).c_str());
+        while (script.running()) {
+            if (!h.run_until([&] { return !script.running() || script.waiting_for_measurement() ||
+                                          script.waiting_for_wavelength(); },
+                             kStatementsLimit)) {
+                std::fprintf(stderr, "tintrack-cli script: the script does not end\n");
+                rc = kExitFailed;
+                script.cancel();
+                break;
+            }
+            if (script.waiting_for_wavelength()) {
+                std::string answer;
+                if (!answers.next(h.wavelength_prompt, answer)) {
+                    std::fprintf(stderr, "tintrack-cli script: no wavelength was given\n");
+                    rc = kExitFailed;
+                    script.cancel();
+                    break;
+                }
+                script.wavelength_entered(answer);
+            } else if (script.waiting_for_measurement()) {
+                if (const int taken = instrument.take_reading(); taken != kExitOk) {
+                    rc = std::max(rc, taken);
+                    script.cancel();
+                    break;
+                }
+            }
+        }
+        h.readings = nullptr;
+    }
+    if (rc == kExitOk && h.script_errors > 0)
+        rc = kExitFailed;
+
+    // Whatever was measured is kept, also after an error.
+    if (c.modified() && exchange_save_file(o.out, static_cast<int>(SaveFilter::Cxf2), nullptr) != 1) {
+        std::fprintf(stderr, "tintrack-cli script: '%s' not written\n", tsv_escape(o.out).c_str());
+        rc = kExitBadArguments;
+    }
+    print_collections(c);
+    c.reset();
+    core_stop();
+    return rc;
+}
+
+} // namespace
+
+int cli_script(int argc, char** argv)
+{
+    Options o;
+    bool help = false;
+    if (const int rc = parse(argc, argv, o, help); rc != kExitOk || help) {
+        if (help)
+            usage(stdout);
+        else
+            std::fprintf(stderr, "Try 'tintrack-cli script --help'.\n");
+        return rc;
+    }
+    return run_script(o);
+}
