@@ -41,7 +41,7 @@ public:
     void on_control_changed(DeviceControl control, const ControlState& state) override;
 
     // The progress bar's value, 0..100.
-    void set_progress(int id, int value);
+    void set_progress(int id, int value) override;
     // The first control of command id `id`, or nullptr.
     QWidget* control(int id) const;
     // What the keyboard hook does with a key code: the first entry with that shortcut clicks its

@@ -121,9 +121,9 @@ bool metamerism_dialog(QWidget* parent)
     return true;
 }
 
-bool script_input_dialog(QWidget* parent, std::string& value)
+bool script_input_dialog(QWidget* parent, std::string& value, std::string_view prompt)
 {
-    FormDialog d(parent, "Script input", "Enter value:");
+    FormDialog d(parent, "Script input", std::string(prompt).c_str());
     auto* field = new QLineEdit(QString::fromStdString(value), &d);
     field->setObjectName("field0");
     d.form()->addRow(field);

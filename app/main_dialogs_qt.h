@@ -13,7 +13,8 @@ bool tolerances_dialog(QWidget* parent);
 // "Metamerism Index illuminants": the current illuminant and a choice of the second. True when
 // OK changed the metamerism illuminant (and "MI Illuminant").
 bool metamerism_dialog(QWidget* parent);
-// "Script input": one text field, for the script statement Input. False when cancelled.
-bool script_input_dialog(QWidget* parent, std::string& value);
+// "Script input": `prompt` over one text field holding `value`, for the script statement Input.
+// False when cancelled.
+bool script_input_dialog(QWidget* parent, std::string& value, std::string_view prompt = "Enter value:");
 // "Correction values": corr_L, corr_a, corr_b of a spectrum. True when OK stored them.
 bool correction_dialog(QWidget* parent, SpectrumRecord& record);

@@ -7,6 +7,7 @@
 #include "app/file_dialogs_qt.h"
 #include "app/file_rules.h"
 #include "app/main_dialogs_qt.h"
+#include "app/script_host_qt.h"
 #include "app/setting_switches.h"
 #include "app/tab_row_qt.h"
 #include "app/tree_adapter_qt.h"
@@ -28,8 +29,11 @@
 #include "exchange/exchange_files.h"
 #include "readings/readings.h"
 #include "recipe/colorant_db.h"
+#include "script/script.h"
+#include "script/script_list.h"
 #include "values/value_set.h"
 #include "values/values_report.h"
+#include "views/palette_editor_qt.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -113,9 +117,9 @@ void MainWindow::on_command(int id)
         save_results_command();
         return;
     case CommandId::ScriptSelect:
-        // The choice is kept before the list is read again from the data folder.
+        // The choice is kept before the list is read again from the program folder.
         if (const std::string chosen = panel_text(panel_, id); !chosen.empty())
-            copy_text(settings().script_name, std::string_view(chosen));
+            choose_script(chosen);
         fill_scripts();
         return;
     case CommandId::ScriptRun:
@@ -647,7 +651,10 @@ void MainWindow::open_values_selector()
     show_value_selector(this, [this] { refresh_views(); }, keyboard_hook_);
 }
 
-void MainWindow::open_palette_editor() { not_available("palette editor"); }  // the graphs' palette
+void MainWindow::open_palette_editor()
+{
+    ::open_palette_editor(this, [this] { refresh_views(); });
+}
 void MainWindow::open_colorants_dialog()
 {
     if (ColorantDatabase* db = colorant_db()) {
@@ -664,6 +671,8 @@ void MainWindow::open_recipe_dialog(bool add)
     Recipe* recipe = nullptr;
     if (add) {
         Measurement* m = measurement_of(context_node_);
+        if (!m && context_node_ && context_node_->kind == MeasurementKind::Spectrum)
+            m = context_node_->owner;  // a spectrum's recipe belongs to its measurement
         if (!m || !c.holds(m) || !colorant_db())
             return;
         recipe = c.add_recipe(*m, nullptr);
@@ -700,8 +709,17 @@ void MainWindow::open_measurement_properties()
     }
 }
 
-void MainWindow::run_script() { not_available("script interpreter"); }  // runs the chosen "*.scr"
-void MainWindow::cancel_script() { not_available("script interpreter"); }  // cancels the running script
+void MainWindow::run_script()
+{
+    if (const std::string chosen = panel_text(panel_, command_int(CommandId::ScriptSelect)); !chosen.empty())
+        choose_script(chosen);
+    script_->run();
+}
+
+void MainWindow::cancel_script()
+{
+    script_->cancel();
+}
 
 bool MainWindow::script_input(std::string& value)
 {

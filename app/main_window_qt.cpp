@@ -6,6 +6,7 @@
 #include "app/file_dialogs_qt.h"
 #include "app/file_rules.h"
 #include "app/host_services_qt.h"
+#include "app/script_host_qt.h"
 #include "app/main_dialogs_qt.h"
 #include "app/setting_switches.h"
 #include "app/startup.h"
@@ -25,8 +26,11 @@
 #include "colour/observer.h"
 #include "device/connection.h"
 #include "readings/readings.h"
+#include "script/script.h"
+#include "script/script_list.h"
 #include "values/cmc_parameters.h"
 #include "values/value_set.h"
+#include "views/spectrum_view_qt.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -91,8 +95,9 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
     const Settings& s = settings();
     tabs_ = new TabRow(initial_view(from_settings_text(s.view_mode, sizeof s.view_mode)));
     tabs_->rebuild(s.terminal != 0, s.show_tabs != 0);
-    connect(tabs_, &TabRow::view_changed, this, [](ViewKind kind) {
+    connect(tabs_, &TabRow::view_changed, this, [this](ViewKind kind) {
         copy_text(settings().view_mode, std::string_view(utf16_to_cp1251(view_name(kind))));
+        follow_spectrum_view();
     });
     build_tree_area();
 
@@ -100,7 +105,16 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
     device_dialogs_ = std::make_unique<QtDeviceDialogs>(this);
     ReadingsOptions ro;
     ro.refresh_views = [this] { refresh_views(); };
+    // A closed averaging run may be what a running script waits for.
+    ro.run_closed = [this](Measurement& m) {
+        if (script_)
+            script_->measurement_arrived(m);
+    };
     readings_ = std::make_unique<Readings>(ro);
+    script_host_ = std::make_unique<QtScriptHost>(tabs_, *readings_, [this] { return panel_; },
+                                                  [this] { refresh_views(); });
+    script_ = std::make_unique<Script>(*script_host_);
+    script_host_->set_script(script_.get());
     ConnectionOptions co;
     co.driver_folder = options_.driver_folder;
     co.observer = this;
@@ -151,7 +165,16 @@ void MainWindow::build_tree_area()
 
     tree_->on_title = [this](std::string_view) { update_title(); };
     tree_->on_swatch = [this](std::optional<uint32_t> colour) { show_swatch(colour); };
-    connect(tree_, &TreeAdapter::clicked_node, this, [this] { refresh_views(); });
+    connect(tree_, &TreeAdapter::clicked_node, this, [this](const NodeHeader* node) {
+        // A script waiting for a measurement takes the one the operator picks.
+        if (script_ && node && script_->waiting_for_measurement()) {
+            const bool measurement = node->kind == MeasurementKind::Sample || node->kind == MeasurementKind::Standard;
+            if (Measurement* m = measurement ? reinterpret_cast<Measurement*>(const_cast<NodeHeader*>(node))
+                                             : node->owner)
+                script_->measurement_selected(*m);
+        }
+        refresh_views();
+    });
     connect(tree_, &TreeAdapter::menu_requested, this, &MainWindow::show_tree_menu);
     collections().set_observer(tree_);
     tree_->expandAll();
@@ -240,7 +263,7 @@ void MainWindow::fill_scripts()
     std::vector<std::u16string> names;
     int selected = -1;
     const std::string chosen(text_view(settings().script_name));
-    for (const std::string& f : files_with_suffix(data_folder(), ".scr")) {
+    for (const std::string& f : script_names()) {
         if (f == chosen)
             selected = static_cast<int>(names.size());
         names.push_back(utf8_to_utf16(f));
@@ -305,6 +328,14 @@ void MainWindow::update_title()
     if (collections().modified())
         title += " *";
     setWindowTitle(QString::fromStdString(title));
+}
+
+// With no current sample the spectrum graph's cursor colour shows in the status bar's swatch.
+void MainWindow::follow_spectrum_view()
+{
+    if (auto* view = qobject_cast<SpectrumView*>(tabs_->active_widget()))
+        connect(view, &SpectrumView::cursor_colour, this,
+                [this](quint32 rgb) { show_swatch(static_cast<uint32_t>(rgb)); }, Qt::UniqueConnection);
 }
 
 void MainWindow::show_swatch(std::optional<uint32_t> colour)

@@ -40,6 +40,8 @@ struct MainWindowOptions {
 };
 
 class KeyboardHook;
+class QtScriptHost;
+class Script;
 
 class MainWindow : public QMainWindow, private DevicePanelObserver {
     Q_OBJECT
@@ -78,6 +80,7 @@ public:
     Connection& connection() { return *connection_; }
     Readings& readings() { return *readings_; }
     QtDeviceDialogs& device_dialogs() { return *device_dialogs_; }
+    Script& script() { return *script_; }
     // The last file opened or saved ("" at start).
     const std::string& document_name() const { return document_; }
     // The node the last context menu was opened on (nullptr: none, or a root).
@@ -115,6 +118,7 @@ private:
     void save_at_exit();
     void update_title();
     void show_swatch(std::optional<uint32_t> colour);
+    void follow_spectrum_view();
     void refresh_views();
     void show_colour_selection();
     void on_control_changed(DeviceControl control, const ControlState& state) override;
@@ -166,6 +170,8 @@ private:
     std::unique_ptr<QtDeviceDialogs> device_dialogs_;
     std::unique_ptr<Readings> readings_;
     std::unique_ptr<Connection> connection_;
+    std::unique_ptr<QtScriptHost> script_host_;
+    std::unique_ptr<Script> script_;
     TreeAdapter* tree_ = nullptr;
     QLineEdit* search_ = nullptr;
     QSplitter* splitter_ = nullptr;
