@@ -117,8 +117,8 @@ void BM_Read(benchmark::State& state)
     }
 }
 
-// What the collections take for the same records handed over from one template, the part of a
-// read that no parsing can save.
+// What the collections take for the same records handed over from one template and sorted, as
+// opening a file sorts them: the part of a read that no parsing can save.
 void BM_HandOver(benchmark::State& state)
 {
     MeasurementPtr t = measurement_new(MeasurementKind::Standard);
@@ -140,6 +140,7 @@ void BM_HandOver(benchmark::State& state)
             if (!collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr))
                 state.SkipWithError("not created");
         }
+        collections().sort_standards();
         state.PauseTiming();
         collections().reset();
         state.ResumeTiming();
@@ -156,30 +157,42 @@ double median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// Ratios of wall-clock and of CPU time: on a shared machine the CPU time is the steadier one.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                real_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+                cpu_[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
+            }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const double floor = median(times_["BM_SplitFloor"]);
-        const double read = median(times_["BM_Read"]);
-        const double hand_over = median(times_["BM_HandOver"]);
-        std::printf("median ms: split floor %.2f, read %.2f, hand-over to the collections alone %.2f\n", floor, read,
-                    hand_over);
-        if (floor > 0 && read > 0)
-            std::printf("read / split floor: %.2f (at most 3); read without the hand-over / split floor: %.2f\n",
-                        read / floor, (read - hand_over) / floor);
+        print("wall-clock", real_);
+        print("CPU", cpu_);
     }
 
 private:
-    std::map<std::string, std::vector<double>> times_;
+    using Times = std::map<std::string, std::vector<double>>;
+
+    static void print(const char* kind, Times& times)
+    {
+        const double floor = median(times["BM_SplitFloor"]);
+        const double read = median(times["BM_Read"]);
+        const double collections = median(times["BM_HandOver"]);
+        std::printf("%s median ms: split floor %.2f, read %.2f, hand-over and sort in the collections alone %.2f\n",
+                    kind, floor, read, collections);
+        if (floor > 0 && read > 0)
+            std::printf("%s: read / split floor %.2f (at most 3); read without the collections' part / split floor "
+                        "%.2f\n",
+                        kind, read / floor, (read - collections) / floor);
+    }
+
+    Times real_, cpu_;
 };
 
 } // namespace
