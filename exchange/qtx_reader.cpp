@@ -371,7 +371,8 @@ private:
         if (s == Section::None)
             return;
         Measurement& m = *scratch_;
-        const std::string name = utf8_of(m.header.name);
+        // The name for log lines, made only when one is written.
+        const auto name = [&m] { return utf8_of(m.header.name); };
         if (points_line_ != 0 && values_line_ != 0 && points_ != values_)
             log_printf("QTX: %s: line %ld: REFLPOINTS=%d, but R (line %ld) holds %d values; %d kept\n", source_.c_str(),
                        points_line_, points_, values_line_, values_, std::min(values_, kMaxPoints));
@@ -381,7 +382,7 @@ private:
         const int n = std::min(values_, kMaxPoints);
         if (n < 2) {
             log_printf("QTX: %s: line %ld: %s section '%s' holds %d spectral value(s), fewer than two: not read\n",
-                       source_.c_str(), section_line_, section_word(s), name.c_str(), n);
+                       source_.c_str(), section_line_, section_word(s), name().c_str(), n);
             return;
         }
         spectrum_->point_count = n;
@@ -390,7 +391,7 @@ private:
         if (last < INT32_MIN || last > INT32_MAX) {
             log_printf("QTX: %s: line %ld: %s section '%s' ends past the wavelengths a grid holds (REFLLOW %d, "
                        "REFLINTERVAL %d, %d values): not read\n",
-                       source_.c_str(), section_line_, section_word(s), name.c_str(), m.first_wavelength, m.step, n);
+                       source_.c_str(), section_line_, section_word(s), name().c_str(), m.first_wavelength, m.step, n);
             return;
         }
         m.last_wavelength = static_cast<int32_t>(last);
@@ -398,13 +399,13 @@ private:
         if (!grid.valid())
             log_printf("QTX: %s: line %ld: '%s' has the grid %d-%d/%d (REFLLOW, REFLINTERVAL), on which no value can be "
                        "placed\n",
-                       source_.c_str(), section_line_, name.c_str(), grid.first, grid.last, grid.step);
+                       source_.c_str(), section_line_, name().c_str(), grid.first, grid.last, grid.step);
 
         Measurement* linked = nullptr;
         if (s == Section::Standard) {
             if (m.header.name[0] != 0 && collections_.find_standard(name_view(m.header.name))) {
                 log_printf("QTX: %s: line %ld: standard '%s' is there already and is kept as it is\n", source_.c_str(),
-                           section_line_, name.c_str());
+                           section_line_, name().c_str());
                 return;
             }
         } else if (has_std_name_) {
@@ -416,7 +417,7 @@ private:
         }
         if (!collections_.create_measurement(&m, s == Section::Standard ? MeasurementKind::Standard : MeasurementKind::Sample,
                                              linked)) {
-            log_printf("QTX: %s: line %ld: '%s' could not be added\n", source_.c_str(), section_line_, name.c_str());
+            log_printf("QTX: %s: line %ld: '%s' could not be added\n", source_.c_str(), section_line_, name().c_str());
             return;
         }
         ++(s == Section::Standard ? standards_ : samples_);
