@@ -4,7 +4,10 @@
 #include "exchange/cxf2_writer.h"
 #include "exchange/cxf3_writer.h"
 #include "exchange/cxf_reader.h"
+#include "exchange/csv_export.h"
 #include "exchange/exp_reader.h"
+#include "exchange/qtx_reader.h"
+#include "exchange/qtx_writer.h"
 
 #include <algorithm>
 
@@ -22,19 +25,34 @@ std::unique_ptr<FormatWriter> cxf_writer(int filter)
     return std::make_unique<Cxf2Writer>();
 }
 
+std::unique_ptr<FormatReader> qtx_reader()
+{
+    return std::make_unique<QtxReader>(collections());
+}
+
+std::unique_ptr<FormatWriter> qtx_writer(int)
+{
+    return std::make_unique<QtxWriter>();
+}
+
+std::unique_ptr<FormatWriter> csv_writer(int)
+{
+    return std::make_unique<CsvWriter>();
+}
+
 struct ExchangeFormat {
     std::string_view extension;
     std::unique_ptr<FormatReader> (*reader)();      // nullptr: nothing is read, the result is -1
     std::unique_ptr<FormatWriter> (*writer)(int);   // nullptr: nothing is written, the result is 0
 };
 
-// The formats by extension. CSV is written only. The QTX and recipe-table readers and the
-// QTX and CSV writers are not part of the program yet: until they are, their rows yield what an
-// unknown extension yields (-1 on opening, 0 on saving).
+// The formats by extension. CSV is written only, EXP read only. The recipe-table reader is not
+// part of the program yet: until it is, its row yields what an unknown extension yields (-1 on
+// opening, 0 on saving).
 constexpr ExchangeFormat kFormats[] = {
     {"cxf", cxf_reader, cxf_writer},
-    {"csv", nullptr, nullptr},
-    {"qtx", nullptr, nullptr},
+    {"csv", nullptr, csv_writer},
+    {"qtx", qtx_reader, qtx_writer},
     {"exp", [] () -> std::unique_ptr<FormatReader> { return std::make_unique<ExpReader>(collections()); }, nullptr},
     {"recipe", nullptr, nullptr},
 };

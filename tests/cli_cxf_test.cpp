@@ -127,11 +127,11 @@ TEST_F(CliCxf, UnreadableInputAndUnwritableOutputExitWithTwo)
     } cases[] = {
         {"list " + quoted(dir_ / "missing.cxf"), "CxF open error!: Can't open CxF file for reading!"},
         {"list " + quoted(dir_ / "bad.cxf"), "CxF open error!: mismatched tag at line 1, column 17"},
-        {"list " + quoted(dir_ / "in.qtx"), "no reader for files of this kind"},
+        {"list " + quoted(dir_ / "in.xyz"), "no reader for files of this kind"},
         {"list", "Usage: tintrack-cli list FILE"},
         {"list a.cxf b.cxf", "unexpected argument 'b.cxf'"},
         {"convert " + quoted(dir_ / "bad.cxf") + " " + quoted(dir_ / "out.cxf"), "cannot read"},
-        {"convert " + quoted(dir_ / "in.cxf") + " " + quoted(dir_ / "out.qtx"), "no writer for files of this kind"},
+        {"convert " + quoted(dir_ / "in.cxf") + " " + quoted(dir_ / "out.xyz"), "no writer for files of this kind"},
         {"convert " + quoted(dir_ / "in.cxf") + " " + quoted(dir_ / "no" / "out.cxf"), "cannot write"},
         {"convert " + quoted(dir_ / "in.cxf"), "Usage: tintrack-cli convert IN OUT [--cxf3]"},
         {"convert --cxf4 a.cxf b.cxf", "unexpected argument '--cxf4'"},

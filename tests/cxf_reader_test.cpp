@@ -468,7 +468,7 @@ TEST_F(CxfTest, FailuresAreToldWithTheirMessagesAndKeepWhatWasComplete)
     EXPECT_EQ(name_of(standards()[0]->header), "kept");
 
     // Other extensions: CSV is never read; the formats not built yet read nothing.
-    for (const char* path : {"a.csv", "a.qtx", "a.recipe", "a.txt", "noextension", "dir.cxf/file"})
+    for (const char* path : {"a.csv", "a.recipe", "a.txt", "noextension", "dir.cxf/file"})
         EXPECT_EQ(exchange_open_file(path), -1) << path;
     EXPECT_EQ(host_.boxes().size(), 2u);
 }

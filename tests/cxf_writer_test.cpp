@@ -693,7 +693,7 @@ TEST_F(CxfWriterTest, SavingReplacesTheFileOnlyWhenItIsCompletelyWritten)
     EXPECT_NE(read_file(target).find("xmlns=\"http://colorexchangeformat.com/CxF3-core\""), std::string::npos);
 
     // The formats whose writers are not built, and unknown ones, write nothing.
-    for (const char* name : {"a.qtx", "a.csv", "a.txt", "a"}) {
+    for (const char* name : {"a.txt", "a"}) {
         EXPECT_EQ(exchange_save_file((dir / name).string(), 1, nullptr), 0) << name;
         EXPECT_FALSE(fs::exists(dir / name)) << name;
     }

@@ -1,0 +1,217 @@
+// QTX reading of 10,000 standards of 31 points, side by side with a floor that reads the same
+// file and splits it into lines and key=value pairs (what any reader of the format must do), in
+// the same run, and what handing the same records to the collections costs alone. Prints read /
+// floor (medians of the repetitions: --benchmark_repetitions=N).
+#include "collections/collections.h"
+#include "exchange/exchange_files.h"
+#include "exchange/input_file.h"
+#include "measure/grid.h"
+#include "measure/measurement.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStandards = 10000;
+constexpr int kPoints = 31;
+
+const fs::path& folder()
+{
+    static const fs::path f = [] {
+        fs::path p = fs::temp_directory_path() / ("tintrack-bench-qtx-" + std::to_string(::getpid()));
+        fs::create_directories(p);
+        return p;
+    }();
+    return f;
+}
+
+fs::path source_file()
+{
+    return folder() / "standards.qtx";
+}
+
+// Sections as Datacolor's software writes them: STD_ keys, CR LF, values with six decimals and a
+// trailing comma, and the keys a reader skips.
+bool generate()
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> value(0, 100000000);
+    std::string text;
+    char buffer[64];
+    for (int i = 0; i < kStandards; ++i) {
+        text += "[STANDARD_DATA " + std::to_string(i) + "]\r\n";
+        text += "STD_NAME=Standard " + std::to_string(i + 1) + "\r\n";
+        text += "STD_FRM_FILE_NAME=\r\n";
+        text += "STD_DATETIME=" + std::to_string(1023373219 + i) + ",\r\n";
+        text += "STD_REFLPOINTS=31,\r\nSTD_REFLINTERVAL=10,\r\nSTD_REFLLOW=400,\r\n";
+        text += "STD_VIEWING=%R LAV SCI d/8 UV Inc\r\n";
+        text += "STD_R=";
+        for (int p = 0; p < kPoints; ++p) {
+            std::snprintf(buffer, sizeof buffer, "%.6f,", value(rng) / 1e6);
+            text += buffer;
+        }
+        text += "\r\nSTD_X=40.998524,\r\nSTD_Y=41.953693,\r\nSTD_Z=38.180565,\r\nCMC_l=2.000000,\r\nCMC_c=1.000000,\r\n";
+    }
+    FILE* f = std::fopen(source_file().c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// The floor: the file read whole as the reader reads it, cut into lines without their CR, and
+// each line into the key before "=" and the value after it.
+size_t split_pass(const std::string& path)
+{
+    std::string bytes, message;
+    if (input_file_read(path, bytes, message) != InputFileError::None)
+        return 0;
+    size_t keys = 0, value_bytes = 0;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* line_end = lf ? lf : end;
+        const char* e = line_end;
+        if (e > p && e[-1] == '\r')
+            --e;
+        if (const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(e - p)))) {
+            ++keys;
+            value_bytes += static_cast<size_t>(e - eq - 1);
+        }
+        p = line_end + 1;
+    }
+    benchmark::DoNotOptimize(value_bytes);
+    return keys;
+}
+
+void BM_SplitFloor(benchmark::State& state)
+{
+    const std::string path = source_file().string();
+    for (auto _ : state)
+        if (split_pass(path) == 0)
+            state.SkipWithError("no keys");
+}
+
+void BM_Read(benchmark::State& state)
+{
+    const std::string path = source_file().string();
+    for (auto _ : state) {
+        if (exchange_open_file(path) != 0)
+            state.SkipWithError("read failed");
+        state.PauseTiming();
+        collections().reset();
+        state.ResumeTiming();
+    }
+}
+
+// What the collections take for the same records handed over from one template and sorted, as
+// opening a file sorts them: the part of a read that no parsing can save.
+void BM_HandOver(benchmark::State& state)
+{
+    MeasurementPtr t = measurement_new(MeasurementKind::Standard);
+    SpectrumPtr s = spectrum_new();
+    if (!t || !s) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    set_grid(*t, WavelengthGrid{400, 700, 10});
+    s->header.owner = t.get();
+    s->point_count = kPoints;
+    std::fill_n(s->values, kPoints, 0.5);
+    t->spectra[0] = s.release();
+    t->spectrum_count = 1;
+    for (auto _ : state) {
+        for (int i = 0; i < kStandards; ++i) {
+            const std::string name = "Standard " + std::to_string(i + 1);
+            set_name(t->header.name, std::u16string(name.begin(), name.end()));
+            if (!collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr))
+                state.SkipWithError("not created");
+        }
+        collections().sort_standards();
+        state.PauseTiming();
+        collections().reset();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_SplitFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HandOver)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Ratios of wall-clock and of CPU time: on a shared machine the CPU time is the steadier one.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                real_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+                cpu_[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
+            }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        print("wall-clock", real_);
+        print("CPU", cpu_);
+    }
+
+private:
+    using Times = std::map<std::string, std::vector<double>>;
+
+    static void print(const char* kind, Times& times)
+    {
+        const double floor = median(times["BM_SplitFloor"]);
+        const double read = median(times["BM_Read"]);
+        const double collections = median(times["BM_HandOver"]);
+        std::printf("%s median ms: split floor %.2f, read %.2f, hand-over and sort in the collections alone %.2f\n",
+                    kind, floor, read, collections);
+        if (floor > 0 && read > 0)
+            std::printf("%s: read / split floor %.2f (at most 3); read without the collections' part / split floor "
+                        "%.2f\n",
+                        kind, read / floor, (read - collections) / floor);
+    }
+
+    Times real_, cpu_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (!generate()) {
+        std::fprintf(stderr, "cannot make the file\n");
+        return 1;
+    }
+    std::printf("file: %d standards x %d points, %.1f MB\n", kStandards, kPoints,
+                static_cast<double>(fs::file_size(source_file())) / 1e6);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(folder(), ec);
+    return 0;
+}

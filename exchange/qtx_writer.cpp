@@ -1,0 +1,243 @@
+#include "exchange/qtx_writer.h"
+
+#include "base/atomic_file.h"
+#include "base/log.h"
+#include "base/number_text.h"
+#include "base/settings.h"
+#include "collections/collections.h"
+#include "exchange/qtx_vocabulary.h"
+#include "measure/grid.h"
+#include "measure/measurement.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// The files are text files of Windows programs: every line ends in CR LF.
+constexpr std::string_view kEnd = "\r\n";
+
+bool writable(const Measurement* m)
+{
+    return m && m->no_export == 0 && m->spectrum_count > 0 && m->spectra[0];
+}
+
+class Order {
+public:
+    explicit Order(std::vector<QtxSection>& out) : out_(out) {}
+
+    void put(const Measurement* m, int& counter)
+    {
+        if (writable(m) && written_.insert(m).second)
+            out_.push_back({m, counter++});
+    }
+    void put(const Measurement* m) { put(m, m->header.kind == MeasurementKind::Standard ? standards_ : samples_); }
+
+    // Each sample of `list` not written yet that has a standard: the standard, then every sample
+    // of the list linked to it from this one on (those before it opened the group already).
+    void groups(NodeRange<Measurement> list)
+    {
+        std::unordered_map<const Measurement*, std::vector<const Measurement*>> by_standard;
+        for (const Measurement* s : list)
+            if (s->header.kind == MeasurementKind::Sample && s->linked_standard)
+                by_standard[s->linked_standard].push_back(s);
+        for (const Measurement* s : list) {
+            if (s->header.kind != MeasurementKind::Sample || !s->linked_standard || !writable(s) ||
+                written_.count(s))
+                continue;
+            put(s->linked_standard, standards_);
+            samples_ = 0;
+            for (const Measurement* t : by_standard[s->linked_standard])
+                put(t, samples_);
+        }
+    }
+
+    void each(NodeRange<Measurement> list)
+    {
+        for (const Measurement* m : list)
+            put(m);
+    }
+
+private:
+    std::vector<QtxSection>& out_;
+    std::unordered_set<const Measurement*> written_;
+    int standards_ = 0;
+    int samples_ = 0;
+};
+
+void append_int(std::string& out, long value)
+{
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, r.ptr);
+}
+
+// printf's "%f" in the "C" locale.
+void append_fixed(std::string& out, double value)
+{
+    char buffer[400];
+    if (!std::isfinite(value)) {
+        out += format_fixed(value, 6);
+        return;
+    }
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    out.append(buffer, r.ptr);
+}
+
+// "<prefix><key>=<value>" and the line end.
+void key_line(std::string& out, std::string_view key, std::string_view value)
+{
+    out += "BAT_";
+    out += key;
+    out += '=';
+    out += value;
+    out += kEnd;
+}
+
+void number_line(std::string& out, std::string_view key, long value)
+{
+    out += "BAT_";
+    out += key;
+    out += '=';
+    append_int(out, value);
+    out += ',';
+    out += kEnd;
+}
+
+} // namespace
+
+QtxWriteOptions qtx_write_options()
+{
+    return {.with_standards = settings().save_standards != 0};
+}
+
+bool qtx_sections(const Collections& collections, const NodeHeader* what, bool with_standards,
+                  std::vector<QtxSection>& out)
+{
+    out.clear();
+    Order order(out);
+    if (!what) {
+        order.groups(collections.samples());
+        order.each(collections.standards());
+        order.each(collections.samples());
+    } else if (what == &collections.standards_root() || what == &collections.samples_root()) {
+        const NodeRange<Measurement> list(*what);
+        if (with_standards)
+            order.groups(list);
+        order.each(list);
+    } else if (what->kind == MeasurementKind::Standard || what->kind == MeasurementKind::Sample) {
+        const auto* m = reinterpret_cast<const Measurement*>(what);
+        int zero = 0;
+        if (writable(m) && m->header.kind == MeasurementKind::Sample && with_standards)
+            order.put(m->linked_standard, zero);
+        zero = 0;
+        order.put(m, zero);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string qtx_section_text(const Measurement& m, int number)
+{
+    if (m.spectrum_count <= 0 || !m.spectra[0])
+        return {};
+    const SpectrumRecord& s = *m.spectra[0];
+    const WavelengthGrid grid = grid_of(m);
+    const QtxConditionTexts c = qtx_condition_texts(s);
+    const std::string manufacturer = qtx_text(name_view(m.manufacturer));
+    const std::string model = qtx_text(name_view(m.model));
+    const std::string serial = qtx_text(std::string_view(m.serial_number, strnlen(m.serial_number, kTextCapacity)));
+    const Measurement* standard = m.header.kind == MeasurementKind::Sample ? m.linked_standard : nullptr;
+
+    std::string out;
+    const int values = stored_points(s);
+    out.reserve(1024 + static_cast<size_t>(values) * 12);
+    out += "[BATCH_DATA ";
+    append_int(out, number);
+    out += ']';
+    out += kEnd;
+    // The standard's name is escaped as its own NAME line is, so that the two still match.
+    out += "STD_NAME=";
+    out += standard ? qtx_name(name_view(standard->header.name)) : "NONE";
+    out += kEnd;
+    key_line(out, "NAME", qtx_name(name_view(m.header.name)));
+    key_line(out, "INST_TYPE", model);
+    key_line(out, "INSTRUMENT_SERIAL_NO", serial);
+    number_line(out, "DATETIME", s.header.created);
+    std::string viewing = "%";
+    for (const std::string_view part : {c.type, c.area, c.specular, c.geometry, c.uv}) {
+        if (viewing.size() > 1)
+            viewing += ' ';
+        viewing += part;
+    }
+    key_line(out, "VIEWING", viewing);
+    number_line(out, "REFLPOINTS", grid.points());
+    number_line(out, "REFLINTERVAL", grid.step);
+    number_line(out, "REFLLOW", grid.first);
+    out += "BAT_R=";
+    for (int i = 0; i < values; ++i) {
+        const double percent = s.values[i] * 100.0;
+        append_fixed(out, percent < 0 ? 0.0 : percent);
+        out += ',';
+    }
+    out += kEnd;
+    out += "BAT_MEASDLL_PARAMS=";
+    const auto pair = [&out](std::string_view name, std::string_view value) {
+        out += name;
+        out += ':';
+        out += value;
+        out += ',';
+    };
+    pair("Manufacture", manufacturer);
+    pair("Model", model);
+    pair("Serial number", serial);
+    pair("FirmwareVersion", "unknown");
+    pair("Geometry", c.geometry);
+    pair("Specular component", c.component);
+    pair("MeasSpot", "N/A");
+    pair("MeasArea", c.area);
+    pair("UV-Filter%", "INC");
+    pair("UV-Cutoff", c.cutoff);
+    pair("MeasurementType", c.type);
+    pair("MeasurementSource", "Instrument");
+    pair("Number of bands", std::to_string(grid.points()));
+    pair("Start band", std::to_string(grid.first));
+    pair("Bandwidth", std::to_string(grid.step));
+    pair("Correlation", "Off");
+    out += kEnd;
+    return out;
+}
+
+bool qtx_document(const Collections& collections, const NodeHeader* what, const QtxWriteOptions& options,
+                  std::string& text)
+{
+    std::vector<QtxSection> sections;
+    text.clear();
+    if (!qtx_sections(collections, what, options.with_standards, sections))
+        return false;
+    for (const QtxSection& s : sections)
+        text += qtx_section_text(*s.measurement, s.number);
+    return true;
+}
+
+int qtx_save(const std::string& path, NodeHeader* what, const QtxWriteOptions& options)
+{
+    std::string text;
+    if (path.empty() || !qtx_document(collections(), what, options, text))
+        return 0;
+    std::string error;
+    if (!atomic_write_file(path, text, &error)) {
+        log_printf("QTX: cannot write '%s': %s\n", path.c_str(), error.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int qtx_save(const std::string& path, NodeHeader* what)
+{
+    return qtx_save(path, what, qtx_write_options());
+}

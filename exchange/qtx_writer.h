@@ -1,0 +1,57 @@
+// The QTX writer: each measurement as one "[BATCH_DATA n]" section of BAT_ keys holding its first
+// spectrum in percent, its grid, its conditions as a VIEWING text and its instrument, in code
+// page 1251 with CR LF line ends, as Datacolor colour software reads them. Every measurement is
+// written as a batch, standards too (STD_NAME "NONE" unless it is a sample with a standard).
+// User-interface thread only.
+#pragma once
+
+#include "exchange/format_io.h"
+#include "measure/records.h"
+
+#include <string>
+#include <vector>
+
+class Collections;
+
+struct QtxWriteOptions {
+    bool with_standards = true;  // "Save standards": a sample's standard is written before it
+};
+
+// The option in force (the setting "Save standards").
+QtxWriteOptions qtx_write_options();
+
+// One section of a file: a measurement and the batch number in its header.
+struct QtxSection {
+    const Measurement* measurement;
+    int number;
+};
+
+// The sections for `what`, in file order. One measurement: its standard first when it is a
+// sample with one and `with_standards` is on, both numbered 0. A list head: with the option,
+// each sample that has a standard opens a group of that standard (numbered by a standards
+// counter) and all its samples of the list from there on (numbered from 0 again in each group);
+// then the rest of the list, standards and samples by their two counters. nullptr: the samples
+// grouped with their standards, then the standards left, then the samples left. Measurements
+// marked no-export, or without a spectrum, are left out; none comes twice. False when `what` is
+// none of these.
+bool qtx_sections(const Collections& collections, const NodeHeader* what, bool with_standards,
+                  std::vector<QtxSection>& out);
+
+// The text of one section: the lines "[BATCH_DATA %d]" ... "BAT_MEASDLL_PARAMS=..." for the
+// measurement's first spectrum. Empty for a measurement without spectra.
+std::string qtx_section_text(const Measurement& m, int number);
+
+// The whole file for `what` (qtx_sections); false when `what` is none of the writable things.
+bool qtx_document(const Collections& collections, const NodeHeader* what, const QtxWriteOptions& options,
+                  std::string& text);
+
+// Writes the file for `what` to `path` through a temporary file renamed over it: 1, or 0 when
+// the path is empty, `what` is not writable or the file cannot be written (the old one stays).
+int qtx_save(const std::string& path, NodeHeader* what, const QtxWriteOptions& options);
+// The same with the option in force.
+int qtx_save(const std::string& path, NodeHeader* what);
+
+class QtxWriter : public FormatWriter {
+public:
+    int write(const std::string& path, NodeHeader* what) override { return qtx_save(path, what); }
+};

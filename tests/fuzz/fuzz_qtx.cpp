@@ -1,0 +1,123 @@
+// Feeds arbitrary bytes to the QTX reader and checks what it put into the collections: one
+// spectrum of 2..1024 values per measurement, on the grid its count and REFLLOW/REFLINTERVAL give,
+// and terminated texts. What was read is written again and must read back
+// into as many measurements, with the same values.
+#include "base/host_services.h"
+#include "base/recording_host.h"
+#include "collections/collections.h"
+#include "exchange/qtx_reader.h"
+#include "exchange/qtx_writer.h"
+#include "measure/grid.h"
+#include "measure/measurement.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+template <typename Char>
+bool terminated(const Char* field, size_t capacity)
+{
+    for (size_t i = 0; i < capacity; ++i)
+        if (field[i] == 0)
+            return true;
+    return false;
+}
+
+void check(const Measurement& m)
+{
+    if (m.spectrum_count != 1 || !m.spectra[0] || m.spectra[0]->header.owner != &m)
+        __builtin_trap();
+    const int n = m.spectra[0]->point_count;
+    if (n < 2 || n > kMaxPoints)
+        __builtin_trap();
+    if (m.last_wavelength != m.first_wavelength + int64_t{n - 1} * m.step)
+        __builtin_trap();
+    if (!terminated(m.header.name, kNameCapacity) || !terminated(m.manufacturer, kNameCapacity) ||
+        !terminated(m.model, kNameCapacity) || !terminated(m.serial_number, kTextCapacity))
+        __builtin_trap();
+    if (m.header.kind == MeasurementKind::Sample && m.linked_standard &&
+        m.linked_standard->header.kind != MeasurementKind::Standard)
+        __builtin_trap();
+}
+
+std::vector<const Measurement*> all()
+{
+    std::vector<const Measurement*> out;
+    for (const Measurement* m : collections().standards())
+        out.push_back(m);
+    for (const Measurement* m : collections().samples())
+        out.push_back(m);
+    return out;
+}
+
+bool same_value(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    if (std::isinf(a) || std::isinf(b))
+        return a == b;
+    // Written as percent with six decimals.
+    return std::fabs(a - b) <= 1e-8 + 1e-15 * std::fabs(a);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    auto host = std::make_unique<RecordingHost>(false, false);  // no message boxes on stderr
+    set_host(std::move(host));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    collections().reset();
+    const int result = QtxReader(collections()).read_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (result != 0 && result != -1)
+        __builtin_trap();
+    const std::vector<const Measurement*> read = all();
+    for (const Measurement* m : read)
+        check(*m);
+
+    std::string text;
+    if (!qtx_document(collections(), nullptr, QtxWriteOptions{}, text))
+        __builtin_trap();
+    std::vector<std::vector<double>> values;
+    for (const Measurement* m : read) {
+        const SpectrumRecord& s = *m->spectra[0];
+        values.emplace_back(s.values, s.values + s.point_count);
+    }
+    // The sections come in the writer's order: compare by the values each one holds.
+    collections().reset();
+    if (QtxReader(collections()).read_bytes(text) != 0)
+        __builtin_trap();
+    const std::vector<const Measurement*> back = all();
+    if (back.size() != read.size())
+        __builtin_trap();
+    size_t matched = 0;
+    for (const Measurement* m : back) {
+        check(*m);
+        const SpectrumRecord& s = *m->spectra[0];
+        for (const auto& v : values) {
+            if (v.size() != static_cast<size_t>(s.point_count))
+                continue;
+            bool same = true;
+            for (size_t i = 0; i < v.size() && same; ++i)
+                same = same_value(v[i] < 0 ? 0.0 : v[i], s.values[i]);
+            if (same) {
+                ++matched;
+                break;
+            }
+        }
+    }
+    if (matched != back.size())
+        __builtin_trap();
+    collections().reset();
+    return 0;
+}

@@ -1,0 +1,211 @@
+// The QTX writer: the exact text of a section, the condition words, the order and numbers of the
+// sections, the file through the save dispatcher, and round trips through the reader.
+#include "qtx_fixture.h"
+
+#include "exchange/exchange_files.h"
+#include "exchange/qtx_vocabulary.h"
+#include "exchange/qtx_writer.h"
+
+#include <cstring>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QtxWriterTest : public QtxTest {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::path(::testing::TempDir()) / ("qtx-writer-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // "<name>:<number>" of each section for `what`.
+    std::vector<std::string> order(const NodeHeader* what, bool with_standards)
+    {
+        std::vector<QtxSection> sections;
+        EXPECT_TRUE(qtx_sections(collections(), what, with_standards, sections));
+        std::vector<std::string> out;
+        for (const QtxSection& s : sections)
+            out.push_back(name_of(s.measurement->header) + ":" + std::to_string(s.number));
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(QtxWriterTest, ASectionHasEveryLineInItsFormat)
+{
+    Measurement* st = add(MeasurementKind::Standard, "Std,1", {400, 420, 10}, {{0.5, 0.5, 0.5}});
+    Measurement* m = add(MeasurementKind::Sample, "a,b,c", {400, 420, 10}, {{0.125, -0.01, 1.0}}, st);
+    set_name(m->manufacturer, u"Datacolor");
+    set_name(m->model, u"SF600");
+    std::strcpy(m->serial_number, "1333");
+    SpectrumRecord& s = *m->spectra[0];
+    s.header.created = 1029818443;
+    s.aperture = 260;
+    const std::string expected = "[BATCH_DATA 7]\r\n"
+                                 "STD_NAME=Std.1\r\n"
+                                 "BAT_NAME=a.b,c\r\n"
+                                 "BAT_INST_TYPE=SF600\r\n"
+                                 "BAT_INSTRUMENT_SERIAL_NO=1333\r\n"
+                                 "BAT_DATETIME=1029818443,\r\n"
+                                 "BAT_VIEWING=%R LAV SCI d/8 UV Inc\r\n"
+                                 "BAT_REFLPOINTS=3,\r\n"
+                                 "BAT_REFLINTERVAL=10,\r\n"
+                                 "BAT_REFLLOW=400,\r\n"
+                                 "BAT_R=12.500000,0.000000,100.000000,\r\n"
+                                 "BAT_MEASDLL_PARAMS=Manufacture:Datacolor,Model:SF600,Serial number:1333,"
+                                 "FirmwareVersion:unknown,Geometry:d/8,Specular component:I,MeasSpot:N/A,MeasArea:LAV,"
+                                 "UV-Filter%:INC,UV-Cutoff:None,MeasurementType:R,MeasurementSource:Instrument,"
+                                 "Number of bands:3,Start band:400,Bandwidth:10,Correlation:Off,\r\n";
+    EXPECT_EQ(qtx_section_text(*m, 7), expected);
+    // A standard, or a sample without one, names the standard "NONE".
+    EXPECT_NE(qtx_section_text(*st, 0).find("\r\nSTD_NAME=NONE\r\n"), std::string::npos);
+    // Texts without a code page 1251 character get "?"; a line break would end the line.
+    set_name(m->header.name, u"Blue\u4e00\nNext");
+    EXPECT_NE(qtx_section_text(*m, 0).find("\r\nBAT_NAME=Blue? Next\r\n"), std::string::npos);
+}
+
+TEST_F(QtxWriterTest, ConditionWordsFollowTheSpectrum)
+{
+    struct Case {
+        int type, geometry, filter, aperture;
+        const char *viewing, *component, *cutoff;
+    };
+    const Case cases[] = {
+        {TT_SPECTRUM_REFLECTANCE, TT_GEOMETRY_SPIN, TT_FILTER_NONE, 101, "%R LAV SCI d/8 UV Inc", "I", "None"},
+        {TT_SPECTRUM_TRANSMITTANCE, TT_GEOMETRY_SPEX, TT_FILTER_420_EXCLUDED, 100, "%T MAV SCE d/8 UV 420", "E", "420"},
+        {TT_SPECTRUM_TOTAL_TRANSMITTANCE, TT_GEOMETRY_ANGLE, TT_FILTER_400_EXCLUDED, 61, "%T MAV  45/0 UV 400", "N/A", "400"},
+        {TT_SPECTRUM_HAZE, TT_GEOMETRY_TEXT, TT_FILTER_460_EXCLUDED, 60, "%R SAV   UV 460", "N/A", "460"},
+        {TT_SPECTRUM_REFLECTANCE, TT_GEOMETRY_SPIN, TT_FILTER_D65, 0, "%R SAV SCI d/8 UV Cal", "I", "D65"},
+        {TT_SPECTRUM_REFLECTANCE, TT_GEOMETRY_SPIN, TT_FILTER_400_PARTIAL, 50, "%R SAV SCI d/8 ", "I", "None"},
+        {TT_SPECTRUM_REFLECTANCE, -1, TT_FILTER_M2, 50, "%R SAV   ", "N/A", "None"},
+    };
+    Measurement* m = add(MeasurementKind::Sample, "m", {400, 410, 10}, {{0.5, 0.5}});
+    SpectrumRecord& s = *m->spectra[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewing);
+        s.spectrum_type = c.type;
+        s.geometry = c.geometry;
+        s.filter = c.filter;
+        s.aperture = c.aperture;
+        const std::string text = qtx_section_text(*m, 0);
+        EXPECT_NE(text.find(std::string("\r\nBAT_VIEWING=") + c.viewing + "\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("Specular component:") + c.component + ","), std::string::npos);
+        EXPECT_NE(text.find(std::string("UV-Cutoff:") + c.cutoff + ","), std::string::npos);
+    }
+}
+
+TEST_F(QtxWriterTest, SectionsComeInGroupsWithTheirNumbers)
+{
+    const WavelengthGrid g{400, 410, 10};
+    Measurement* a = add(MeasurementKind::Standard, "A", g, {{0.5, 0.5}});
+    Measurement* b = add(MeasurementKind::Standard, "B", g, {{0.5, 0.5}});
+    add(MeasurementKind::Standard, "C", g, {{0.5, 0.5}});
+    add(MeasurementKind::Sample, "s1", g, {{0.5, 0.5}}, b);
+    add(MeasurementKind::Sample, "s2", g, {{0.5, 0.5}});
+    add(MeasurementKind::Sample, "s3", g, {{0.5, 0.5}}, a);
+    Measurement* s4 = add(MeasurementKind::Sample, "s4", g, {{0.5, 0.5}}, b);
+    add(MeasurementKind::Sample, "s5", g, {{0.5, 0.5}}, a);
+    Measurement* hidden = add(MeasurementKind::Sample, "hidden", g, {{0.5, 0.5}}, a);
+    hidden->no_export = 1;
+    add(MeasurementKind::Sample, "empty", g, {});  // no spectrum: nothing to write
+
+    const NodeHeader* samples = &collections().samples_root();
+    EXPECT_EQ(order(samples, true),
+              (std::vector<std::string>{"B:0", "s1:0", "s4:1", "A:1", "s3:0", "s5:1", "s2:2"}));
+    EXPECT_EQ(order(samples, false), (std::vector<std::string>{"s1:0", "s2:1", "s3:2", "s4:3", "s5:4"}));
+    EXPECT_EQ(order(&collections().standards_root(), true), (std::vector<std::string>{"A:0", "B:1", "C:2"}));
+    EXPECT_EQ(order(&s4->header, true), (std::vector<std::string>{"B:0", "s4:0"}));
+    EXPECT_EQ(order(&s4->header, false), (std::vector<std::string>{"s4:0"}));
+    EXPECT_TRUE(order(&hidden->header, true).empty());
+    EXPECT_EQ(order(nullptr, false),
+              (std::vector<std::string>{"B:0", "s1:0", "s4:1", "A:1", "s3:0", "s5:1", "C:2", "s2:2"}));
+    std::vector<QtxSection> none;
+    EXPECT_FALSE(qtx_sections(collections(), &s4->spectra[0]->header, true, none));
+}
+
+TEST_F(QtxWriterTest, WrittenFilesReadBackAsSamples)
+{
+    Measurement* st = add(MeasurementKind::Standard, "Std", {380, 730, 10}, {ramp(36, 0.02, 0.025)});
+    Measurement* sm = add(MeasurementKind::Sample, "Smp, first", {400, 700, 20}, {ramp(16, 0.9, -0.05)}, st);
+    set_name(sm->manufacturer, u"Datacolor");
+    set_name(sm->model, u"Модель");
+    std::strcpy(sm->serial_number, "SN 42");
+    SpectrumRecord& s = *sm->spectra[0];
+    s.spectrum_type = TT_SPECTRUM_TRANSMITTANCE;
+    s.geometry = TT_GEOMETRY_ANGLE;
+    s.angle = 45;
+    s.aperture = 50;
+    s.filter = TT_FILTER_420_EXCLUDED;
+    s.header.created = 1234567890;
+    // 1024 values make an R line far longer than 4096 bytes.
+    add(MeasurementKind::Sample, "long", {1, 1024, 1}, {ramp(1024, 0.001, 0.001)});
+
+    const fs::path file = dir_ / "out.qtx";
+    ASSERT_EQ(exchange_save_file(file.string(), static_cast<int>(SaveFilter::Qtx), nullptr), 1);
+    const std::string written = read_file(file);
+    collections().reset();
+    ASSERT_EQ(exchange_open_file(file.string()), 0);
+    EXPECT_TRUE(standards().empty());
+    ASSERT_EQ(samples().size(), 3u);
+    const Measurement& std_back = *samples()[0];
+    const Measurement& smp_back = *samples()[1];
+    EXPECT_EQ(name_of(std_back.header), "Std");
+    EXPECT_EQ(name_of(smp_back.header), "Smp. first");
+    EXPECT_EQ(grid_of(std_back), (WavelengthGrid{380, 730, 10}));
+    EXPECT_EQ(grid_of(smp_back), (WavelengthGrid{400, 700, 20}));
+    EXPECT_EQ(name_of(samples()[2]->header), "long");
+    EXPECT_EQ(samples()[2]->spectra[0]->point_count, 1024);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(smp_back.spectra[0]->values[i], 0.9 - 0.05 * i, 5e-9);
+    const SpectrumRecord& r = *smp_back.spectra[0];
+    EXPECT_EQ(r.spectrum_type, TT_SPECTRUM_TRANSMITTANCE);
+    EXPECT_EQ(r.geometry, TT_GEOMETRY_ANGLE);
+    EXPECT_EQ(r.angle, 45);
+    EXPECT_EQ(r.aperture, 50);
+    EXPECT_EQ(r.filter, TT_FILTER_420_EXCLUDED);
+    EXPECT_EQ(smp_back.header.created, 1234567890);
+    EXPECT_EQ(r.header.created, 1234567890);
+    EXPECT_EQ(utf16_to_utf8(name_view(smp_back.manufacturer)), "Datacolor");
+    EXPECT_EQ(utf16_to_utf8(name_view(smp_back.model)), "Модель");
+    EXPECT_STREQ(smp_back.serial_number, "SN 42");
+
+    // What was read writes the same sections again; only the links and batch numbers are lost.
+    ASSERT_EQ(exchange_save_file(file.string(), static_cast<int>(SaveFilter::Qtx), nullptr), 1);
+    const auto without_links = [](const std::string& text) {
+        std::string out;
+        for (size_t begin = 0; begin < text.size();) {
+            const size_t end = text.find('\n', begin) + 1;
+            const std::string line = text.substr(begin, end - begin);
+            if (line.rfind("[BATCH_DATA", 0) != 0 && line.rfind("STD_NAME=", 0) != 0)
+                out += line;
+            begin = end;
+        }
+        return out;
+    };
+    const std::string again = read_file(file);
+    EXPECT_NE(again, written);
+    EXPECT_EQ(without_links(again), without_links(written));
+}
+
+TEST_F(QtxWriterTest, AFailedSaveLeavesTheOldFile)
+{
+    add(MeasurementKind::Sample, "m", {400, 410, 10}, {{0.5, 0.5}});
+    const fs::path file = dir_ / "kept.qtx";
+    write_file(file, "old");
+    EXPECT_EQ(qtx_save("", nullptr), 0);
+    EXPECT_EQ(qtx_save((dir_ / "no-folder" / "x.qtx").string(), nullptr), 0);
+    EXPECT_TRUE(log_.contains("QTX: cannot write"));
+    NodeHeader* spectrum = &(*collections().samples().begin())->spectra[0]->header;
+    EXPECT_EQ(qtx_save(file.string(), spectrum), 0);
+    EXPECT_EQ(read_file(file), "old");
+    ASSERT_EQ(qtx_save(file.string(), nullptr), 1);
+    EXPECT_EQ(read_file(file).substr(0, 16), "[BATCH_DATA 0]\r\n");
+    EXPECT_EQ(fs::directory_iterator(dir_)->path(), file);  // no temporary file left
+}
+
+} // namespace
