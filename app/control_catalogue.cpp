@@ -79,6 +79,9 @@ constexpr std::array kCatalogue{
     list(u"@SetIll", 1300),
     caption(u"@SetLO"),
     list(u"@SetObs", 1301),
+    // The weighting of the tristimulus sums (setting "Weighting"): the plain sum or ASTM E308.
+    caption(u"@SetLW"),
+    list(u"@SetWeight", 1340),
     header(u"@SetCoeff"),
     button(u"@SetEcmc", 1303, 221),
     button(u"@SetTol", 1304, 222),

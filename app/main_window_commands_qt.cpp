@@ -25,6 +25,7 @@
 #include "colour/fluorescence.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
+#include "colour/weighting.h"
 #include "device/connection.h"
 #include "exchange/exchange_files.h"
 #include "readings/readings.h"
@@ -425,6 +426,13 @@ bool MainWindow::settings_command(CommandId id)
         return true;
     case CommandId::Observer:
         choose_observer();
+        return true;
+    case CommandId::Weighting:
+        // Every colour value follows the new weighting, as it follows a new illuminant.
+        if (panel_)
+            s.weighting = static_cast<int32_t>(weighting_from_code(panel_->selected(command_int(id))));
+        show_colour_selection();
+        refresh_views();
         return true;
     case CommandId::CmcCoefficients:
         open_cmc_window();

@@ -24,6 +24,7 @@
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
+#include "colour/weighting.h"
 #include "device/connection.h"
 #include "readings/readings.h"
 #include "script/script.h"
@@ -235,6 +236,10 @@ void MainWindow::fill_colour_lists()
         names.push_back(utf8_to_utf16(o->name));
     }
     panel_->set_items(command_int(CommandId::Observer), names, selected);
+    const std::vector<std::u16string> weightings = {u"Сумма по длинам волн", u"ASTM E308, таблица 5",
+                                                    u"ASTM E308, таблица 6"};
+    panel_->set_items(command_int(CommandId::Weighting), weightings,
+                      static_cast<int>(weighting_from_code(settings().weighting)));
 }
 
 void MainWindow::fill_value_sets()
@@ -355,12 +360,15 @@ void MainWindow::refresh_views()
 
 void MainWindow::show_colour_selection()
 {
-    // The status bar tells which illuminant and observer are in use.
+    // The status bar tells which illuminant, observer and (when not the plain sum) weighting are
+    // in use.
     const ColourSelections& selected = colour_selections();
     std::string text = selected.illuminant ? selected.illuminant->name : "-";
     if (selected.observer)
         text += std::string(", ") + selected.observer->name + " (" +
                 utf16_to_utf8(cp1251_to_utf16(selected.observer->short_name)) + ")";
+    if (const Weighting w = weighting_from_code(settings().weighting); w != Weighting::Sum)
+        text += w == Weighting::E308Table5 ? ", ASTM E308 Table 5" : ", ASTM E308 Table 6";
     host().status_text(1, text);
 }
 

@@ -14,6 +14,7 @@
 #include "app/tree_adapter_qt.h"
 #include "base/fixed_text.h"
 #include "base/paths.h"
+#include "colour/colour_conditions.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "base/settings_store.h"
@@ -602,6 +603,13 @@ TEST_F(MainWindowCommands, IlluminantObserverAndSearchCriterionFromThePanel)
     ASSERT_TRUE(panel_.choose(CommandId::SearchCriterion, u"VCI"));
     command(CommandId::SearchCriterion);
     EXPECT_EQ(settings().search_type, 3);
+
+    // The weighting list offers the plain sum and the two E308 tables; a choice is the setting.
+    ASSERT_EQ(panel_.controls[command_int(CommandId::Weighting)].items.size(), 3u);
+    ASSERT_TRUE(panel_.choose(CommandId::Weighting, u"ASTM E308, таблица 6"));
+    command(CommandId::Weighting);
+    EXPECT_EQ(settings().weighting, 2);
+    EXPECT_EQ(current_colour_conditions().weighting, Weighting::E308Table6);
 }
 
 TEST_F(MainWindowCommands, DroppedFilesAreAddedAndTheStartFileIsLoggedBeforeReady)
