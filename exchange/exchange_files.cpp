@@ -1,9 +1,12 @@
 #include "exchange/exchange_files.h"
 
 #include "collections/collections.h"
+#include "exchange/cgats_reader.h"
+#include "exchange/cgats_writer.h"
 #include "exchange/cxf2_writer.h"
 #include "exchange/cxf3_writer.h"
 #include "exchange/cxf_reader.h"
+#include "exchange/recipe_file.h"
 
 #include <algorithm>
 
@@ -21,13 +24,34 @@ std::unique_ptr<FormatWriter> cxf_writer(int filter)
     return std::make_unique<Cxf2Writer>();
 }
 
+std::unique_ptr<FormatReader> recipe_reader()
+{
+    return std::make_unique<RecipeFileReader>();
+}
+
+std::unique_ptr<FormatReader> cgats_reader()
+{
+    return std::make_unique<CgatsReader>(collections(), false);
+}
+
+// ".txt" is many things: read as CGATS only when the file starts with a CGATS header.
+std::unique_ptr<FormatReader> cgats_text_reader()
+{
+    return std::make_unique<CgatsReader>(collections(), true);
+}
+
+std::unique_ptr<FormatWriter> cgats_writer(int)
+{
+    return std::make_unique<CgatsWriter>();
+}
+
 struct ExchangeFormat {
     std::string_view extension;
     std::unique_ptr<FormatReader> (*reader)();      // nullptr: nothing is read, the result is -1
     std::unique_ptr<FormatWriter> (*writer)(int);   // nullptr: nothing is written, the result is 0
 };
 
-// The formats by extension. CSV is written only. The QTX, EXP and recipe-table readers and the
+// The formats by extension. CSV is written only. The QTX and EXP readers and the
 // QTX and CSV writers are not part of the program yet: until they are, their rows yield what an
 // unknown extension yields (-1 on opening, 0 on saving).
 constexpr ExchangeFormat kFormats[] = {
@@ -35,7 +59,10 @@ constexpr ExchangeFormat kFormats[] = {
     {"csv", nullptr, nullptr},
     {"qtx", nullptr, nullptr},
     {"exp", nullptr, nullptr},
-    {"recipe", nullptr, nullptr},
+    {"recipe", recipe_reader, nullptr},
+    {"ti3", cgats_reader, cgats_writer},
+    {"cgats", cgats_reader, cgats_writer},
+    {"txt", cgats_text_reader, nullptr},
 };
 
 const ExchangeFormat* format_of(std::string_view extension)
