@@ -38,7 +38,7 @@ public:
 
     std::vector<PlannedMeasurement> plan() const
     {
-        const int name = t_.field_index("SAMPLE_NAME"), id = t_.field_index("SAMPLE_ID");
+        const int name = first_field("SAMPLE_NAME", "SampleName"), id = first_field("SAMPLE_ID", "SampleID");
         const int group = t_.field_index(kCgatsMeasurementField), kind = t_.field_index(kCgatsKindField);
         const int standard = t_.field_index(kCgatsStandardField);
         std::vector<PlannedMeasurement> out;
@@ -108,6 +108,12 @@ public:
     }
 
 private:
+    // The column of the standard name of a field, else of the spelling X-Rite's programs use.
+    int first_field(std::string_view name, std::string_view alias) const
+    {
+        const int i = t_.field_index(name);
+        return i >= 0 ? i : t_.field_index(alias);
+    }
     std::string_view cell(size_t s, int field) const { return t_.cell(s, static_cast<size_t>(field)); }
 
     const CgatsTable& t_;

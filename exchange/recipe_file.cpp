@@ -9,6 +9,7 @@
 #include "exchange/input_file.h"
 #include "recipe/colorant_db.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -106,6 +107,13 @@ int recipe_file_import(std::string_view text, Collections& collections)
             const double amount = amount_of(fields[k]);
             if (!(amount > 0.0) || !std::isfinite(amount) || !columns[k - 1])
                 continue;
+            // A colorant named in two columns is one component of their sum.
+            RecipeComponent* same = std::find_if(recipe->components, recipe->components + recipe->component_count,
+                                                 [&](const RecipeComponent& rc) { return rc.colorant == columns[k - 1]; });
+            if (same != recipe->components + recipe->component_count) {
+                same->amount += amount / 1000.0;
+                continue;
+            }
             if (recipe->component_count == kMaxComponents) {
                 log_printf("main: recipe file: line %d has more than %d colorants; the rest are left out\n", number,
                            kMaxComponents);

@@ -335,6 +335,11 @@ TEST_F(CgatsTest, ColourColumnsFollowTheConditionsAndTheirWeighting)
         EXPECT_NEAR(value("RGB_R"), value("RGB_G"), 3.0);
         EXPECT_GT(value("RGB_R"), 20.0);
     }
+    // Saving reads the conditions in force, the "Weighting" setting with them.
+    settings().weighting = static_cast<int32_t>(Weighting::E308Table6);
+    ASSERT_EQ(exchange_save_file((dir / "w.cgats").string(), 1, nullptr), 1);
+    EXPECT_NE(read_file(dir / "w.cgats").find("TINTRACK_WEIGHTING \"e308-table6\""), std::string::npos);
+
     cc.illuminant = nullptr;
     EXPECT_TRUE(cgats_document(nullptr, cc, "now", error).empty());
     EXPECT_NE(error.find("no illuminant"), std::string::npos);

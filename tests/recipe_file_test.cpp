@@ -65,7 +65,8 @@ TEST_F(RecipeFileTest, AmountsGoToTheColorantsTheHeaderNamesWhateverTheDatabaseH
         c.density = 2.0;
         colorant_db_find_or_add(nullptr, &c, false);
     }
-    ASSERT_EQ(recipe_file_import(";White;Black\nS;700;300\n", collections()), 0);
+    // White named twice: one component of both amounts.
+    ASSERT_EQ(recipe_file_import(";White;Black;WHITE\nS;600;300;100\n", collections()), 0);
     ASSERT_EQ(sample->recipe_count, 1);
     EXPECT_EQ(components(*sample->recipes[0]), (Components{{"White", 0.7}, {"black", 0.3}}));
     EXPECT_DOUBLE_EQ(sample->recipes[0]->components[1].colorant->density, 2.0);  // its own, kept
