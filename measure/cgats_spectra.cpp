@@ -9,6 +9,9 @@
 namespace {
 
 constexpr double kWholeTolerance = 1e-6;  // nm; "380.000000" is 380
+// No reflectance, transmittance or relative power comes near a million times the reference; a
+// value beyond it is a fault of the file (and would not survive being written in percent).
+constexpr double kLargestFraction = 1e6;
 
 bool starts_with_ignoring_case(std::string_view s, std::string_view prefix)
 {
@@ -145,6 +148,10 @@ bool cgats_set_spectrum(const CgatsTable& table, size_t set, const CgatsSpectral
             return false;
         }
         v[i] /= fields.norm;
+        if (!(std::fabs(v[i]) <= kLargestFraction)) {
+            message = "the value of " + std::string(table.fields[column]) + " is out of range";
+            return false;
+        }
     }
     const int points = std::min(fields.grid.points(), static_cast<int>(values.size()));
     if (!fields.resampled) {

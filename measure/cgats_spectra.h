@@ -36,6 +36,7 @@ WavelengthGrid cgats_spectral_grid(std::span<const double> wavelengths);
 bool cgats_spectral_fields(const CgatsTable& table, CgatsSpectralFields& out, std::string& message);
 
 // The values of set `set` as fractions on out.grid, into `values` (at least grid.points() long).
-// False with `message` naming the field when a cell is not a number.
+// False with `message` naming the field when a cell is not a number or, as a fraction, lies
+// beyond ±1e6.
 bool cgats_set_spectrum(const CgatsTable& table, size_t set, const CgatsSpectralFields& fields,
                         std::span<double> values, std::string& message);

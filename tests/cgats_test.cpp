@@ -241,6 +241,8 @@ TEST_F(CgatsTest, AFileIsTakenWholeOrNotAtAll)
         const char* message;
     } cases[] = {
         {bad_value, false, "set 2: the value of SPECTRAL_NM400 is not a number"},
+        {std::string(kXriteStyle).replace(std::string(kXriteStyle).find("0.92"), 4, "2e306"), false,
+         "set 2: the value of SPECTRAL_NM400 is out of range"},
         {"CTI3\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\n1 50\nEND_DATA\n", false,
          "No spectra in the file"},
         {std::string(kXriteStyle.substr(0, kXriteStyle.size() - 9)), false, "the file ends before END_DATA at line"},
@@ -381,6 +383,15 @@ TEST(IlluminantSp, ReadsFractionalBandsAndRefusesOtherText)
     EXPECT_EQ(illuminant_grid(*ill), (WavelengthGrid{400, 402, 2}));
     for (int k = 0; k < 2; ++k)
         EXPECT_NEAR(ill->values[k], 1.0 + 0.4 * k, 1e-12) << k;  // 50..80 over 400..403 nm, / 50
+
+    // A folder of illuminant files lists the ".sp" ones by their file name.
+    const ScopedColourState colour;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("tintrack-sp-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    write_file(dir / "lamp.sp", text);
+    illuminant_scan_dir(dir.string());
+    EXPECT_NE(illuminant_by_name("lamp"), nullptr);
+    fs::remove_all(dir);
 
     for (const char* bad : {"Name = x\nWl_min = 400\n", "SPECT\nBEGIN_DATA_FORMAT\nSPEC_400 SPEC_410\nEND_DATA_FORMAT\n"
                                                         "BEGIN_DATA\nEND_DATA\n"}) {
