@@ -157,6 +157,8 @@ int CgatsReader::read_text(std::string_view text, std::string_view name)
         }
     if (!table)
         return fail("No spectra in the file: " + why);
+    if (table->sets() == 0)
+        return fail("The table of spectra at line " + std::to_string(table->data_line) + " holds no sets");
     if (table->declared_sets >= 0 && static_cast<size_t>(table->declared_sets) != table->sets())
         log_printf("CGATS: %s: NUMBER_OF_SETS says %ld, the table at line %d holds %zu\n", file.c_str(),
                    table->declared_sets, table->data_line, table->sets());

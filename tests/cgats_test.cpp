@@ -246,6 +246,8 @@ TEST_F(CgatsTest, AFileIsTakenWholeOrNotAtAll)
         {"CTI3\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\n1 50\nEND_DATA\n", false,
          "No spectra in the file"},
         {std::string(kXriteStyle.substr(0, kXriteStyle.size() - 9)), false, "the file ends before END_DATA at line"},
+        {"CTI3\nBEGIN_DATA_FORMAT\nSPEC_400 SPEC_410\nEND_DATA_FORMAT\nBEGIN_DATA # 0.5 0.6\nEND_DATA\n", false,
+         "The table of spectra at line 5 holds no sets"},
         {"nm;a\n400;1\n", true, "does not start with a CGATS header"},
         {std::string(1000, '\0'), false, "no table of data"},
     };

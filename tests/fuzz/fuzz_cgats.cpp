@@ -85,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const size_t read = count_and_check(c);
+    if (read == 0)  // a file whose standards are all there already (none here) or that holds none
+        __builtin_trap();
 
     ColourConditions cc;
     cc.illuminant = &equal_energy();
