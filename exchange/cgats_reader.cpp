@@ -127,7 +127,9 @@ int CgatsReader::read(const std::string& path)
     std::string text, why;
     if (input_file_read(path, text, why) != InputFileError::None) {
         log_printf("CGATS: %s\n", why.c_str());
-        host().message_box("Can't open CGATS file for reading!", kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
+        // A file that may not be CGATS at all is one the program does not read: no message.
+        if (!require_header_)
+            host().message_box("Can't open CGATS file for reading!", kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
         return -1;
     }
     return read_text(text, path);
@@ -141,8 +143,10 @@ int CgatsReader::read_text(std::string_view text, std::string_view name)
         host().message_box(why, kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
         return -1;
     };
-    if (require_header_ && !cgats_has_header(text))
-        return fail("The file does not start with a CGATS header");
+    if (require_header_ && !cgats_has_header(text)) {
+        log_printf("CGATS: %s does not start with a CGATS header and is not read\n", file.c_str());
+        return -1;
+    }
     const CgatsParse parse = cgats_parse(text);
     if (parse.error != CgatsError::None)
         return fail(parse.message + " at line " + std::to_string(parse.error_line));

@@ -15,8 +15,9 @@ class Collections;
 
 class CgatsReader : public FormatReader {
 public:
-    // `require_header`: refuse a file that does not start with a CGATS file-type line (for
-    // extensions that other text files share, ".txt").
+    // `require_header`: a file that does not start with a CGATS file-type line, or cannot be read,
+    // is not taken for CGATS: -1 with a log line and no message box (for extensions that other text
+    // files share, ".txt").
     CgatsReader(Collections& collections, bool require_header) : collections_(collections), require_header_(require_header) {}
 
     // 0 on success; -1 after a message box titled "CGATS open error!" saying why (the file cannot

@@ -237,23 +237,21 @@ TEST_F(CgatsTest, AFileIsTakenWholeOrNotAtAll)
     const std::string bad_value = std::string(kXriteStyle).replace(std::string(kXriteStyle).find("0.92"), 4, "n/a");
     const struct {
         std::string text;
-        bool require_header;
         const char* message;
     } cases[] = {
-        {bad_value, false, "set 2: the value of SPECTRAL_NM400 is not a number"},
-        {std::string(kXriteStyle).replace(std::string(kXriteStyle).find("0.92"), 4, "2e306"), false,
+        {bad_value, "set 2: the value of SPECTRAL_NM400 is not a number"},
+        {std::string(kXriteStyle).replace(std::string(kXriteStyle).find("0.92"), 4, "2e306"),
          "set 2: the value of SPECTRAL_NM400 is out of range"},
-        {"CTI3\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\n1 50\nEND_DATA\n", false,
+        {"CTI3\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\n1 50\nEND_DATA\n",
          "No spectra in the file"},
-        {std::string(kXriteStyle.substr(0, kXriteStyle.size() - 9)), false, "the file ends before END_DATA at line"},
-        {"CTI3\nBEGIN_DATA_FORMAT\nSPEC_400 SPEC_410\nEND_DATA_FORMAT\nBEGIN_DATA # 0.5 0.6\nEND_DATA\n", false,
+        {std::string(kXriteStyle.substr(0, kXriteStyle.size() - 9)), "the file ends before END_DATA at line"},
+        {"CTI3\nBEGIN_DATA_FORMAT\nSPEC_400 SPEC_410\nEND_DATA_FORMAT\nBEGIN_DATA # 0.5 0.6\nEND_DATA\n",
          "The table of spectra at line 5 holds no sets"},
-        {"nm;a\n400;1\n", true, "does not start with a CGATS header"},
-        {std::string(1000, '\0'), false, "no table of data"},
+        {std::string(1000, '\0'), "no table of data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(read_cgats(c.text, c.require_header), -1);
+        EXPECT_EQ(read_cgats(c.text), -1);
         ASSERT_FALSE(host_.boxes().empty());
         EXPECT_NE(host_.boxes().back().text.find(c.message), std::string::npos) << host_.boxes().back().text;
         EXPECT_EQ(host_.boxes().back().caption, "CGATS open error!");
@@ -266,7 +264,11 @@ TEST_F(CgatsTest, TxtFilesAreReadOnlyWithACgatsHeader)
 {
     write_file(dir / "chart.txt", kXriteStyle);
     write_file(dir / "notes.txt", "SPEC_400 SPEC_410\n");
+    // Other text files, and those that cannot be read, are not the program's: no message.
     EXPECT_EQ(exchange_open_file((dir / "notes.txt").string()), -1);
+    EXPECT_EQ(exchange_open_file((dir / "missing.txt").string()), -1);
+    EXPECT_TRUE(host_.boxes().empty());
+    EXPECT_TRUE(log_.contains("notes.txt does not start with a CGATS header and is not read"));
     EXPECT_TRUE(samples().empty());
     EXPECT_EQ(exchange_open_file((dir / "chart.txt").string()), 0);
     EXPECT_EQ(samples().size(), 2u);
