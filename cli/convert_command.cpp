@@ -3,6 +3,8 @@
 #include "cli/commands.h"
 
 #include "base/log.h"
+#include "cli/batch_input.h"
+#include "exchange/cgats_writer.h"
 #include "exchange/exchange_files.h"
 
 #include <cstdio>
@@ -17,18 +19,24 @@ constexpr int kExitFailed = 2;
 void usage(FILE* out)
 {
     std::fprintf(out,
-                 "Usage: tintrack-cli convert IN OUT [--cxf3]\n"
+                 "Usage: tintrack-cli convert IN OUT [--cxf3] [--illuminant NAME] [--observer NAME]\n"
+                 "                               [--illuminant-dir DIR] [--weighting MODE]\n"
                  "\n"
-                 "Reads IN as the program opens it (by its extension; CxF and QTX files) and writes all its\n"
-                 "standards and samples to OUT in the format of OUT's extension: .cxf is written as CxF\n"
-                 "version 2, or as CxF 3 with --cxf3. OUT is replaced only once it is completely\n"
-                 "written. .qtx is written as Datacolor QTX (each measurement a batch with its first\n"
-                 "spectrum) and .csv as the CSV for ColorECSpert (one line per spectrum, 360-750 nm).\n"
-                 "What the reader drops is reported on stderr. Exit code 2 when IN cannot be\n"
-                 "read or OUT cannot be written.\n"
+                 "Reads IN as the program opens it (by its extension: CxF, QTX, EXP; CGATS as .ti3, .cgats,\n"
+                 "or .txt starting with a CGATS header) and writes all its standards and samples to OUT in\n"
+                 "the format of OUT's extension: .cxf is written as CxF version 2, or as CxF 3 with --cxf3;\n"
+                 ".qtx as Datacolor QTX (each measurement a batch with its first spectrum); .csv as the CSV\n"
+                 "for ColorECSpert (one line per spectrum, 360-750 nm); .ti3 and .cgats as an ArgyllCMS\n"
+                 ".ti3 file with XYZ and CIELab under the illuminant and observer below. OUT is replaced\n"
+                 "only once it is completely written. What the reader drops is reported on stderr. Exit\n"
+                 "code 2 when IN cannot be read or OUT cannot be written.\n"
                  "\n"
-                 "  --cxf3  write CxF 3 instead of CxF version 2\n"
-                 "  --help  this text\n");
+                 "  --cxf3                write CxF 3 instead of CxF version 2\n"
+                 "  --illuminant NAME     CGATS output: illuminant by its name (default CIE_D65)\n"
+                 "  --observer NAME       CGATS output: CIE1931 or CIE1964 (default)\n"
+                 "  --illuminant-dir DIR  folder of the *.ill files (default: the program folder)\n"
+                 "  --weighting MODE      CGATS output: sum (default), e308-table5 or e308-table6\n"
+                 "  --help                this text\n");
 }
 
 } // namespace
@@ -36,6 +44,7 @@ void usage(FILE* out)
 int cli_convert(int argc, char** argv)
 {
     bool cxf3 = false;
+    BatchOptions conditions;
     std::string files[2];
     int count = 0;
     for (int i = 0; i < argc; ++i) {
@@ -47,6 +56,13 @@ int cli_convert(int argc, char** argv)
         if (arg == "--cxf3") {
             cxf3 = true;
             continue;
+        }
+        if (arg != "--standard") {
+            const int taken = batch_option("convert", argc, argv, i, conditions);
+            if (taken < 0)
+                return kExitFailed;
+            if (taken > 0)
+                continue;
         }
         if (count == 2 || (arg.size() > 1 && arg[0] == '-')) {
             std::fprintf(stderr, "tintrack-cli convert: unexpected argument '%s'\nTry 'tintrack-cli convert --help'.\n",
@@ -70,10 +86,16 @@ int cli_convert(int argc, char** argv)
         std::fprintf(stderr, "tintrack-cli convert: '%s': no writer for files of this kind\n", out.c_str());
         return kExitFailed;
     }
+    // CGATS files carry colour values: they need an illuminant and an observer.
+    const bool colour = cgats_written_extension(exchange_extension(out));
+    if (colour && !batch_start("convert", conditions))
+        return kExitFailed;
     log_set_sink([](std::string_view line) { std::fprintf(stderr, "%.*s", static_cast<int>(line.size()), line.data()); });
     const int read = exchange_open_file(in);
     const int written = read == 0 ? exchange_save_file(out, filter, nullptr) : 0;
     log_set_sink({});
+    if (colour)
+        batch_stop();
     if (read != 0) {
         std::fprintf(stderr, "tintrack-cli convert: cannot read '%s'\n", in.c_str());
         return kExitFailed;

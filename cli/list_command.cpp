@@ -24,7 +24,9 @@ void usage(FILE* out)
     std::fprintf(out,
                  "Usage: tintrack-cli list FILE\n"
                  "\n"
-                 "Opens FILE as the program does (by its extension; CxF and QTX files) and prints every standard,\n"
+                 "Opens FILE as the program does (by its extension: CxF, QTX, EXP; CGATS as .ti3, .cgats,\n"
+                 "or .txt starting with a CGATS header; recipe tables, which add recipes to no measurement\n"
+                 "of their own) and prints every standard,\n"
                  "then every sample, in the order the program shows them, one tab-separated line each:\n"
                  "  standard<TAB>name<TAB>spectra<TAB>first-last/step\n"
                  "  sample<TAB>name<TAB>spectra<TAB>first-last/step<TAB>linked standard (or empty)\n"

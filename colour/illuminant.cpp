@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "colour/colour_selections.h"
 #include "colour/illuminant_file.h"
+#include "colour/illuminant_sp.h"
 #include "colour/observer.h"
 #include "colour/weighting_table.h"
 #include "measure/grid.h"
@@ -69,6 +70,25 @@ void illuminant_select_loaded(const Illuminant& ill)
         engine.mi_illuminant = &ill;
 }
 
+namespace {
+
+// Largest ArgyllCMS spectral file read: a few kilobytes in practice.
+constexpr size_t kSpFileLimit = size_t{1} << 20;
+
+// Reads an ".sp" file into `ill`; false with the reason logged.
+bool read_sp(FILE* f, const std::string& path, Illuminant& ill)
+{
+    std::string text(kSpFileLimit + 1, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::string why = text.size() > kSpFileLimit ? "larger than 1 MB" : "";
+    if (why.empty() && illuminant_sp_parse(text, std::filesystem::path(path).stem().string(), ill, why))
+        return true;
+    log_printf("main: illuminant file %s rejected: %s\n", path.c_str(), why.c_str());
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<Illuminant> illuminant_read(const std::string& path, IlluminantLoad& status)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -83,16 +103,25 @@ std::unique_ptr<Illuminant> illuminant_read(const std::string& path, IlluminantL
         status = IlluminantLoad::NoMemory;
         return nullptr;
     }
-    IlluminantReader reader(*ill);
-    char line[kIlluminantLineBytes + 1];
-    while (std::fgets(line, sizeof line, f))
-        reader.line(line);
-    std::fclose(f);
+    if (illuminant_sp_file(path)) {
+        const bool read = read_sp(f, path, *ill);
+        std::fclose(f);
+        if (!read) {
+            status = IlluminantLoad::Rejected;
+            return nullptr;
+        }
+    } else {
+        IlluminantReader reader(*ill);
+        char line[kIlluminantLineBytes + 1];
+        while (std::fgets(line, sizeof line, f))
+            reader.line(line);
+        std::fclose(f);
 
-    if (const IlluminantParse result = reader.finish(); result != IlluminantParse::Ok) {
-        log_printf("main: illuminant file %s rejected: %s\n", path.c_str(), illuminant_parse_reason(result));
-        status = IlluminantLoad::Rejected;
-        return nullptr;
+        if (const IlluminantParse result = reader.finish(); result != IlluminantParse::Ok) {
+            log_printf("main: illuminant file %s rejected: %s\n", path.c_str(), illuminant_parse_reason(result));
+            status = IlluminantLoad::Rejected;
+            return nullptr;
+        }
     }
     illuminant_white_point(*ill, observer_cie1931, ill->white_cie1931);
     illuminant_white_point(*ill, observer_cie1964, ill->white_cie1964);
@@ -109,7 +138,8 @@ bool has_ill_extension(const std::filesystem::path& p)
            (ext[3] | 0x20) == 'l';
 }
 
-// Regular files named "*.ill" in `dir`, in the order the file system returns them.
+// Regular files named "*.ill" or "*.sp" (ArgyllCMS's spectral files) in `dir`, in the order the
+// file system returns them.
 template <typename Visit>
 void for_each_ill(const std::string& dir, Visit visit)
 {
@@ -117,7 +147,7 @@ void for_each_ill(const std::string& dir, Visit visit)
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code type_ec;
-        if (has_ill_extension(it->path()) && it->is_regular_file(type_ec))
+        if ((has_ill_extension(it->path()) || illuminant_sp_file(it->path().string())) && it->is_regular_file(type_ec))
             if (!visit(it->path().string()))
                 return;
     }
@@ -167,9 +197,9 @@ void illuminant_scan_dir(const std::string& dir)
 void illuminant_scan()
 {
     bool here = false;
-    for_each_ill(".", [&](const std::string&) {
-        here = true;
-        return false;
+    for_each_ill(".", [&](const std::string& path) {
+        here = !illuminant_sp_file(path);  // the working directory counts when it holds "*.ill"
+        return !here;
     });
     illuminant_scan_dir(here ? std::string(".") : program_folder());
 }

@@ -1,6 +1,8 @@
 #include "exchange/exchange_files.h"
 
 #include "collections/collections.h"
+#include "exchange/cgats_reader.h"
+#include "exchange/cgats_writer.h"
 #include "exchange/cxf2_writer.h"
 #include "exchange/cxf3_writer.h"
 #include "exchange/cxf_reader.h"
@@ -8,6 +10,7 @@
 #include "exchange/exp_reader.h"
 #include "exchange/qtx_reader.h"
 #include "exchange/qtx_writer.h"
+#include "exchange/recipe_file.h"
 
 #include <algorithm>
 
@@ -40,21 +43,44 @@ std::unique_ptr<FormatWriter> csv_writer(int)
     return std::make_unique<CsvWriter>();
 }
 
+std::unique_ptr<FormatReader> recipe_reader()
+{
+    return std::make_unique<RecipeFileReader>();
+}
+
+std::unique_ptr<FormatReader> cgats_reader()
+{
+    return std::make_unique<CgatsReader>(collections(), false);
+}
+
+// ".txt" is many things: read as CGATS only when the file starts with a CGATS header.
+std::unique_ptr<FormatReader> cgats_text_reader()
+{
+    return std::make_unique<CgatsReader>(collections(), true);
+}
+
+std::unique_ptr<FormatWriter> cgats_writer(int)
+{
+    return std::make_unique<CgatsWriter>();
+}
+
 struct ExchangeFormat {
     std::string_view extension;
     std::unique_ptr<FormatReader> (*reader)();      // nullptr: nothing is read, the result is -1
     std::unique_ptr<FormatWriter> (*writer)(int);   // nullptr: nothing is written, the result is 0
 };
 
-// The formats by extension. CSV is written only, EXP read only. The recipe-table reader is not
-// part of the program yet: until it is, its row yields what an unknown extension yields (-1 on
-// opening, 0 on saving).
+// The formats by extension. CSV is written only; EXP, recipe tables and text files (CGATS when
+// they start with its header) are read only.
 constexpr ExchangeFormat kFormats[] = {
     {"cxf", cxf_reader, cxf_writer},
     {"csv", nullptr, csv_writer},
     {"qtx", qtx_reader, qtx_writer},
     {"exp", [] () -> std::unique_ptr<FormatReader> { return std::make_unique<ExpReader>(collections()); }, nullptr},
-    {"recipe", nullptr, nullptr},
+    {"recipe", recipe_reader, nullptr},
+    {"ti3", cgats_reader, cgats_writer},
+    {"cgats", cgats_reader, cgats_writer},
+    {"txt", cgats_text_reader, nullptr},
 };
 
 const ExchangeFormat* format_of(std::string_view extension)

@@ -467,7 +467,7 @@ TEST_F(CxfTest, FailuresAreToldWithTheirMessagesAndKeepWhatWasComplete)
     ASSERT_EQ(standards().size(), 1u);
     EXPECT_EQ(name_of(standards()[0]->header), "kept");
 
-    // Other extensions: CSV is never read; the formats not built yet read nothing.
+    // Other extensions: CSV is never read; files that do not exist read nothing.
     for (const char* path : {"a.csv", "a.recipe", "a.txt", "noextension", "dir.cxf/file"})
         EXPECT_EQ(exchange_open_file(path), -1) << path;
     EXPECT_EQ(host_.boxes().size(), 2u);

@@ -1,12 +1,15 @@
-// The E308 weighting against another program's colorimetry: ArgyllCMS's spec2cie reads a .ti3 file
-// of smooth reflectance spectra written here and computes XYZ under D65 and the 10° observer;
-// in Table 6 mode ours lie within ΔE*ab 0.02 of its values. Skipped when ArgyllCMS is absent.
+// The program's .ti3 files and its colorimetry against another program's: ArgyllCMS's spec2cie reads
+// a file of smooth reflectance spectra written by the CGATS writer and computes XYZ under D65 and
+// the 10° observer. With the plain sum its XYZ lie within ΔE*ab 0.5 of those in our file (a check of
+// units, order and names); in Table 6 mode within 0.02. Skipped when ArgyllCMS is absent.
+#include "base/cgats_table.h"
 #include "cli_run.h"
 #include "colour/cielab.h"
 #include "colour/delta_e.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/tristimulus.h"
+#include "exchange/cgats_writer.h"
 #include "measure/measurement.h"
 #include "process_state.h"
 #include "record_fixture.h"
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,107 +60,80 @@ std::vector<std::vector<double>> smooth_spectra(const WavelengthGrid& g)
     return spectra;
 }
 
-// A CGATS .ti3 file as ArgyllCMS reads it: reflectance in percent, one set per spectrum.
-void write_ti3(const fs::path& path, const WavelengthGrid& g, const std::vector<std::vector<double>>& spectra)
-{
-    std::ofstream out(path);
-    out << "CTI3\n\nDESCRIPTOR \"Argyll Calibration Target chart information 3\"\nORIGINATOR \"Tintrack\"\n"
-        << "CREATED \"Sat Dec 12 00:00:00 2026\"\nKEYWORD \"DEVICE_CLASS\"\nDEVICE_CLASS \"OUTPUT\"\n"
-        << "COLOR_REP \"RGB_XYZ\"\n"
-        << "KEYWORD \"SPECTRAL_BANDS\"\nSPECTRAL_BANDS \"" << g.points() << "\"\n"
-        << "KEYWORD \"SPECTRAL_START_NM\"\nSPECTRAL_START_NM \"" << g.first << ".000000\"\n"
-        << "KEYWORD \"SPECTRAL_END_NM\"\nSPECTRAL_END_NM \"" << g.last << ".000000\"\n"
-        << "KEYWORD \"SPECTRAL_NORM\"\nSPECTRAL_NORM \"100.000000\"\n\n"
-        << "NUMBER_OF_FIELDS " << 7 + g.points() << "\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z";
-    for (int i = 0; i < g.points(); ++i)
-        out << " SPEC_" << g.wavelength(i);
-    out << "\nEND_DATA_FORMAT\n\nNUMBER_OF_SETS " << spectra.size() << "\nBEGIN_DATA\n";
-    char number[32];
-    for (size_t s = 0; s < spectra.size(); ++s) {
-        out << s + 1 << " 0 0 0 0 0 0";
-        for (double v : spectra[s]) {
-            std::snprintf(number, sizeof number, " %.6f", 100.0 * v);
-            out << number;
-        }
-        out << "\n";
-    }
-    out << "END_DATA\n";
-}
-
-// The XYZ_X, XYZ_Y, XYZ_Z fields of every set of a .ti3 file, in set order.
+// XYZ_X, XYZ_Y, XYZ_Z of every set of a .ti3 file, in set order; empty when it cannot be read.
 std::vector<std::array<double, 3>> read_ti3_xyz(const fs::path& path)
 {
     std::ifstream in(path);
-    std::vector<std::string> fields;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const CgatsParse p = cgats_parse(text);
     std::vector<std::array<double, 3>> xyz;
-    std::string line;
-    bool format = false, data = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("BEGIN_DATA_FORMAT", 0) == 0) {
-            format = true;
-        } else if (line.rfind("END_DATA_FORMAT", 0) == 0) {
-            format = false;
-        } else if (line.rfind("BEGIN_DATA", 0) == 0) {
-            data = true;
-        } else if (line.rfind("END_DATA", 0) == 0) {
-            data = false;
-        } else if (format || data) {
-            std::istringstream words(line);
-            std::vector<std::string> row;
-            for (std::string w; words >> w;)
-                row.push_back(w);
-            if (format) {
-                fields.insert(fields.end(), row.begin(), row.end());
-                continue;
-            }
-            std::array<double, 3> v{NAN, NAN, NAN};
-            for (size_t i = 0; i < row.size() && i < fields.size(); ++i)
-                for (int k = 0; k < 3; ++k)
-                    if (fields[i] == std::string("XYZ_") + "XYZ"[k])
-                        v[k] = std::strtod(row[i].c_str(), nullptr);
-            xyz.push_back(v);
-        }
-    }
+    if (p.error != CgatsError::None)
+        return xyz;
+    const CgatsTable& t = p.tables[0];
+    const int x = t.field_index("XYZ_X"), y = t.field_index("XYZ_Y"), z = t.field_index("XYZ_Z");
+    if (x < 0 || y < 0 || z < 0)
+        return xyz;
+    for (size_t s = 0; s < t.sets(); ++s)
+        xyz.push_back({std::strtod(std::string(t.cell(s, static_cast<size_t>(x))).c_str(), nullptr),
+                       std::strtod(std::string(t.cell(s, static_cast<size_t>(y))).c_str(), nullptr),
+                       std::strtod(std::string(t.cell(s, static_cast<size_t>(z))).c_str(), nullptr)});
     return xyz;
 }
 
-TEST(E308Argyll, Table6AgreesWithSpec2cieOnSmoothSpectra)
+TEST(E308Argyll, WrittenTi3AgreesWithSpec2cie)
 {
     if (!spec2cie_present())
         GTEST_SKIP() << "ArgyllCMS spec2cie not installed";
     const ScopedColourState state(true);
-    const Illuminant* d65 = illuminant_by_name("CIE_D65");
-    ASSERT_NE(d65, nullptr);
+    const ScopedCollections collections_guard;
+    ColourConditions cc = current_colour_conditions();
+    cc.illuminant = illuminant_by_name("CIE_D65");
+    cc.observer = &observer_cie1964;
+    ASSERT_NE(cc.illuminant, nullptr);
 
     const fs::path dir = fs::path(::testing::TempDir()) / ("tintrack-argyll-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     for (const WavelengthGrid g : {WavelengthGrid{400, 700, 10}, WavelengthGrid{380, 730, 10}}) {
         SCOPED_TRACE(testing::Message() << g.first << "-" << g.last << " nm");
+        collections().reset();
         const std::vector<std::vector<double>> spectra = smooth_spectra(g);
-        const fs::path in = dir / "in.ti3", out = dir / "out.ti3";
-        write_ti3(in, g, spectra);
-        const CliRun r = run_shell("spec2cie -i D65 -o 1964_10 " + shell_quoted(in.string()) + " " +
-                                   shell_quoted(out.string()));
-        ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-        const std::vector<std::array<double, 3>> theirs = read_ti3_xyz(out);
-        ASSERT_EQ(theirs.size(), spectra.size());
-
+        for (const std::vector<double>& v : spectra) {
+            MeasurementPtr t = measurement_new(MeasurementKind::Sample);
+            set_grid(*t, g);
+            Measurement* m = collections().create_measurement(t.get(), MeasurementKind::Sample, nullptr);
+            SpectrumRecord* r = collections().add_spectrum(*m, -1, nullptr);
+            std::copy(v.begin(), v.end(), r->values);
+            r->point_count = static_cast<int>(v.size());
+        }
         double worst[3] = {0.0, 0.0, 0.0};  // plain sum, Table 5, Table 6
-        for (size_t s = 0; s < spectra.size(); ++s) {
-            RecordFixture f = make_record(g.first, g.last, g.step, spectra[s]);
-            for (Weighting w : {Weighting::Sum, Weighting::E308Table5, Weighting::E308Table6}) {
-                TristimulusBlock b;
-                ASSERT_TRUE(tristimulus_block(f.r, d65, &observer_cie1964, b, w));
-                // Their XYZ on our white (both are D65/10° whites of the whole observer range in E308 mode).
-                TristimulusBlock their_block = b;
-                for (int k = 0; k < 3; ++k)
+        for (Weighting w : {Weighting::Sum, Weighting::E308Table5, Weighting::E308Table6}) {
+            cc.weighting = w;
+            const fs::path in = dir / "in.ti3", out = dir / "out.ti3";
+            ASSERT_EQ(cgats_save(in.string(), nullptr, cc), 1);
+            const CliRun r = run_shell("spec2cie -i D65 -o 1964_10 " + shell_quoted(in.string()) + " " +
+                                       shell_quoted(out.string()));
+            ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+            const std::vector<std::array<double, 3>> ours = read_ti3_xyz(in), theirs = read_ti3_xyz(out);
+            ASSERT_EQ(ours.size(), spectra.size());
+            ASSERT_EQ(theirs.size(), spectra.size());
+            // Both on our white (D65/10° of the whole observer range in E308 mode).
+            RecordFixture white = make_record(g.first, g.last, g.step, std::vector<double>(spectra[0].size(), 1.0));
+            TristimulusBlock ours_block, their_block;
+            ASSERT_TRUE(tristimulus_block(white.r, cc.illuminant, cc.observer, ours_block, w));
+            their_block = ours_block;
+            for (size_t s = 0; s < spectra.size(); ++s) {
+                for (int k = 0; k < 3; ++k) {
+                    ours_block[k] = ours[s][k] / 100.0;
                     their_block[k] = theirs[s][k] / 100.0;
-                const Lab ours = xyz_to_lab(b), other = xyz_to_lab(their_block);
-                worst[static_cast<int>(w)] = std::max(worst[static_cast<int>(w)], delta_e_ab(&ours, &other));
+                }
+                const Lab a = xyz_to_lab(ours_block), b = xyz_to_lab(their_block);
+                worst[static_cast<int>(w)] = std::max(worst[static_cast<int>(w)], delta_e_ab(&a, &b));
             }
         }
         std::printf("spec2cie %d-%d nm, largest dE*ab: plain sum %.4f, E308 Table 5 %.4f, Table 6 %.4f\n", g.first,
                     g.last, worst[0], worst[1], worst[2]);
+        // Table 5 assumes readings not corrected for bandpass, which spec2cie does not: it lies further off.
+        EXPECT_LT(worst[0], 0.5);
         EXPECT_LT(worst[2], 0.02);
     }
     fs::remove_all(dir);

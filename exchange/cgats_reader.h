@@ -1,0 +1,33 @@
+// The CGATS reader: spectra of a CGATS.17 text file (ArgyllCMS's .ti3, .ti1-.ti3 style files,
+// profiling and QC programs' exports) as measurements. Each set of the first table that holds
+// spectra becomes a sample named by its SAMPLE_NAME, else its SAMPLE_ID, else its number. The
+// fields the program's own writer adds (TINTRACK_MEASUREMENT, TINTRACK_KIND, TINTRACK_STANDARD,
+// TINTRACK_SPECTRUM) bring back standards, links and measurements of several spectra. A file is
+// taken whole or not at all. User-interface thread only.
+#pragma once
+
+#include "exchange/format_io.h"
+
+#include <string>
+#include <string_view>
+
+class Collections;
+
+class CgatsReader : public FormatReader {
+public:
+    // `require_header`: a file that does not start with a CGATS file-type line, or cannot be read,
+    // is not taken for CGATS: -1 with a log line and no message box (for extensions that other text
+    // files share, ".txt").
+    CgatsReader(Collections& collections, bool require_header) : collections_(collections), require_header_(require_header) {}
+
+    // 0 on success; -1 after a message box titled "CGATS open error!" saying why (the file cannot
+    // be read, is no CGATS file, the text is malformed at a line, or holds no spectra), with a
+    // "CGATS: " log line. Nothing is added on failure.
+    int read(const std::string& path) override;
+    // The same for a file's text held in memory; `name` is used in messages.
+    int read_text(std::string_view text, std::string_view name);
+
+private:
+    Collections& collections_;
+    bool require_header_;
+};
