@@ -154,7 +154,7 @@ bool MainWindow::continue_unsaved()
 int MainWindow::open_path(const std::string& path, bool add)
 {
     // A file no reader takes is refused before anything is cleared.
-    if (!exchange_reader(exchange_extension(path))) {
+    if (!exchange_reads(path)) {
         log_printf("main: no reader for '%s'\n", path.c_str());
         host().message_box("Неизвестный формат файла\n" + path, kProductName, MessageIcon::Error, MessageButtons::Ok);
         return -1;

@@ -1,5 +1,6 @@
 #include "exchange/exchange_files.h"
 
+#include "base/cgats_table.h"
 #include "collections/collections.h"
 #include "exchange/cgats_reader.h"
 #include "exchange/cgats_writer.h"
@@ -13,6 +14,7 @@
 #include "exchange/recipe_file.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -116,6 +118,21 @@ std::unique_ptr<FormatWriter> exchange_writer(std::string_view extension, int fi
 {
     const ExchangeFormat* f = format_of(extension);
     return f && f->writer ? f->writer(filter) : nullptr;
+}
+
+bool exchange_reads(const std::string& path)
+{
+    const std::string extension = exchange_extension(path);
+    if (!exchange_reader(extension))
+        return false;
+    if (extension != "txt")
+        return true;
+    // The header is within the first lines; a few kilobytes hold them.
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return cgats_has_header(head);
 }
 
 int exchange_open_file(const std::string& path)

@@ -24,6 +24,9 @@ std::string exchange_extension(std::string_view path);
 
 // The reader of files with this extension, or nullptr for one the program does not read.
 std::unique_ptr<FormatReader> exchange_reader(std::string_view extension);
+// Whether the program reads the file at `path`: a reader takes its extension and, for ".txt",
+// the file starts with a CGATS header. Lets a caller refuse a file before clearing anything.
+bool exchange_reads(const std::string& path);
 // The writer for this extension and save-dialog filter index, or nullptr.
 std::unique_ptr<FormatWriter> exchange_writer(std::string_view extension, int filter);
 

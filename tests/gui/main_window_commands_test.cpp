@@ -19,6 +19,7 @@
 #include "colour/observer.h"
 #include "base/settings_store.h"
 #include "device/connection.h"
+#include "script/script.h"
 #include "values/value_set.h"
 #include "values/values_report.h"
 
@@ -532,21 +533,33 @@ TEST_F(MainWindowCommands, ValueSetSwitchSavesTheCurrentSetAndLoadsTheChosen)
     fs::remove(data / "default.val");
 }
 
-TEST_F(MainWindowCommands, ScriptListIsReadAgainAndKeepsTheChoice)
+// The scripts beside the program are listed and the choice kept; Run starts the chosen one (here
+// it opens the wavelength window and waits), Cancel ends it.
+TEST_F(MainWindowCommands, ScriptListKeepsTheChoiceAndRunsAndCancelsIt)
 {
-    const fs::path data(data_folder());
-    fs::create_directories(data);
-    write_file(data / "a.scr", "");
+    const std::u16string chosen = u"minimum_reflectance.scr";
     command(CommandId::ScriptSelect);
-    write_file(data / "b.scr", "");
-    ASSERT_TRUE(panel_.choose(CommandId::ScriptSelect, u"a.scr"));
-    command(CommandId::ScriptSelect);
-    EXPECT_STREQ(settings().script_name, "a.scr");
     const auto& list = panel_.controls[command_int(CommandId::ScriptSelect)];
-    EXPECT_EQ(list.items, (std::vector<std::u16string>{u"a.scr", u"b.scr"}));
-    EXPECT_EQ(list.selected, 0);
-    fs::remove(data / "a.scr");
-    fs::remove(data / "b.scr");
+    ASSERT_NE(std::find(list.items.begin(), list.items.end(), chosen), list.items.end());
+    ASSERT_TRUE(panel_.choose(CommandId::ScriptSelect, chosen));
+    command(CommandId::ScriptSelect);
+    EXPECT_STREQ(settings().script_name, "minimum_reflectance.scr");
+    ASSERT_GE(list.selected, 0);
+    EXPECT_EQ(list.items[static_cast<size_t>(list.selected)], chosen);
+
+    command(CommandId::ScriptRun);
+    ASSERT_TRUE(wait_for(host_.host(), [&] { return window_->script().waiting_for_wavelength(); }, 3000));
+    ASSERT_TRUE(window_->script().running());
+    EXPECT_TRUE(window_->script().waiting_for_wavelength());
+    auto* wl = window_->findChild<QDialog*>("WLInput");
+    ASSERT_NE(wl, nullptr);
+    EXPECT_TRUE(wl->isVisible());
+    EXPECT_FALSE(panel_.controls[command_int(CommandId::ScriptRun)].enabled);
+
+    command(CommandId::ScriptCancel);
+    EXPECT_FALSE(window_->script().running());
+    EXPECT_FALSE(wl->isVisible());
+    EXPECT_TRUE(panel_.controls[command_int(CommandId::ScriptRun)].enabled);
 }
 
 TEST_F(MainWindowCommands, SettingsSwitchesStoreTheirSettingAndShapeTheTabRow)
