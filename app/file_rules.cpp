@@ -8,23 +8,25 @@
 
 namespace {
 
-constexpr std::array<FileFilter, 6> kOpenFilters{{
-    {"Known files", "*.cxf;*.exp;*.qtx;*.recipe;"},
+constexpr std::array<FileFilter, 7> kOpenFilters{{
+    {"Known files", "*.cxf;*.exp;*.qtx;*.recipe;*.ti3;*.cgats;"},
     {"Color eXchange Format (CXF) files", "*.cxf"},
     {"ColorECSpert files", "*.exp"},
     {"Datacolor QTX files", "*.qtx"},
     {"Recipe data files", "*.recipe"},
+    {"CGATS files (ArgyllCMS and others)", "*.ti3;*.cgats;*.txt"},
     {"All files", "*.*"},
 }};
 
-constexpr std::array<FileFilter, 4> kSaveFilters{{
+constexpr std::array<FileFilter, 5> kSaveFilters{{
     {"Color eXchange Format v2 (CXF) files", "*.cxf"},
     {"Color eXchange Format v3 (CXF) files", "*.cxf"},
     {"CSV file (for ColorECSpert)", "*.csv"},
     {"Datacolor QTX files", "*.qtx"},
+    {"CGATS for ArgyllCMS (TI3) files", "*.ti3"},
 }};
 
-constexpr std::string_view kSavedExtensions[] = {"cxf", "csv", "qtx", "profile"};
+constexpr std::string_view kSavedExtensions[] = {"cxf", "csv", "qtx", "profile", "ti3", "cgats"};
 
 } // namespace
 

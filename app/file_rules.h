@@ -28,7 +28,7 @@ struct SaveTarget {
 };
 
 // The file a typed name and a chosen filter (1-based) save to. A typed extension of one of the
-// saved formats ("cxf", "csv", "qtx", "profile") chooses the format; otherwise the filter's
+// saved formats ("cxf", "csv", "qtx", "profile", "ti3", "cgats") chooses the format; otherwise the filter's
 // extension is appended (".cxf" for both CxF filters).
 SaveTarget save_target(std::string_view typed, int filter);
 

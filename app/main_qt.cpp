@@ -7,6 +7,9 @@
 #include "app/language_file.h"
 #include "app/main_window_qt.h"
 #include "app/startup.h"
+#include "app/command_ids.h"
+#include "device/connection.h"
+#include "display/log_ring.h"
 
 #include <QApplication>
 
@@ -26,6 +29,8 @@ int main(int argc, char** argv)
     QtHost& qt_host = *owned_host;
     set_host(std::move(owned_host));
 
+    // The Log view shows the lines written from the very start.
+    log_ring_attach();
     StartupState state;
     if (std::optional<int> code = startup_begin(state, host())) {
         set_host(nullptr);
@@ -40,6 +45,11 @@ int main(int argc, char** argv)
         auto* panel = new ControlPanel(panel_entries());
         window.set_panel(panel, panel);
         QObject::connect(panel, &ControlPanel::command, &window, &MainWindow::on_command);
+        // The port list is looked up again each time it drops down (an adapter may have been plugged in).
+        QObject::connect(panel, &ControlPanel::list_opening, &window, [&window](int id) {
+            if (id == static_cast<int>(CommandId::DevicePort))
+                window.connection().refresh_ports();
+        });
         KeyboardHook hook(*panel);
         window.set_keyboard_hook(&hook);
         QObject::connect(&window, &MainWindow::system_dialog, &hook,

@@ -16,6 +16,7 @@ enum class SaveFilter : int {
     Cxf3 = 2,  // "Color eXchange Format v3 (CXF) files" (*.cxf)
     Csv = 3,   // "CSV file (for ColorECSpert)" (*.csv)
     Qtx = 4,   // "Datacolor QTX files" (*.qtx)
+    Ti3 = 5,   // "CGATS for ArgyllCMS (TI3) files" (*.ti3)
 };
 
 // The extension of a path as the dispatchers see it: the text after the last "." of its file

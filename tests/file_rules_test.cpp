@@ -43,10 +43,12 @@ TEST(FileRules, ProposedNameAndFilters)
     EXPECT_EQ(folder_of("/a/b/c.cxf"), "/a/b");
     EXPECT_EQ(folder_of("/c.cxf"), "/");
 
-    ASSERT_EQ(open_filters().size(), 6u);
+    ASSERT_EQ(open_filters().size(), 7u);
     EXPECT_EQ(open_filters()[kOpenFilterPreselected].name, "Datacolor QTX files");
     EXPECT_EQ(open_filters().back().pattern, "*.*");
-    ASSERT_EQ(save_filters().size(), 4u);
+    ASSERT_EQ(save_filters().size(), 5u);
+    EXPECT_EQ(save_target("lot", 5).path, "lot.ti3");
+    EXPECT_EQ(save_target("lot.cgats", 1).path, "lot.cgats");
     EXPECT_EQ(save_filters()[0].name, "Color eXchange Format v2 (CXF) files");
     EXPECT_EQ(save_filters()[1].name, "Color eXchange Format v3 (CXF) files");
 }

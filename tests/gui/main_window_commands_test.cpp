@@ -8,6 +8,7 @@
 #include "app/command_ids.h"
 #include "app/command_panel.h"
 #include "app/file_chooser.h"
+#include "app/file_rules.h"
 #include "app/main_window_qt.h"
 #include "app/setting_switches.h"
 #include "app/tab_row_qt.h"
@@ -236,8 +237,8 @@ TEST_F(MainWindowCommands, OpenAskedWhenModifiedAndAddNeverAsks)
     host_->push_answer(MessageAnswer::Ok);
     command(CommandId::FileOpen);
     EXPECT_EQ(chooser_.opened, 1);
-    ASSERT_EQ(chooser_.last_filters.size(), 6u);
-    EXPECT_EQ(chooser_.last_filters[0].pattern, "*.cxf;*.exp;*.qtx;*.recipe;");
+    ASSERT_EQ(chooser_.last_filters.size(), open_filters().size());
+    EXPECT_EQ(chooser_.last_filters[0].pattern, "*.cxf;*.exp;*.qtx;*.recipe;*.ti3;*.cgats;");
     EXPECT_EQ(chooser_.last_preselected, 3);
     EXPECT_EQ(chooser_.last_folder, folder_.string());
     EXPECT_TRUE(collections().samples().empty());
@@ -285,7 +286,7 @@ TEST_F(MainWindowCommands, SaveEachWayWithExtensionRulesAndOverwriteQuestion)
     chooser_.saves.push_back({(folder_ / "standards").string(), 1});
     command(CommandId::FileSaveStandards);
     EXPECT_EQ(chooser_.last_proposed, (folder_ / "Untitled").string());
-    ASSERT_EQ(chooser_.last_filters.size(), 4u);
+    ASSERT_EQ(chooser_.last_filters.size(), save_filters().size());
     EXPECT_EQ(chooser_.last_filters[2].name, "CSV file (for ColorECSpert)");
     const std::string std_text = read_file(folder_ / "standards.cxf");
     EXPECT_NE(std_text.find("Std"), std::string::npos);
