@@ -339,8 +339,12 @@ void MainWindow::update_title()
 void MainWindow::follow_spectrum_view()
 {
     if (auto* view = qobject_cast<SpectrumView*>(tabs_->active_widget()))
-        connect(view, &SpectrumView::cursor_colour, this,
-                [this](quint32 rgb) { show_swatch(static_cast<uint32_t>(rgb)); }, Qt::UniqueConnection);
+        connect(view, &SpectrumView::cursor_colour, this, &MainWindow::show_cursor_colour, Qt::UniqueConnection);
+}
+
+void MainWindow::show_cursor_colour(quint32 rgb)
+{
+    show_swatch(static_cast<uint32_t>(rgb));
 }
 
 void MainWindow::show_swatch(std::optional<uint32_t> colour)

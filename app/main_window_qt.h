@@ -105,6 +105,10 @@ signals:
     // The active view was asked to repaint (the tree, an illuminant, an observer or a setting changed).
     void views_refreshed();
 
+private slots:
+    // The spectrum graph's colour under the cursor, for the status bar's swatch.
+    void show_cursor_colour(quint32 rgb);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #!/bin/sh
 # tools/screenshots.sh OUTDIR [FILE]: builds the program, then writes one PNG per view of the
-# view registry to OUTDIR, showing FILE (default: the demo data set) under a virtual X server.
+# view registry to OUTDIR, showing FILE (default: the demo data set) under a virtual X server; then
+# the main window with each view (window_*.png) and each dialog of the commands (dialog_*.png).
 # BUILD_DIR chooses the build folder (default build-screenshots, a release build).
 set -eu
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -24,3 +25,5 @@ mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
 cd "$build/bin"
 HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/runtime \
     xvfb-run -a -s "-screen 0 1280x1024x24" ./tintrack-screenshots "$file" "$out"
+HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/runtime \
+    xvfb-run -a -s "-screen 0 1280x1024x24" ./tintrack-screenshots --window "$file" "$out"

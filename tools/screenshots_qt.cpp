@@ -1,9 +1,20 @@
 // tintrack-screenshots FILE OUTDIR [WIDTH HEIGHT]: opens FILE into the collections, selects the
 // first standard with the most samples together with those samples, and every standard's
 // recipes, shows the values of the value set "demo.val" beside FILE when there is one, then
-// creates every view of the view registry in turn and writes each as OUTDIR/<view>.png. For
-// reviewing the views by eye; run it under xvfb-run (tools/screenshots.sh).
+// creates every view of the view registry in turn and writes each as OUTDIR/<view>.png.
+// tintrack-screenshots --window FILE OUTDIR: starts the main window as the program does with FILE,
+// makes the same selection, writes the window with each view as OUTDIR/window_<view>.png, then
+// opens each dialog and window of the commands in turn and writes it as OUTDIR/dialog_<name>.png.
+// For reviewing by eye; run it under xvfb-run (tools/screenshots.sh).
+#include "app/command_ids.h"
+#include "app/control_panel_qt.h"
 #include "app/core_start.h"
+#include "app/host_services_qt.h"
+#include "app/language_file.h"
+#include "app/main_window_qt.h"
+#include "app/startup.h"
+#include "app/tab_row_qt.h"
+#include "base/host_services.h"
 #include "base/log.h"
 #include "base/settings.h"
 #include "collections/collections.h"
@@ -13,15 +24,18 @@
 #include "views/view_registry.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 #include <QWidget>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -79,12 +93,144 @@ bool select_demo(Collections& c)
     return true;
 }
 
+bool save_grab(QWidget* w, const QString& path)
+{
+    if (!w->grab().save(path)) {
+        std::fprintf(stderr, "tintrack-screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// The visible top-level windows other than `main`.
+std::set<QWidget*> other_windows(const QWidget* main)
+{
+    std::set<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != main && w->isVisible() && w->isWindow())
+            out.insert(w);
+    return out;
+}
+
+void close_window(QWidget* w)
+{
+    if (auto* d = qobject_cast<QDialog*>(w))
+        d->reject();
+    else
+        w->close();
+}
+
+// Runs command `id` and writes every window it opens (a modal one while it waits, a modeless one
+// after the command returns) as OUTDIR/dialog_<name>[_n].png, then closes it unchanged.
+int shoot_command(MainWindow& window, int id, const char* name, const QString& out)
+{
+    const std::set<QWidget*> before = other_windows(&window);
+    int shots = 0;
+    auto shoot_new = [&] {
+        for (QWidget* w : other_windows(&window)) {
+            if (before.count(w))
+                continue;
+            settle(200);
+            const QString suffix = shots ? QStringLiteral("_%1").arg(shots) : QString();
+            if (save_grab(w, QDir(out).filePath(QStringLiteral("dialog_%1%2.png").arg(QLatin1String(name), suffix))))
+                ++shots;
+            close_window(w);
+            return true;
+        }
+        return false;
+    };
+    // A modal window runs its own loop inside on_command: the timer takes it from there.
+    QTimer modal;
+    QObject::connect(&modal, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget())
+            shoot_new();
+    });
+    modal.start(150);
+    window.on_command(id);
+    modal.stop();
+    settle(150);
+    while (shoot_new())
+        settle(50);
+    if (!shots)
+        std::fprintf(stderr, "tintrack-screenshots: command %d (%s) opened no window\n", id, name);
+    return shots;
+}
+
+int window_shots(const char* file, const QString& out)
+{
+    auto owned_host = std::make_unique<QtHost>();
+    QtHost& qt_host = *owned_host;
+    set_host(std::move(owned_host));
+    StartupState state;
+    if (std::optional<int> code = startup_begin(state, host(), {.install_crash_handler = false})) {
+        set_host(nullptr);
+        return 2;
+    }
+    int written = 0;
+    {
+        MainWindow window(&qt_host);
+        auto* panel = new ControlPanel(panel_entries());
+        window.set_panel(panel, panel);
+        QObject::connect(panel, &ControlPanel::command, &window, &MainWindow::on_command);
+        window.start_run(file);
+        window.resize(1280, 900);
+        window.show();
+        settle(500);
+        Collections& c = collections();
+        if (!select_demo(c)) {
+            std::fprintf(stderr, "tintrack-screenshots: %s holds no standard with spectra\n", file);
+            return 2;
+        }
+        for (const ViewEntry& e : view_entries()) {
+            window.tab_row()->activate(e.kind);
+            settle(400);
+            written += save_grab(&window, QDir(out).filePath(QStringLiteral("window_%1.png").arg(QLatin1String(file_stem(e.kind)))));
+        }
+        window.tab_row()->activate(ViewKind::Spectrum);
+        Measurement* standard = c.current_standard() ? c.current_standard()->header.owner : nullptr;
+        const SpectrumRecord* spectrum = c.current_standard();
+        struct Shot { CommandId id; const char* name; const NodeHeader* context; };
+        const Shot shots[] = {
+            {CommandId::Tolerances, "tolerances", nullptr},
+            {CommandId::MetamerismIlluminants, "metamerism", nullptr},
+            {CommandId::CmcCoefficients, "cmc", nullptr},
+            {CommandId::ValuesSelector, "values_selector", nullptr},
+            {CommandId::Palette, "palette", nullptr},
+            {CommandId::CorrectionValues, "correction", spectrum ? &spectrum->header : nullptr},
+            {CommandId::SpectrumProperties, "spectrum_properties", spectrum ? &spectrum->header : nullptr},
+            {CommandId::MeasurementProperties, "measurement_properties", standard ? &standard->header : nullptr},
+            {CommandId::EditColorantsDatabase, "colorants", nullptr},
+            {CommandId::EditRecipe, "recipe", standard && standard->recipe_count ? &standard->recipes[0]->header : nullptr},
+            {CommandId::About, "about", nullptr},
+        };
+        for (const Shot& s : shots) {
+            window.set_context_node(s.context);
+            written += shoot_command(window, command_int(s.id), s.name, out);
+        }
+        c.clear_modified();
+        window.close();
+        settle(200);
+    }
+    startup_end(state);
+    set_host(nullptr);
+    return written > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    if (argc == 4 && std::string_view(argv[1]) == "--window") {
+        const QString out = QString::fromLocal8Bit(argv[3]);
+        if (!QDir().mkpath(out)) {
+            std::fprintf(stderr, "tintrack-screenshots: cannot create %s\n", argv[3]);
+            return 2;
+        }
+        return window_shots(argv[2], out);
+    }
     if (argc != 3 && argc != 5) {
         std::fprintf(stderr, "usage: tintrack-screenshots FILE OUTDIR [WIDTH HEIGHT]\n");
         return 2;
