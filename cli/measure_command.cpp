@@ -11,6 +11,7 @@
 #include "base/number_text.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "cli/headless_host.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
 #include "colour/colour_conditions.h"
@@ -25,13 +26,9 @@
 #include <chrono>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -231,7 +228,7 @@ private:
 
 // The host of the command: messages on stderr, the instrument's confirmations asked of the
 // operator, and a loop that runs posted tasks and timers on this thread.
-class CliHost : public HostServices, public DeviceDialogs {
+class CliHost : public HeadlessHost, public DeviceDialogs {
 public:
     explicit CliHost(Operator& op) : operator_(op) {}
 
@@ -254,20 +251,6 @@ public:
         else if (text == "Ошибка измерения")
             reading_failed = true;
     }
-    void beep(int, int) override {}
-    void timer_start(int id, int milliseconds, std::function<void()> on_fire) override
-    {
-        timers_[id] = {std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds), std::move(on_fire)};
-    }
-    void timer_kill(int id) override { timers_.erase(id); }
-    void post(std::function<void()> task) override
-    {
-        {
-            std::lock_guard lock(mutex_);
-            posted_.push_back(std::move(task));
-        }
-        wake_.notify_one();
-    }
 
     void info_box_open(std::string_view text, std::string_view) override
     {
@@ -279,38 +262,6 @@ public:
         return operator_.ask(prompt, value);
     }
 
-    // Runs posted tasks and due timers until `done` holds; false when `limit` passes first.
-    bool run_until(const std::function<bool()>& done, std::chrono::steady_clock::duration limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            std::deque<std::function<void()>> tasks;
-            {
-                std::lock_guard lock(mutex_);
-                tasks.swap(posted_);
-            }
-            for (auto& t : tasks)
-                t();
-            const auto now = std::chrono::steady_clock::now();
-            for (auto it = timers_.begin(); it != timers_.end();) {
-                if (it->second.first > now) {
-                    ++it;
-                    continue;
-                }
-                std::function<void()> fire = std::move(it->second.second);
-                timers_.erase(it);
-                fire();
-                it = timers_.begin();
-            }
-            if (done())
-                return true;
-            if (now > end)
-                return false;
-            std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return !posted_.empty(); });
-        }
-    }
-
     bool calibrating = false;
     bool calibration_done = false;
     bool calibration_failed = false;
@@ -318,32 +269,9 @@ public:
 
 private:
     Operator& operator_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> posted_;
-    std::map<int, std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> timers_;
-};
-
-// Puts back the host the command replaced, whatever way it ends.
-class HostGuard {
-public:
-    explicit HostGuard(std::unique_ptr<HostServices> h) : previous_(set_host(std::move(h))) {}
-    ~HostGuard() { set_host(std::move(previous_)); }
-
-private:
-    std::unique_ptr<HostServices> previous_;
 };
 
 // ---- the file ------------------------------------------------------------------------------
-
-// Reads an existing OUT.cxf into the collections; true when it is not there or was read.
-bool load_existing(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
-        return true;  // created when missing
-    return exchange_open_file(path) == 0;
-}
 
 // Writes every measurement of the collections to OUT.cxf (through a temporary file renamed over
 // it, so the old file stays whole when writing fails).

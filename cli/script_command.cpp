@@ -11,6 +11,7 @@
 #include "base/host_services.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "cli/headless_host.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
 #include "device/connection.h"
@@ -24,14 +25,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -168,7 +165,7 @@ void print_text(std::string_view prefix, std::string_view text)
 
 // The host of the command: messages and the script's status on stderr, answers from Answers,
 // and a loop that runs posted tasks and timers on this thread.
-class CliScriptHost : public HostServices, public DeviceDialogs, public ScriptHost {
+class CliScriptHost : public HeadlessHost, public DeviceDialogs, public ScriptHost {
 public:
     explicit CliScriptHost(Answers& answers) : answers_(answers) {}
 
@@ -189,20 +186,6 @@ public:
             reading_failed = true;
         if ((part == 0 && (text == "Script finished" || text == "Script cancelled")) || part == 2)
             print_text("", text);
-    }
-    void beep(int, int) override {}
-    void timer_start(int id, int milliseconds, std::function<void()> on_fire) override
-    {
-        timers_[id] = {std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds), std::move(on_fire)};
-    }
-    void timer_kill(int id) override { timers_.erase(id); }
-    void post(std::function<void()> task) override
-    {
-        {
-            std::lock_guard lock(mutex_);
-            posted_.push_back(std::move(task));
-        }
-        wake_.notify_one();
     }
 
     // ---- the instrument's dialogs
@@ -238,44 +221,6 @@ public:
     void progress(int, int) override {}
     void refresh_views() override {}
 
-    // Runs posted tasks and due timers until `done` holds after a pass that left nothing posted;
-    // false when `limit` passes first.
-    bool run_until(const std::function<bool()>& done, std::chrono::steady_clock::duration limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            std::deque<std::function<void()>> tasks;
-            {
-                std::lock_guard lock(mutex_);
-                tasks.swap(posted_);
-            }
-            for (auto& t : tasks)
-                t();
-            const auto now = std::chrono::steady_clock::now();
-            for (auto it = timers_.begin(); it != timers_.end();) {
-                if (it->second.first > now) {
-                    ++it;
-                    continue;
-                }
-                std::function<void()> fire = std::move(it->second.second);
-                timers_.erase(it);
-                fire();
-                it = timers_.begin();
-            }
-            bool idle = false;
-            {
-                std::lock_guard lock(mutex_);
-                idle = posted_.empty();
-            }
-            if (idle && done())
-                return true;
-            if (now > end)
-                return false;
-            std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return !posted_.empty(); });
-        }
-    }
-
     Readings* readings = nullptr;
     int runs_closed = 0;  // averaging runs complete: each is a measurement for the script
     int script_errors = 0;
@@ -284,30 +229,7 @@ public:
 
 private:
     Answers& answers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> posted_;
-    std::map<int, std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> timers_;
 };
-
-// Puts back the host the command replaced, whatever way it ends.
-class HostGuard {
-public:
-    explicit HostGuard(std::unique_ptr<HostServices> h) : previous_(set_host(std::move(h))) {}
-    ~HostGuard() { set_host(std::move(previous_)); }
-
-private:
-    std::unique_ptr<HostServices> previous_;
-};
-
-// Reads an existing OUT.cxf into the collections; true when it is not there or was read.
-bool load_existing(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
-        return true;  // created when missing
-    return exchange_open_file(path) == 0;
-}
 
 void print_collections(const Collections& c)
 {
