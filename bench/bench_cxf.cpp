@@ -7,6 +7,8 @@
 #include "exchange/exchange_files.h"
 #include "measure/grid.h"
 
+#include "bench_times.h"
+
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
@@ -144,36 +146,16 @@ BENCHMARK(BM_ExpatFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-double median(std::vector<double> v)
+void print_ratios(const TimesReporter& r)
 {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
+    const double floor = r.real("BM_ExpatFloor");
+    const double load = r.real("BM_Load");
+    const double write = r.real("BM_Write");
+    std::printf("median ms: expat floor %.1f, load %.1f, write %.1f\n", floor, load, write);
+    if (floor > 0 && load > 0)
+        std::printf("load / bare expat pass: %.2f (at most 3)\nwrite / load: %.2f (at most 1)\n", load / floor,
+                    write / load);
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double floor = median(times_["BM_ExpatFloor"]);
-        const double load = median(times_["BM_Load"]);
-        const double write = median(times_["BM_Write"]);
-        std::printf("median ms: expat floor %.1f, load %.1f, write %.1f\n", floor, load, write);
-        if (floor > 0 && load > 0)
-            std::printf("load / bare expat pass: %.2f (at most 3)\nwrite / load: %.2f (at most 1)\n", load / floor,
-                        write / load);
-    }
-
-private:
-    std::map<std::string, std::vector<double>> times_;
-};
 
 } // namespace
 
@@ -205,8 +187,9 @@ int main(int argc, char** argv)
                 static_cast<double>(heap_after - heap_before) / 1e6, static_cast<double>(usage.ru_maxrss) / 1e3);
     collections().reset();
 
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_ratios(reporter);
     benchmark::Shutdown();
     std::error_code ec;
     fs::remove_all(folder(), ec);

@@ -8,6 +8,8 @@
 #include "measure/grid.h"
 #include "measure/measurement.h"
 
+#include "bench_times.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -151,49 +153,19 @@ BENCHMARK(BM_SplitFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HandOver)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 // Ratios of wall-clock and of CPU time: on a shared machine the CPU time is the steadier one.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                real_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-                cpu_[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
-            }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        print("wall-clock", real_);
-        print("CPU", cpu_);
-    }
-
-private:
-    using Times = std::map<std::string, std::vector<double>>;
-
-    static void print(const char* kind, Times& times)
-    {
-        const double floor = median(times["BM_SplitFloor"]);
-        const double read = median(times["BM_Read"]);
-        const double collections = median(times["BM_HandOver"]);
-        std::printf("%s median ms: split floor %.2f, read %.2f, hand-over and sort in the collections alone %.2f\n",
-                    kind, floor, read, collections);
-        if (floor > 0 && read > 0)
-            std::printf("%s: read / split floor %.2f (at most 3); read without the collections' part / split floor "
-                        "%.2f\n",
-                        kind, read / floor, (read - collections) / floor);
-    }
-
-    Times real_, cpu_;
-};
+void print_ratios(const char* kind, const TimesReporter& r, double (TimesReporter::*time)(const std::string&) const)
+{
+    const double floor = (r.*time)("BM_SplitFloor");
+    const double read = (r.*time)("BM_Read");
+    const double collections = (r.*time)("BM_HandOver");
+    std::printf("%s median ms: split floor %.2f, read %.2f, hand-over and sort in the collections alone %.2f\n",
+                kind, floor, read, collections);
+    if (floor > 0 && read > 0)
+        std::printf("%s: read / split floor %.2f (at most 3); read without the collections' part / split floor "
+                    "%.2f\n",
+                    kind, read / floor, (read - collections) / floor);
+}
 
 } // namespace
 
@@ -208,8 +180,10 @@ int main(int argc, char** argv)
     }
     std::printf("file: %d standards x %d points, %.1f MB\n", kStandards, kPoints,
                 static_cast<double>(fs::file_size(source_file())) / 1e6);
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_ratios("wall-clock", reporter, &TimesReporter::real);
+    print_ratios("CPU", reporter, &TimesReporter::cpu);
     benchmark::Shutdown();
     std::error_code ec;
     fs::remove_all(folder(), ec);

@@ -14,6 +14,8 @@
 #include "values/value_catalogue.h"
 #include "values/values_report.h"
 
+#include "bench_times.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -104,19 +106,6 @@ void BM_FormatRows(benchmark::State& state)
 BENCHMARK(BM_ValuesReport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of each run, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,13 +114,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* name : {"BM_ValuesReport", "BM_FormatRows"}) {
         const std::string small = std::string(name) + "/1000", large = std::string(name) + "/10000";
-        if (reporter.times.count(small) && reporter.times.count(large))
+        if (reporter.real(small) > 0 && reporter.real(large) > 0)
             std::printf("%s: time for 10,000 samples / time for 1,000 = %.2f (at most 12)\n", name,
-                        reporter.times[large] / reporter.times[small]);
+                        reporter.real(large) / reporter.real(small));
     }
     benchmark::Shutdown();
     core_stop();

@@ -13,6 +13,8 @@
 #include "measure/measurement.h"
 #include "values/values_report.h"
 
+#include "bench_times.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -105,18 +107,6 @@ BENCHMARK(BM_ValuesReportSameInput)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QcContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PatchesLayout)->Unit(benchmark::kMillisecond);
 
-class TimesReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -127,9 +117,9 @@ int main(int argc, char** argv)
         return 1;
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("BM_MeasurementsTable") && reporter.times.count("BM_ValuesReportSameInput"))
+    if (const double report = reporter.real("BM_ValuesReportSameInput"); report > 0)
         std::printf("measurements list table / values report, 1,000 spectra: %.2f\n",
-                    reporter.times["BM_MeasurementsTable"] / reporter.times["BM_ValuesReportSameInput"]);
+                    reporter.real("BM_MeasurementsTable") / report);
     benchmark::Shutdown();
     core_stop();
     return 0;
