@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -56,16 +57,60 @@ void for_columns(const SpectrumGeometry& g, int lo, int hi, Emit emit)
     }
 }
 
-// Appends a column's point; a level run keeps only its two ends, which draw the same pixels with
-// far fewer segments (a thousand spline curves are otherwise mostly one-pixel segments).
-void add_column_point(std::vector<PlotPoint>& points, PlotPoint p)
-{
-    const size_t n = points.size();
-    if (n >= 2 && points[n - 1].y == p.y && points[n - 2].y == p.y && points[n - 1].x + 1 == p.x)
-        points[n - 1].x = p.x;
-    else
-        points.push_back(p);
-}
+// Collects one point per pixel column and keeps only the columns where the curve bends: every
+// column left out lies within one pixel (vertically) of the segment drawn over it, so the curve
+// looks the same with a fraction of the segments (a thousand spline curves are otherwise mostly
+// one-pixel segments). One pixel and not half: the columns are already rounded to whole pixels,
+// so a straight run of them can be half a pixel off any segment between two of them. One pass:
+// the slopes from the last kept point that still pass every column since are narrowed column by
+// column.
+class ColumnPolyline {
+public:
+    static constexpr double kBendPixels = 1.0;
+
+    explicit ColumnPolyline(std::vector<PlotPoint>& out) : out_(out) {}
+
+    void add(PlotPoint p)
+    {
+        if (out_.size() == start_) {
+            out_.push_back(p);
+            return;
+        }
+        const PlotPoint a = out_.back();
+        if (pending_) {
+            const double slope = static_cast<double>(p.y - a.y) / (p.x - a.x);
+            // The tentative end `last_` becomes an inner column if the segment reaches p instead.
+            const double dx = last_.x - a.x;
+            const double lo = std::max(lo_, (last_.y - kBendPixels - a.y) / dx);
+            const double hi = std::min(hi_, (last_.y + kBendPixels - a.y) / dx);
+            if (slope >= lo && slope <= hi) {
+                lo_ = lo;
+                hi_ = hi;
+                last_ = p;
+                return;
+            }
+            out_.push_back(last_);
+        }
+        lo_ = -std::numeric_limits<double>::infinity();
+        hi_ = std::numeric_limits<double>::infinity();
+        last_ = p;
+        pending_ = true;
+    }
+    // Adds the last column; call once after the last add.
+    void finish()
+    {
+        if (pending_)
+            out_.push_back(last_);
+        pending_ = false;
+    }
+
+private:
+    std::vector<PlotPoint>& out_;
+    size_t start_ = out_.size();
+    PlotPoint last_{};
+    bool pending_ = false;
+    double lo_ = 0, hi_ = 0;
+};
 
 bool is_sample_spectrum(const SpectrumRecord& s)
 {
@@ -131,11 +176,13 @@ std::vector<PlotPoint> spectrum_curve(const SpectrumRecord& s, const SpectrumGeo
     if (!r || !g.usable())
         return points;
     if (use_spline && s.spline_valid) {
+        ColumnPolyline line(points);
         for_columns(g, r->lo, r->hi, [&](int x, double lambda) {
             const double v = spline_value_at(s, lambda, r->grid.first, r->grid.step);
             if (!std::isnan(v))
-                add_column_point(points, {x, g.y_of(plotted(v, absorption))});
+                line.add({x, g.y_of(plotted(v, absorption))});
         });
+        line.finish();
         return points;
     }
     const int n = r->grid.points();
@@ -159,12 +206,14 @@ std::vector<PlotPoint> difference_curve(const SpectrumRecord& standard, const Sp
     const int lo = std::max(a->lo, b->lo), hi = std::min(a->hi, b->hi);
     if (lo > hi)
         return points;
+    ColumnPolyline line(points);
     for_columns(g, lo, hi, [&](int x, double lambda) {
         const double d = plotted(spline_value_at(sample, lambda, b->grid.first, b->grid.step), absorption) -
                          plotted(spline_value_at(standard, lambda, a->grid.first, a->grid.step), absorption);
         if (!std::isnan(d))
-            add_column_point(points, {x, g.y_of(d, true)});
+            line.add({x, g.y_of(d, true)});
     });
+    line.finish();
     return points;
 }
 

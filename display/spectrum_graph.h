@@ -56,13 +56,14 @@ struct ColumnWavelength {
 };
 
 // The polyline of a spectrum on its owner's grid, inside [max(first, 350), min(last, 790)]: one
-// point per grid wavelength at the stored value, or with the spline (when asked for and valid) one
-// point per pixel column (a level run of columns by its two ends). With `absorption` each value v is drawn as max(0, 1 - v). Empty when the
-// spectrum has no owner, its grid misses the axis or the plot has no width.
+// point per grid wavelength at the stored value, or with the spline (when asked for and valid) the
+// curve through every pixel column, keeping only the columns where it bends by more than one
+// pixel. With `absorption` each value v is drawn as max(0, 1 - v). Empty when the spectrum has no
+// owner, its grid misses the axis or the plot has no width.
 std::vector<PlotPoint> spectrum_curve(const SpectrumRecord& s, const SpectrumGeometry& g, bool use_spline,
                                       bool absorption);
-// The difference sample - standard (of the plotted values, so absorption turns it round), one point
-// per pixel column over both grids and the axis. Empty unless both splines are valid.
+// The difference sample - standard (of the plotted values, so absorption turns it round), through
+// every pixel column over both grids and the axis (thinned as the spline curves are). Empty unless both splines are valid.
 std::vector<PlotPoint> difference_curve(const SpectrumRecord& standard, const SpectrumRecord& sample,
                                         const SpectrumGeometry& g, bool absorption);
 

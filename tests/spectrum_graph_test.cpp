@@ -94,26 +94,39 @@ TEST(SpectrumGraph, LinearCurveCoversOnlyTheGridPartOnTheAxis)
     EXPECT_TRUE(spectrum_curve(*visible.r, spectrum_geometry(30, 300, 20, 12, 130), false, false).empty());
 }
 
-TEST(SpectrumGraph, SplineCurveHasOnePointPerPixelColumn)
+TEST(SpectrumGraph, SplineCurvePassesWithinAPixelOfEveryColumn)
 {
     const SpectrumGeometry g = geometry();
-    RecordFixture f = make_record(400, 700, 10, ramp(31, 0.2, 0.02));
+    std::vector<double> wave(31);
+    for (int i = 0; i < 31; ++i)
+        wave[i] = 0.5 + 0.4 * std::sin(i * 0.35);
+    RecordFixture f = make_record(400, 700, 10, wave);
     spline_build(*f.r);
     const std::vector<PlotPoint> curve = spectrum_curve(*f.r, g, true, false);
-    ASSERT_GT(curve.size(), 31u);
-    EXPECT_EQ(curve.front(), (PlotPoint{g.x_of(400), g.y_of(0.2)}));
-    EXPECT_EQ(curve.back(), (PlotPoint{g.x_of(700), g.y_of(0.8)}));
-    // Every column is on the curve: where a column is skipped, the run between is level, and the
-    // skipped column's spline value lies on that level.
+    ASSERT_GE(curve.size(), 2u);
+    EXPECT_EQ(curve.front(), (PlotPoint{g.x_of(400), g.y_of(wave[0])}));
+    EXPECT_EQ(curve.back().x, g.x_of(700));
+    // Every column left out lies within a pixel of the segment drawn over it.
+    const auto column_y = [&](int x) {
+        const double lambda = kAxisFirst + (x - g.x0) * double{kAxisSpan} / g.plot_width;
+        return g.y_of(spline_value_at(*f.r, std::clamp(lambda, 400.0, 700.0), 400, 10));
+    };
+    int columns = 0;
     for (size_t i = 1; i < curve.size(); ++i) {
         ASSERT_GT(curve[i].x, curve[i - 1].x);
-        if (curve[i].x > curve[i - 1].x + 1) {
-            EXPECT_EQ(curve[i].y, curve[i - 1].y);
-            const double lambda = kAxisFirst + (curve[i].x - 1 - g.x0) * double{kAxisSpan} / g.plot_width;
-            EXPECT_EQ(g.y_of(spline_value_at(*f.r, lambda, 400, 10)), curve[i].y);
+        for (int x = curve[i - 1].x; x <= curve[i].x; ++x, ++columns) {
+            const double drawn = curve[i - 1].y + double(curve[i].y - curve[i - 1].y) * (x - curve[i - 1].x) /
+                                                      (curve[i].x - curve[i - 1].x);
+            EXPECT_LE(std::abs(column_y(x) - drawn), 1.0 + 1e-9) << "column " << x;
         }
     }
-    // A flat spectrum is one level run: its two ends.
+    EXPECT_GT(columns, 200);
+    // The columns are thinned: far fewer points than columns, more than the grid's for a wave.
+    EXPECT_LT(curve.size() * 4, static_cast<size_t>(g.x_of(700) - g.x_of(400)));
+    // A straight ramp and a flat spectrum are a handful of points; a flat one is its two ends.
+    RecordFixture ramp_record = make_record(400, 700, 10, ramp(31, 0.2, 0.02));
+    spline_build(*ramp_record.r);
+    EXPECT_LE(spectrum_curve(*ramp_record.r, g, true, false).size(), 4u);
     RecordFixture level = flat(400, 700, 10, 0.5);
     EXPECT_EQ(spectrum_curve(*level.r, g, true, false),
               (std::vector<PlotPoint>{{g.x_of(400), g.y_of(0.5)}, {g.x_of(700), g.y_of(0.5)}}));
