@@ -1,0 +1,37 @@
+# Runs the screenshots tool on the demo data in a private home, both ways (the views alone, then the
+# main window and the dialogs), and checks that every PNG is written and every dialog opened.
+# Run by CTest: cmake -DBIN=<program folder> -DOUT=<scratch folder> -P screenshots_check.cmake
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT}/home/runtime ${OUT}/png)
+set(env HOME=${OUT}/home XDG_CONFIG_HOME=${OUT}/home/config XDG_DATA_HOME=${OUT}/home/data
+        XDG_RUNTIME_DIR=${OUT}/home/runtime QT_QPA_PLATFORM=offscreen)
+foreach(args "${BIN}/demo/demo.cxf;${OUT}/png" "--window;${BIN}/demo/demo.cxf;${OUT}/png")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${BIN}/tintrack-screenshots ${args}
+                  WORKING_DIRECTORY ${BIN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "tintrack-screenshots ${args} failed (${rc}):\n${out}\n${err}")
+  endif()
+  if(err MATCHES "opened no window")
+    message(FATAL_ERROR "a command opened no window:\n${err}")
+  endif()
+endforeach()
+set(views spectrum cielab lab3d ciexy visual qc measurements recipes log)
+set(dialogs tolerances metamerism cmc values_selector palette correction spectrum_properties
+            measurement_properties colorants recipe about)
+set(expected)
+foreach(v ${views})
+  list(APPEND expected ${v} window_${v})
+endforeach()
+foreach(d ${dialogs})
+  list(APPEND expected dialog_${d})
+endforeach()
+foreach(name ${expected})
+  if(NOT EXISTS ${OUT}/png/${name}.png)
+    message(FATAL_ERROR "not written: ${name}.png")
+  endif()
+  file(SIZE ${OUT}/png/${name}.png size)
+  if(size LESS 1000)
+    message(FATAL_ERROR "${name}.png holds only ${size} bytes")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${OUT})
