@@ -15,6 +15,11 @@ struct OverlayLine {
 // The report of `input` as overlay lines; empty when it produces nothing.
 std::vector<OverlayLine> values_overlay(const ReportInput& input);
 
+// How many spectra of the report can show in a view `room` pixels wide and `lines` text lines
+// high with tab stops every `tab` pixels: the columns after the caption cell, or in table mode
+// (one line per spectrum) the lines. The overlay asks the report for no more than these.
+size_t overlay_spectra_shown(int table_mode, double room, double tab, double lines);
+
 // The cells of a line that can reach into a view `room` pixels wide with tab stops every `tab`
 // pixels: cell i starts at i * tab at the earliest, so the cells from (room - 1) / tab + 1 on
 // never show. With a thousand spectra selected a line holds a thousand cells; laying them all

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -56,3 +59,71 @@ TEST(ValuesOverlay, ReportLinesAdvanceByFullAndHalfBreaks)
 }
 
 } // namespace
+
+TEST(ValuesOverlay, SpectraShownFollowTheRoomOfTheView)
+{
+    const struct {
+        int table_mode;
+        double room, tab, lines;
+        size_t shown;
+    } cases[] = {
+        {0, 1000, 100, 40, 9},    // ten cells reach into the view: the caption and nine columns
+        {0, 100, 100, 40, 0},     // only the caption
+        {0, 101, 100, 40, 1},
+        {0, 0, 100, 40, 0},       // no room
+        {0, 500, 0, 40, SIZE_MAX},  // no tab stops: every column
+        {1, 1000, 100, 12.5, 13},   // table mode: a line per spectrum
+        {1, 1000, 100, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(overlay_spectra_shown(c.table_mode, c.room, c.tab, c.lines), c.shown)
+            << c.table_mode << " " << c.room << " / " << c.tab << " / " << c.lines;
+}
+
+// Asking the report for only the spectra that show changes nothing that shows.
+TEST(ValuesOverlay, AReportOfTheShownSpectraShowsWhatTheWholeReportShows)
+{
+    ScopedColourState colour{true};
+    ScopedCollections collections_guard;
+    ScopedValueCatalogue catalogue;
+    SpectrumRecord* standard = add_coloured(MeasurementKind::Standard, u"Std", {50, 20, 10});
+    ASSERT_TRUE(standard);
+    collections().set_current_standard(standard);
+    collections().selection_add(standard);
+    constexpr int kSamples = 40;
+    for (int i = 0; i < kSamples; ++i) {
+        const std::u16string name = u"Smp " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+        SpectrumRecord* s = add_coloured(MeasurementKind::Sample, name, {50.0 + 0.2 * i, 20.0 - 0.2 * i, 10.0 + 0.2 * i},
+                                         standard->header.owner);
+        ASSERT_TRUE(s);
+        collections().selection_add(s);
+    }
+    for (int mode : {0, 1}) {
+        ReportInput whole = current_report_input();
+        whole.table_mode = mode;
+        const std::vector<OverlayLine> all = values_overlay(whole);
+        ASSERT_FALSE(all.empty());
+        // Three columns across; in table mode, a few spectrum lines below the headings.
+        const double room = 350, tab = 100;
+        double height = 100;
+        if (mode == 1) {
+            const auto header = std::find_if(all.begin(), all.end(), [](const OverlayLine& l) { return l.text[0] == u'\t'; });
+            ASSERT_NE(header, all.end());
+            height = header->row + 4;
+        }
+        ReportInput part = whole;
+        part.max_spectra = overlay_spectra_shown(mode, room, tab, height);
+        ASSERT_LT(part.max_spectra, static_cast<size_t>(kSamples));
+        const std::vector<OverlayLine> shown = values_overlay(part);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_LT(shown.size(), all.size() + (mode == 0 ? 1 : 0));
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i].row >= height)
+                break;
+            ASSERT_LT(i, all.size());
+            EXPECT_EQ(shown[i].row, all[i].row);
+            EXPECT_EQ(overlay_visible_cells(shown[i].text, room, tab), overlay_visible_cells(all[i].text, room, tab))
+                << "mode " << mode << ", line " << i;
+        }
+    }
+}

@@ -147,6 +147,8 @@ int values_report(const ReportInput& input, const ReportCallbacks& out)
             columns.push_back(r);
     if (input.recipe)
         columns.push_back(input.recipe);
+    if (columns.size() > input.max_spectra)
+        columns.resize(input.max_spectra);
 
     auto value_row = [&](const ValueEntry& row) { return row.visible && !(row.kind & kValueInfo); };
 

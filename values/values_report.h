@@ -7,6 +7,7 @@
 #include "values/value_catalogue.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ struct ReportInput {
     int table_mode = 0;           // 0 one line per value, otherwise one line per spectrum
     bool show_standard = true;
     ValueContext values;          // conditions and selection
+    // At most this many spectra are reported (columns, or lines in table mode), the first ones: a
+    // view that shows only a few of a thousand selected spectra asks for only those.
+    size_t max_spectra = SIZE_MAX;
 };
 
 // The report's input now: the collections' current standard, sample and selection, the settings

@@ -34,15 +34,18 @@ void draw_polyline(QPainter& p, const std::vector<PlotPoint>& points)
 
 void draw_values_overlay(QPainter& p, const QFontMetrics& fm, double x, double y, const QColor& colour, int right)
 {
-    const std::vector<OverlayLine> lines = values_overlay(current_report_input());
+    const double tab = fm.horizontalAdvance(QLatin1Char('0')) * 12.0;
+    const double room = right - x;
+    const int bottom = p.device() ? p.device()->height() : 0;
+    ReportInput input = current_report_input();
+    input.max_spectra = overlay_spectra_shown(input.table_mode, room, tab, (bottom - y) / std::max(1, fm.height()));
+    const std::vector<OverlayLine> lines = values_overlay(input);
     if (lines.empty())
         return;
-    const double tab = fm.horizontalAdvance(QLatin1Char('0')) * 12.0;
     QTextOption option;
     option.setTabStopDistance(tab);
     option.setWrapMode(QTextOption::NoWrap);
     p.setPen(colour);
-    const double room = right - x;
     for (const OverlayLine& line : lines) {
         const std::u16string_view shown = overlay_visible_cells(line.text, room, tab);
         if (!shown.empty())
