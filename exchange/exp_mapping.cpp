@@ -3,16 +3,12 @@
 #include "base/unique_fd.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
-
-ExpMapping::~ExpMapping()
-{
-    if (mapped_)
-        ::munmap(const_cast<uint8_t*>(data_), size_);
-}
+#include <new>
 
 ExpError ExpMapping::open(const std::string& path)
 {
@@ -24,17 +20,28 @@ ExpError ExpMapping::open(const std::string& path)
         return ExpError::CantGetSize;
     if (!S_ISREG(st.st_mode))
         return ExpError::CantCreateMapping;
-    if (static_cast<uintmax_t>(st.st_size) > SIZE_MAX)
+    if (static_cast<uintmax_t>(st.st_size) > SIZE_MAX / 2)
         return ExpError::CantMapView;
-    size_ = static_cast<size_t>(st.st_size);
-    if (size_ == 0)  // mmap refuses a length of 0; there is nothing to read either
-        return ExpError::None;
-    void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
-    if (p == MAP_FAILED) {
-        size_ = 0;
+    // Copied, not mapped: a mapped file that another program shortens while it is read would
+    // kill the process with SIGBUS. A file that changes size meanwhile gives the bytes read.
+    try {
+        bytes_.resize(static_cast<size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
         return ExpError::CantMapView;
     }
-    data_ = static_cast<const uint8_t*>(p);
-    mapped_ = true;
+    size_t got = 0;
+    while (got < bytes_.size()) {
+        const ssize_t n = ::read(fd.get(), bytes_.data() + got, bytes_.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            bytes_.clear();
+            return ExpError::CantMapView;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    bytes_.resize(got);
     return ExpError::None;
 }

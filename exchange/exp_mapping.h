@@ -1,5 +1,5 @@
-// A whole file mapped read-only into memory for the EXP reader: the bytes are valid while the
-// mapping lives and nothing past them is ever read.
+// A whole file's bytes in memory for the EXP reader (the file's "mapping"): valid while the object
+// lives; nothing past them is ever read.
 #pragma once
 
 #include "exchange/exp_error.h"
@@ -8,21 +8,15 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 class ExpMapping {
 public:
-    ExpMapping() = default;
-    ~ExpMapping();
-    ExpMapping(const ExpMapping&) = delete;
-    ExpMapping& operator=(const ExpMapping&) = delete;
-
-    // Maps the file at `path`: None, or the failure (open, size, not a regular file, map). An
-    // empty file maps to no bytes without error.
+    // Reads the file at `path`: None, or the failure (open, size, not a regular file, no memory or
+    // a read error). An empty file gives no bytes without error.
     ExpError open(const std::string& path);
-    std::span<const uint8_t> bytes() const { return {data_, size_}; }
+    std::span<const uint8_t> bytes() const { return bytes_; }
 
 private:
-    const uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-    bool mapped_ = false;
+    std::vector<uint8_t> bytes_;
 };
