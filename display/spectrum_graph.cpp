@@ -16,9 +16,13 @@ namespace {
 // Pixel coordinates stay far inside the int range whatever value a file gave a spectrum.
 constexpr double kCoordinateLimit = 1.0e6;
 
+// Rounds half away from zero, as lround does, without the library call (a million per frame).
 int to_pixel(double v)
 {
-    return static_cast<int>(std::lround(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)));
+    if (std::isnan(v))
+        return 0;
+    const double c = std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
+    return static_cast<int>(c < 0 ? c - 0.5 : c + 0.5);
 }
 
 double plotted(double v, bool absorption)
@@ -66,7 +70,7 @@ void for_columns(const SpectrumGeometry& g, int lo, int hi, Emit emit)
 // column.
 class ColumnPolyline {
 public:
-    static constexpr double kBendPixels = 1.0;
+    static constexpr int kBendPixels = 1;
 
     explicit ColumnPolyline(std::vector<PlotPoint>& out) : out_(out) {}
 
@@ -78,12 +82,13 @@ public:
         }
         const PlotPoint a = out_.back();
         if (pending_) {
-            const double slope = static_cast<double>(p.y - a.y) / (p.x - a.x);
-            // The tentative end `last_` becomes an inner column if the segment reaches p instead.
-            const double dx = last_.x - a.x;
-            const double lo = std::max(lo_, (last_.y - kBendPixels - a.y) / dx);
-            const double hi = std::min(hi_, (last_.y + kBendPixels - a.y) / dx);
-            if (slope >= lo && slope <= hi) {
+            // The tentative end `last_` becomes an inner column if the segment reaches p instead:
+            // the slope a->p must lie within a pixel of it as well as of the columns before it.
+            const Slope slope{p.y - a.y, p.x - a.x};
+            const int dx = last_.x - a.x;
+            const Slope lo = std::max(lo_, Slope{last_.y - kBendPixels - a.y, dx});
+            const Slope hi = std::min(hi_, Slope{last_.y + kBendPixels - a.y, dx});
+            if (!(slope < lo) && !(hi < slope)) {
                 lo_ = lo;
                 hi_ = hi;
                 last_ = p;
@@ -91,8 +96,8 @@ public:
             }
             out_.push_back(last_);
         }
-        lo_ = -std::numeric_limits<double>::infinity();
-        hi_ = std::numeric_limits<double>::infinity();
+        lo_ = Slope::lowest();
+        hi_ = Slope::highest();
         last_ = p;
         pending_ = true;
     }
@@ -105,11 +110,19 @@ public:
     }
 
 private:
+    // dy / dx with dx > 0, compared exactly by cross-multiplying (no division per column).
+    struct Slope {
+        int64_t dy = 0, dx = 1;
+        static Slope lowest() { return {-int64_t{1} << 40, 1}; }
+        static Slope highest() { return {int64_t{1} << 40, 1}; }
+        friend bool operator<(const Slope& l, const Slope& r) { return l.dy * r.dx < r.dy * l.dx; }
+    };
+
     std::vector<PlotPoint>& out_;
     size_t start_ = out_.size();
     PlotPoint last_{};
     bool pending_ = false;
-    double lo_ = 0, hi_ = 0;
+    Slope lo_, hi_;
 };
 
 bool is_sample_spectrum(const SpectrumRecord& s)
