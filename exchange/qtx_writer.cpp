@@ -1,6 +1,7 @@
 #include "exchange/qtx_writer.h"
 
 #include "base/atomic_file.h"
+#include "base/encoding.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/settings.h"
@@ -219,8 +220,13 @@ bool qtx_document(const Collections& collections, const NodeHeader* what, const 
     text.clear();
     if (!qtx_sections(collections, what, options.with_standards, sections))
         return false;
-    for (const QtxSection& s : sections)
+    for (const QtxSection& s : sections) {
         text += qtx_section_text(*s.measurement, s.number);
+        // A section holds one reflectance: the others are not in the file, and the log says so.
+        if (const int more = s.measurement->spectrum_count - 1; more > 0)
+            log_printf("QTX: '%s': only the first spectrum is written, %d more not (a QTX section holds one)\n",
+                       utf16_to_utf8(name_view(s.measurement->header.name)).c_str(), more);
+    }
     return true;
 }
 

@@ -128,6 +128,21 @@ TEST_F(QtxWriterTest, SectionsComeInGroupsWithTheirNumbers)
     EXPECT_FALSE(qtx_sections(collections(), &s4->spectra[0]->header, true, none));
 }
 
+TEST_F(QtxWriterTest, SpectraBeyondTheFirstAreLoggedAsNotWritten)
+{
+    const WavelengthGrid g{400, 410, 10};
+    Measurement* m = add(MeasurementKind::Standard, "SCI and SCE", g, {{0.5, 0.5}, {0.4, 0.4}, {0.3, 0.3}});
+    add(MeasurementKind::Standard, "one", g, {{0.5, 0.5}});
+    ScopedLogCapture log;
+    std::string text;
+    ASSERT_TRUE(qtx_document(collections(), &collections().standards_root(), {}, text));
+    EXPECT_NE(text.find("BAT_R=50.000000,50.000000,\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("BAT_R=40.000000"), std::string::npos);
+    EXPECT_TRUE(log.contains("'SCI and SCE': only the first spectrum is written, 2 more not")) << log.text();
+    EXPECT_FALSE(log.contains("'one'"));
+    EXPECT_EQ(m->spectrum_count, 3);
+}
+
 TEST_F(QtxWriterTest, WrittenFilesReadBackAsSamples)
 {
     Measurement* st = add(MeasurementKind::Standard, "Std", {380, 730, 10}, {ramp(36, 0.02, 0.025)});
