@@ -1,7 +1,7 @@
 // Builds EXP databases (WinDev HyperFile data files as ColorECSpert keeps them) for the tests and
 // the fuzz target: the fixed header, the descriptor and the items segment scrambled with the
 // inverse of the reader's unscrambling, the item table stored or LZW-packed behind its checksum,
-// and the records segment. Faults are asked for through the spec's fields.
+// and the records segment. A Blueprint describes the file; its fault fields ask for broken ones.
 #pragma once
 
 #include <algorithm>
@@ -177,7 +177,7 @@ inline Record record(std::string_view type, const std::vector<float>& percent, s
 
 enum class Packing { Stored, Lzw, LzwWithResets };
 
-struct Spec {
+struct Blueprint {
     uint16_t minor = 4;
     uint16_t major = 9;
     Packing packing = Packing::Stored;
@@ -193,7 +193,7 @@ struct Spec {
     bool scramble = true;                    // false: a file scrambled otherwise than the reader expects
 };
 
-inline void put_text(Bytes& b, const Spec& s, std::string_view t, int length_bytes)
+inline void put_text(Bytes& b, const Blueprint& s, std::string_view t, int length_bytes)
 {
     if (s.major > 9) {
         b.insert(b.end(), t.begin(), t.end());
@@ -221,7 +221,7 @@ inline void set_checksum(Bytes& t, uint16_t flip = 0)
     }
 }
 
-inline Bytes item_table(const Spec& s)
+inline Bytes item_table(const Blueprint& s)
 {
     Bytes t(s.minor > 3 ? 34 : 18, 0xEE);
     put_text(t, s, "COLORS", 1);
@@ -263,7 +263,7 @@ inline Bytes item_table(const Spec& s)
     return t;
 }
 
-inline Bytes items_data(const Spec& s)
+inline Bytes items_data(const Blueprint& s)
 {
     const Bytes table = item_table(s);
     const uint32_t announced = static_cast<uint32_t>(table.size()) + s.announce_extra;
@@ -289,7 +289,7 @@ struct Layout {
     size_t size = 0;
 };
 
-inline Layout layout(const Spec& s)
+inline Layout layout(const Blueprint& s)
 {
     size_t elements = 0, data = 0;
     for (const Column& c : s.columns)
@@ -341,7 +341,7 @@ inline Bytes assemble(Bytes data, const Bytes& records, uint16_t minor, uint16_t
     return f;
 }
 
-inline Bytes file(const Spec& s)
+inline Bytes file(const Blueprint& s)
 {
     const Layout l = layout(s);
     Bytes records(44 + l.size, 0);

@@ -18,35 +18,35 @@ namespace {
 
 namespace fs = std::filesystem;
 using exp_build::Packing;
-using exp_build::Spec;
+using exp_build::Blueprint;
 
 const fs::path kCorpus = fs::path(TINTRACK_SOURCE_DIR) / "tests/fuzz/corpus/exp";
 
-std::vector<std::pair<std::string, Spec>> seeds()
+std::vector<std::pair<std::string, Blueprint>> seeds()
 {
     std::vector<float> v(40);
     for (int i = 0; i < 40; ++i)
         v[i] = 5.0f + 2.0f * static_cast<float>(i);
-    Spec base;
+    Blueprint base;
     base.records = {exp_build::record("D65", v, "R-IEL", "W1/90.5+K2/9.5"), exp_build::record("x", v, "R", {}, true),
                     exp_build::record("A", v, "T-EES", "K2/1")};
-    std::vector<std::pair<std::string, Spec>> out;
+    std::vector<std::pair<std::string, Blueprint>> out;
     auto add = [&](std::string name, auto change) {
-        Spec s = base;
+        Blueprint s = base;
         change(s);
         out.emplace_back(std::move(name), std::move(s));
     };
-    add("stored_4_9.exp", [](Spec&) {});
-    add("lzw_10_4.exp", [](Spec& s) { s.packing = Packing::Lzw; s.major = 10; });
-    add("lzw_resets_3_9.exp", [](Spec& s) { s.packing = Packing::LzwWithResets; s.minor = 3; });
-    add("short_table.exp", [](Spec& s) { s.announce_extra = 9; });
-    add("no_recipes_31_points.exp", [](Spec& s) {
+    add("stored_4_9.exp", [](Blueprint&) {});
+    add("lzw_10_4.exp", [](Blueprint& s) { s.packing = Packing::Lzw; s.major = 10; });
+    add("lzw_resets_3_9.exp", [](Blueprint& s) { s.packing = Packing::LzwWithResets; s.minor = 3; });
+    add("short_table.exp", [](Blueprint& s) { s.announce_extra = 9; });
+    add("no_recipes_31_points.exp", [](Blueprint& s) {
         s.columns = {exp_build::text_column("NAME", 8), exp_build::spectral_column(31), exp_build::text_column("TYPE", 16),
                      exp_build::text_column("MODE", 5)};
     });
-    add("bad_checksum.exp", [](Spec& s) { s.bad_checksum = true; });
-    add("bad_no_columns.exp", [](Spec& s) { s.columns.clear(); });
-    add("bad_scrambled_otherwise.exp", [](Spec& s) { s.scramble = false; s.packing = Packing::Lzw; });
+    add("bad_checksum.exp", [](Blueprint& s) { s.bad_checksum = true; });
+    add("bad_no_columns.exp", [](Blueprint& s) { s.columns.clear(); });
+    add("bad_scrambled_otherwise.exp", [](Blueprint& s) { s.scramble = false; s.packing = Packing::Lzw; });
     return out;
 }
 
@@ -54,8 +54,8 @@ TEST(ExpFuzzSeeds, ReadAsTheirNamesSay)
 {
     if (std::getenv("TINTRACK_WRITE_EXP_SEEDS")) {
         fs::create_directories(kCorpus);
-        for (const auto& [name, spec] : seeds())
-            std::ofstream(kCorpus / name, std::ios::binary) << exp_build::as_string(exp_build::file(spec));
+        for (const auto& [name, blueprint] : seeds())
+            std::ofstream(kCorpus / name, std::ios::binary) << exp_build::as_string(exp_build::file(blueprint));
     }
     if (!fs::is_directory(kCorpus))
         GTEST_SKIP() << "no seed corpus";

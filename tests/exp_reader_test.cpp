@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using exp_build::Bytes;
 using exp_build::Packing;
-using exp_build::Spec;
+using exp_build::Blueprint;
 
 std::vector<float> ramp(float start)
 {
@@ -37,9 +37,9 @@ std::vector<float> ramp(float start)
 }
 
 // Two records and a deleted one between them; the second names a pigment of the first again.
-Spec two_standards()
+Blueprint two_standards()
 {
-    Spec s;
+    Blueprint s;
     s.records = {exp_build::record("D65 10", ramp(10.25f), "R-IEL", "W1/90.5+K2/9.5"),
                  exp_build::record("gone", ramp(1), "R-IEL", "X/1", true),
                  exp_build::record("\xCA\xF0\xE0\xF1\xED\xFB\xE9", ramp(50), "T-EIS", " K2/3+ Y7/97")};
@@ -118,7 +118,7 @@ TEST_F(ExpReaderTest, ARecipeTextOnlyNamingExistingColorantsReusesThemWhateverTh
     set_name(c.name, u"ПИГМЕНТ W1");
     c.density = 2.5;
     ASSERT_NE(colorant_db_find_or_add(nullptr, &c, false), nullptr);
-    Spec s;
+    Blueprint s;
     s.records = {exp_build::record("a", ramp(1), "R", "W1/1")};
     ASSERT_EQ(read(exp_build::file(s)), 0);
     EXPECT_EQ(colorant_db()->count, 1);
@@ -136,7 +136,7 @@ TEST_F(ExpReaderTest, VersionsAndPackingsReadAlike)
                           Case{2, 12, Packing::LzwWithResets}, Case{5, 9, Packing::LzwWithResets}}) {
         SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << " packing " << static_cast<int>(c.packing));
         collections().reset();
-        Spec s = two_standards();
+        Blueprint s = two_standards();
         s.minor = c.minor;
         s.major = c.major;
         s.packing = c.packing;
@@ -153,7 +153,7 @@ TEST_F(ExpReaderTest, VersionsAndPackingsReadAlike)
 // The layout of a small table, counted by hand: 43 elements take a record header of 8 + 6 bytes.
 TEST_F(ExpReaderTest, RecordLayoutIsLoggedAsCountedByHand)
 {
-    Spec s;
+    Blueprint s;
     s.columns = {exp_build::text_column("Name", 20), exp_build::spectral_column(), exp_build::text_column("type", 32),
                  exp_build::text_column("MODE", 8), {"EMPTY", 0, 4}};
     s.records = {exp_build::record("x", ramp(0), "R")};
@@ -250,7 +250,7 @@ TEST_F(ExpReaderTest, AShortTableLogsTheShortfall)
 {
     for (Packing p : {Packing::Stored, Packing::Lzw}) {
         collections().reset();
-        Spec s = two_standards();
+        Blueprint s = two_standards();
         s.packing = p;
         s.announce_extra = 40;
         ASSERT_EQ(read(exp_build::file(s)), 0);
@@ -268,8 +268,8 @@ TEST_F(ExpReaderTest, FailuresLeaveTheCollectionsAsTheyWere)
         Bytes file;
         const char* message;
     };
-    auto spec = [](auto change) {
-        Spec s = two_standards();
+    auto blueprint = [](auto change) {
+        Blueprint s = two_standards();
         change(s);
         return exp_build::file(s);
     };
@@ -281,21 +281,21 @@ TEST_F(ExpReaderTest, FailuresLeaveTheCollectionsAsTheyWere)
         {"other type", wrong_type, "Bad file format, not WinDev FIC file"},
         {"cut header, right type", [] { Bytes b = exp_build::file(two_standards()); b.resize(100); return b; }(),
          "Bad file format, file header cut short"},
-        {"data past the end", spec([](Spec& s) { s.data_size = 1u << 30; }), "Header size too large"},
-        {"unknown packing", spec([](Spec& s) { s.kind = 2; }), "LZW error"},
-        {"packing 4 over a stored table", spec([](Spec& s) { s.kind = 4; }), "LZW error"},
-        {"checksum", spec([](Spec& s) { s.bad_checksum = true; }), "Bad checksum"},
-        {"checksum of an LZW table", spec([](Spec& s) { s.bad_checksum = true; s.packing = Packing::Lzw; }), "Bad checksum"},
-        {"table of one byte", spec([](Spec& s) { s.table_cut = 1; }), "Bad checksum"},
-        {"table cut in the items", spec([](Spec& s) { s.table_cut = 120; }), "Bad file format, item table cut short"},
-        {"table cut in the prelude", spec([](Spec& s) { s.table_cut = 40; }), "Bad file format, item table cut short"},
-        {"records past the end", spec([](Spec& s) { s.segment_size = 1u << 20; }),
+        {"data past the end", blueprint([](Blueprint& s) { s.data_size = 1u << 30; }), "Header size too large"},
+        {"unknown packing", blueprint([](Blueprint& s) { s.kind = 2; }), "LZW error"},
+        {"packing 4 over a stored table", blueprint([](Blueprint& s) { s.kind = 4; }), "LZW error"},
+        {"checksum", blueprint([](Blueprint& s) { s.bad_checksum = true; }), "Bad checksum"},
+        {"checksum of an LZW table", blueprint([](Blueprint& s) { s.bad_checksum = true; s.packing = Packing::Lzw; }), "Bad checksum"},
+        {"table of one byte", blueprint([](Blueprint& s) { s.table_cut = 1; }), "Bad checksum"},
+        {"table cut in the items", blueprint([](Blueprint& s) { s.table_cut = 120; }), "Bad file format, item table cut short"},
+        {"table cut in the prelude", blueprint([](Blueprint& s) { s.table_cut = 40; }), "Bad file format, item table cut short"},
+        {"records past the end", blueprint([](Blueprint& s) { s.segment_size = 1u << 20; }),
          "Bad file format, records segment past the end of the file"},
-        {"no columns", spec([](Spec& s) { s.columns.clear(); }), "column 'NAME' not found"},
-        {"no SPECTRAL", spec([](Spec& s) { s.columns[1].name = "SPECTRA"; }), "column 'SPECRAL' not found"},
-        {"no TYPE", spec([](Spec& s) { s.columns[2].name = "KIND"; }), "column 'TYPE' not found"},
-        {"no MODE", spec([](Spec& s) { s.columns[3].name = "MOD"; }), "column 'MODE' not found"},
-        {"SPECTRAL of doubles", spec([](Spec& s) { s.columns[1].element_size = 8; }),
+        {"no columns", blueprint([](Blueprint& s) { s.columns.clear(); }), "column 'NAME' not found"},
+        {"no SPECTRAL", blueprint([](Blueprint& s) { s.columns[1].name = "SPECTRA"; }), "column 'SPECRAL' not found"},
+        {"no TYPE", blueprint([](Blueprint& s) { s.columns[2].name = "KIND"; }), "column 'TYPE' not found"},
+        {"no MODE", blueprint([](Blueprint& s) { s.columns[3].name = "MOD"; }), "column 'MODE' not found"},
+        {"SPECTRAL of doubles", blueprint([](Blueprint& s) { s.columns[1].element_size = 8; }),
          "column 'SPECTRAL' does not hold 32-bit floats"},
     };
 
@@ -328,7 +328,7 @@ TEST_F(ExpReaderTest, FailuresLeaveTheCollectionsAsTheyWere)
 TEST_F(ExpReaderTest, AFileScrambledOtherwiseSaysSo)
 {
     for (Packing p : {Packing::Stored, Packing::Lzw}) {
-        Spec s = two_standards();
+        Blueprint s = two_standards();
         s.packing = p;
         s.scramble = false;
         EXPECT_EQ(read(exp_build::file(s)), -1);
