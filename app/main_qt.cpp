@@ -1,13 +1,13 @@
 // tintrack [FILE]: the desktop application. Start-up, the main window (opening FILE when given),
 // the event loop and exit.
-#include "app/host_services_qt.h"
-#include "base/log.h"
+#include "app/command_ids.h"
 #include "app/control_panel_qt.h"
+#include "app/host_services_qt.h"
 #include "app/keyboard_hook_qt.h"
 #include "app/language_file.h"
 #include "app/main_window_qt.h"
 #include "app/startup.h"
-#include "app/command_ids.h"
+#include "base/log.h"
 #include "device/connection.h"
 #include "display/log_ring.h"
 

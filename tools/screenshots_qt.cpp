@@ -157,64 +157,72 @@ int shoot_command(MainWindow& window, int id, const char* name, const QString& o
     return shots;
 }
 
+// The main window with `file` open: writes it with each view, then each dialog. The number of
+// PNGs written, or -1 when the file holds nothing to show.
+int shoot_window(QtHost& qt_host, const char* file, const QString& out)
+{
+    MainWindow window(&qt_host);
+    auto* panel = new ControlPanel(panel_entries());
+    window.set_panel(panel, panel);
+    QObject::connect(panel, &ControlPanel::command, &window, &MainWindow::on_command);
+    window.start_run(file);
+    window.resize(1280, 900);
+    window.show();
+    settle(500);
+    Collections& c = collections();
+    if (!select_demo(c)) {
+        std::fprintf(stderr, "tintrack-screenshots: %s holds no standard with spectra\n", file);
+        return -1;
+    }
+    int written = 0;
+    for (const ViewEntry& e : view_entries()) {
+        window.tab_row()->activate(e.kind);
+        settle(400);
+        written += save_grab(&window, QDir(out).filePath(QStringLiteral("window_%1.png").arg(QLatin1String(file_stem(e.kind)))));
+    }
+    window.tab_row()->activate(ViewKind::Spectrum);
+    const SpectrumRecord* spectrum = c.current_standard();
+    const Measurement* standard = spectrum ? spectrum->header.owner : nullptr;
+    struct Shot { CommandId id; const char* name; const NodeHeader* context; };
+    const Shot shots[] = {
+        {CommandId::Tolerances, "tolerances", nullptr},
+        {CommandId::MetamerismIlluminants, "metamerism", nullptr},
+        {CommandId::CmcCoefficients, "cmc", nullptr},
+        {CommandId::ValuesSelector, "values_selector", nullptr},
+        {CommandId::Palette, "palette", nullptr},
+        {CommandId::CorrectionValues, "correction", spectrum ? &spectrum->header : nullptr},
+        {CommandId::SpectrumProperties, "spectrum_properties", spectrum ? &spectrum->header : nullptr},
+        {CommandId::MeasurementProperties, "measurement_properties", standard ? &standard->header : nullptr},
+        {CommandId::EditColorantsDatabase, "colorants", nullptr},
+        {CommandId::EditRecipe, "recipe", standard && standard->recipe_count ? &standard->recipes[0]->header : nullptr},
+        {CommandId::About, "about", nullptr},
+    };
+    for (const Shot& s : shots) {
+        window.set_context_node(s.context);
+        written += shoot_command(window, command_int(s.id), s.name, out);
+    }
+    // Nothing was changed on purpose: closing asks no question.
+    c.clear_modified();
+    window.close();
+    settle(200);
+    return written;
+}
+
+// Starts up as the program does (settings, folders, log), shoots the window and ends as it does.
 int window_shots(const char* file, const QString& out)
 {
     auto owned_host = std::make_unique<QtHost>();
     QtHost& qt_host = *owned_host;
     set_host(std::move(owned_host));
     StartupState state;
-    if (std::optional<int> code = startup_begin(state, host(), {.install_crash_handler = false})) {
+    if (startup_begin(state, host(), {.install_crash_handler = false})) {
         set_host(nullptr);
         return 2;
     }
-    int written = 0;
-    {
-        MainWindow window(&qt_host);
-        auto* panel = new ControlPanel(panel_entries());
-        window.set_panel(panel, panel);
-        QObject::connect(panel, &ControlPanel::command, &window, &MainWindow::on_command);
-        window.start_run(file);
-        window.resize(1280, 900);
-        window.show();
-        settle(500);
-        Collections& c = collections();
-        if (!select_demo(c)) {
-            std::fprintf(stderr, "tintrack-screenshots: %s holds no standard with spectra\n", file);
-            return 2;
-        }
-        for (const ViewEntry& e : view_entries()) {
-            window.tab_row()->activate(e.kind);
-            settle(400);
-            written += save_grab(&window, QDir(out).filePath(QStringLiteral("window_%1.png").arg(QLatin1String(file_stem(e.kind)))));
-        }
-        window.tab_row()->activate(ViewKind::Spectrum);
-        Measurement* standard = c.current_standard() ? c.current_standard()->header.owner : nullptr;
-        const SpectrumRecord* spectrum = c.current_standard();
-        struct Shot { CommandId id; const char* name; const NodeHeader* context; };
-        const Shot shots[] = {
-            {CommandId::Tolerances, "tolerances", nullptr},
-            {CommandId::MetamerismIlluminants, "metamerism", nullptr},
-            {CommandId::CmcCoefficients, "cmc", nullptr},
-            {CommandId::ValuesSelector, "values_selector", nullptr},
-            {CommandId::Palette, "palette", nullptr},
-            {CommandId::CorrectionValues, "correction", spectrum ? &spectrum->header : nullptr},
-            {CommandId::SpectrumProperties, "spectrum_properties", spectrum ? &spectrum->header : nullptr},
-            {CommandId::MeasurementProperties, "measurement_properties", standard ? &standard->header : nullptr},
-            {CommandId::EditColorantsDatabase, "colorants", nullptr},
-            {CommandId::EditRecipe, "recipe", standard && standard->recipe_count ? &standard->recipes[0]->header : nullptr},
-            {CommandId::About, "about", nullptr},
-        };
-        for (const Shot& s : shots) {
-            window.set_context_node(s.context);
-            written += shoot_command(window, command_int(s.id), s.name, out);
-        }
-        c.clear_modified();
-        window.close();
-        settle(200);
-    }
+    const int written = shoot_window(qt_host, file, out);
     startup_end(state);
     set_host(nullptr);
-    return written > 0 ? 0 : 1;
+    return written < 0 ? 2 : written > 0 ? 0 : 1;
 }
 
 }  // namespace
