@@ -6,8 +6,10 @@
 PACKAGES      := build-essential cmake libexpat1-dev libsodium-dev libgtest-dev libbenchmark-dev liblcms2-dev \
                  qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev xvfb xauth
 # ArgyllCMS's spec2cie is a reference the colour tests compare with (they skip without it);
-# desktop-file-validate checks the installed desktop entry.
-TEST_PACKAGES := argyll desktop-file-utils
+# desktop-file-validate checks the installed desktop entry; locales builds TEST_LOCALE, a locale
+# with a decimal comma, for the tests that numbers in files keep their point whatever the locale.
+TEST_PACKAGES := argyll desktop-file-utils locales
+TEST_LOCALE   := de_DE.UTF-8
 FUZZ_PACKAGES := clang libclang-rt-dev
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -34,8 +36,17 @@ endef
 deps:
 	$(call install_missing,$(PACKAGES))
 
+# The locale is enabled in /etc/locale.gen and built by locale-gen, as Debian does it, so that it
+# stays when the locales are built again.
 deps-test:
 	$(call install_missing,$(PACKAGES) $(TEST_PACKAGES))
+	@if ! locale -a 2>/dev/null | grep -qix '$(subst .UTF-8,.utf8,$(TEST_LOCALE))'; then \
+	  echo "Generating the locale $(TEST_LOCALE)"; \
+	  entry='$(TEST_LOCALE) UTF-8'; \
+	  if [ -f /etc/locale.gen ]; then $(SUDO) sed -i "s/^# *$$entry\$$/$$entry/" /etc/locale.gen; fi; \
+	  grep -qx "$$entry" /etc/locale.gen 2>/dev/null || echo "$$entry" | $(SUDO) tee -a /etc/locale.gen >/dev/null; \
+	  PATH="$$PATH:/usr/sbin:/sbin" $(SUDO) locale-gen; \
+	fi
 
 deps-fuzz:
 	$(call install_missing,$(PACKAGES) $(FUZZ_PACKAGES))

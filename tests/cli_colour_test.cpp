@@ -9,6 +9,7 @@
 #include "measure/measurement.h"
 #include "process_state.h"
 #include "record_fixture.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -315,16 +316,16 @@ TEST_F(CliColour, BadArgumentsAndInputsExitWithTwo)
     EXPECT_EQ(ok.exit_code, 0) << ok.err;
 }
 
-// Root reads every file, so the permission case only means something for other users.
 TEST_F(CliColour, SaysWhyAFileCannotBeOpened)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root: a file without read permission is still readable";
     const fs::path locked = write("locked.csv", "nm,a\n400,0.5\n410,0.5\n");
     fs::permissions(locked, fs::perms::none);
-    const CliRun r = run(shell_quoted(locked.string()));
-    EXPECT_EQ(r.exit_code, 2);
-    EXPECT_NE(r.err.find("cannot open '" + locked.string() + "': Permission denied"), std::string::npos) << r.err;
+    run_unprivileged([&] {
+        const CliRun r = run(shell_quoted(locked.string()));
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_NE(r.err.find("cannot open '" + locked.string() + "': Permission denied"), std::string::npos)
+            << r.err;
+    });
 }
 
 TEST_F(CliColour, HelpStatesTheLimitsAndConventions)

@@ -5,6 +5,7 @@
 #include "colour/illuminant_file.h"
 #include "colour/observer.h"
 #include "measure/measurement.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -313,15 +314,15 @@ TEST_F(IlluminantTest, ScanSortsNaturallyAndSkipsRejectedFiles)
 
 TEST_F(IlluminantTest, UnreadableFileStopsTheScan)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not apply to root";
     for (int i = 0; i < 5; ++i)
         write_file(dir_ / ("f" + std::to_string(i) + ".ill"), ill_text("N" + std::to_string(i), "S"));
     fs::permissions(dir_ / "f2.ill", fs::perms::none);
-    illuminant_scan_dir(dir_.string());
-    // Loaded in the file system's order up to the unreadable file, which is never listed.
-    EXPECT_LT(illuminant_list().size(), 5u);
-    EXPECT_EQ(illuminant_by_name("N2"), nullptr);
+    run_unprivileged([&] {
+        illuminant_scan_dir(dir_.string());
+        // Loaded in the file system's order up to the unreadable file, which is never listed.
+        EXPECT_LT(illuminant_list().size(), 5u);
+        EXPECT_EQ(illuminant_by_name("N2"), nullptr);
+    });
 }
 
 TEST_F(IlluminantTest, ScanUsesTheWorkingDirectoryElseTheProgramFolder)

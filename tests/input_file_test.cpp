@@ -2,6 +2,8 @@
 // the file and the reason for everything else.
 #include "exchange/input_file.h"
 
+#include "unprivileged.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -101,14 +103,13 @@ TEST_F(InputFile, RefusesWhatIsNoFileOrPipeAndSaysWhy)
 
 TEST_F(InputFile, SaysPermissionDenied)
 {
-    // Root reads every file, so the permission case only means something for other users.
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root: a file without read permission is still readable";
     const fs::path locked = write("locked", "x");
     fs::permissions(locked, fs::perms::none);
-    std::string text, message;
-    EXPECT_EQ(input_file_read(locked.string(), text, message), InputFileError::CannotOpen);
-    EXPECT_EQ(message, "cannot open '" + locked.string() + "': Permission denied");
+    run_unprivileged([&] {
+        std::string text, message;
+        EXPECT_EQ(input_file_read(locked.string(), text, message), InputFileError::CannotOpen);
+        EXPECT_EQ(message, "cannot open '" + locked.string() + "': Permission denied");
+    });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "no_wait.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -316,18 +317,18 @@ TEST_F(SettingsStore, StoreThatCannotBeReadLeavesDefaultsAndSaysWhy)
 
 TEST_F(SettingsStore, StoreWithoutReadPermissionSaysWhy)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file; run as another user to check a permission error";
     write_store_text("\"Beep\"=\"0\"\n");
     fs::permissions(settings_store_path(), fs::perms::owner_write);
-    LogCapture log;
-    Settings s;
-    EXPECT_FALSE(settings_load(s));
-    EXPECT_EQ(s.beep, 1);
-    EXPECT_NE(log.text().find("main: settings not read from '" + settings_store_path() + "': " +
-                              std::strerror(EACCES) + "\n"),
-              std::string::npos)
-        << log.text();
+    run_unprivileged([] {
+        LogCapture log;
+        Settings s;
+        EXPECT_FALSE(settings_load(s));
+        EXPECT_EQ(s.beep, 1);
+        EXPECT_NE(log.text().find("main: settings not read from '" + settings_store_path() + "': " +
+                                  std::strerror(EACCES) + "\n"),
+                  std::string::npos)
+            << log.text();
+    });
 }
 
 TEST_F(SettingsStore, LinesThatDoNotParseAreLoggedAndTheOthersRead)
@@ -682,18 +683,18 @@ TEST_F(SettingsStore, FailedWriteLeavesTheOldStoreWhole)
         ++files;
     EXPECT_EQ(files, 1u) << "the partial copy must be removed";
 
-    // A folder the user cannot write to (root writes anyway, so only checked for other users).
-    if (geteuid() != 0) {
-        fs::permissions(config_folder(), fs::perms::owner_read | fs::perms::owner_exec);
+    // A folder the user cannot write to.
+    fs::permissions(config_folder(), fs::perms::owner_read | fs::perms::owner_exec);
+    run_unprivileged([&] {
         LogCapture denied;
         EXPECT_FALSE(settings_save(changed));
         const std::string line = "main: settings not saved: cannot create a temporary file beside '" +
                                  settings_store_path() + "': " + std::strerror(EACCES) + "\n";
         EXPECT_NE(denied.text().find(line), std::string::npos) << denied.text();
         EXPECT_FALSE(placement_save(kSanePlacement));
-        fs::permissions(config_folder(), fs::perms::owner_all);
-        EXPECT_EQ(read_file(settings_store_path()), before);
-    }
+    });
+    fs::permissions(config_folder(), fs::perms::owner_all);
+    EXPECT_EQ(read_file(settings_store_path()), before);
 }
 
 } // namespace
