@@ -29,11 +29,17 @@ const char* const kBatchOptionsUsage =
     "  --illuminant NAME     illuminant by its name (default CIE_D65)\n"
     "  --observer NAME       CIE1931 (2 degrees) or CIE1964 (10 degrees, default)\n"
     "  --illuminant-dir DIR  folder of the *.ill files (default: the program folder)\n"
-    "  --weighting MODE      sum (default), e308-table5 or e308-table6 (ASTM E308 weighting factors)\n";
+    "  --weighting MODE      sum (default), e308-table5 or e308-table6 (ASTM E308 weighting factors)\n"
+    "  --percent             a spectra table holds reflectance in percent (100 = 100 %);\n"
+    "                        without it, values above 3 get a warning\n";
 
 int batch_option(const char* command, int argc, char** argv, int& i, BatchOptions& opt)
 {
     const char* arg = argv[i];
+    if (!std::strcmp(arg, "--percent")) {
+        opt.percent = true;
+        return 1;
+    }
     std::string* target = !std::strcmp(arg, "--standard")         ? &opt.standard
                           : !std::strcmp(arg, "--illuminant")     ? &opt.illuminant
                           : !std::strcmp(arg, "--observer")       ? &opt.observer
@@ -94,7 +100,7 @@ namespace {
 bool load_reflectance_csv(const char* command, const BatchOptions& opt)
 {
     ReflectanceCsv table;
-    if (!read_spectra_csv(command, opt.file, table))
+    if (!read_spectra_csv(command, opt.file, opt.percent, table))
         return false;
     size_t standard_column = 0;
     if (!opt.standard.empty()) {
@@ -106,21 +112,10 @@ bool load_reflectance_csv(const char* command, const BatchOptions& opt)
         }
     }
     // Each column becomes a measurement of one spectrum, made from a template on the file's grid.
-    const WavelengthGrid grid{.first = table.first, .last = table.last, .step = table.step};
     Collections& c = collections();
     auto make = [&](size_t column, MeasurementKind kind, Measurement* linked) -> Measurement* {
-        MeasurementPtr tmpl = measurement_new(kind);
-        SpectrumRecord* r = tmpl ? spectrum_add(*tmpl, -1, nullptr) : nullptr;
-        if (!r)
-            return nullptr;
-        set_grid(*tmpl, grid);
-        const std::u16string name = utf8_to_utf16(table.names[column]);
-        set_name(tmpl->header.name, name);
-        set_name(r->header.name, name);
-        const std::vector<double>& v = table.values[column];
-        std::copy(v.begin(), v.end(), r->values);
-        r->point_count = static_cast<int32_t>(v.size());
-        return c.create_measurement(tmpl.get(), kind, linked);
+        const MeasurementPtr tmpl = reflectance_csv_measurement(table, column, kind);
+        return tmpl ? c.create_measurement(tmpl.get(), kind, linked) : nullptr;
     };
     Measurement* standard = make(standard_column, MeasurementKind::Standard, nullptr);
     if (!standard) {

@@ -12,10 +12,12 @@ struct BatchOptions {
     std::string observer;        // --observer (default: the "Observer name" setting)
     std::string illuminant_dir;  // --illuminant-dir (default: the program folder)
     std::string weighting;       // --weighting sum|e308-table5|e308-table6 (default: the "Weighting" setting)
+    bool percent = false;        // --percent: a spectra table holds reflectance in percent
 };
 
-// Parses the option shared by the batch commands at argv[i] (advancing i past its value). Returns
-// 1 when taken, 0 when the option is not one of them, -1 (after saying why) on a missing value.
+// Parses the option shared by the batch commands at argv[i] (advancing i past its value, if it has
+// one). Returns 1 when taken, 0 when the option is not one of them, -1 (after saying why) on a
+// missing value.
 int batch_option(const char* command, int argc, char** argv, int& i, BatchOptions& opt);
 // Usage lines of the shared options.
 extern const char* const kBatchOptionsUsage;
@@ -26,8 +28,9 @@ bool batch_start(const char* command, const BatchOptions& opt);
 void batch_stop();
 
 // Loads `opt.file` into the collections: the standards, and the samples linked to them. A ".csv"
-// file is a reflectance table as 'tintrack-cli colour' reads it (the spectrum named by --standard,
-// else the first, is the standard and every other one a sample linked to it); any other file is
+// file is a reflectance table as 'tintrack-cli colour' reads it, in percent with --percent (the
+// spectrum named by --standard, else the first, is the standard and every other one a sample linked
+// to it); any other file is
 // opened by the reader its extension chooses (CxF, ...). False after printing the file and the
 // reason. This is the one place that chooses the reader.
 bool batch_load(const char* command, const BatchOptions& opt);

@@ -18,12 +18,10 @@
 #include "measure/grid.h"
 #include "measure/measurement.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -35,9 +33,6 @@ constexpr int kExitBadArguments = 2;
 constexpr const char* kColourKeys[kColourCacheSize] = {
     "L",   "a",   "b",   "LCh_L", "C",   "H",        "X",        "Y",        "Z",  "Xn", "Yn", "Zn",
     "x",   "y",   "xyY_Y", "L99", "C99", "h99", "a99", "b99", "Hunter_L", "Hunter_a", "Hunter_b"};
-
-// A value above this is no fraction: fluorescent samples reach 2 to 3, percent values far more.
-constexpr double kPercentHint = 3.0;
 
 void usage(FILE* out)
 {
@@ -213,33 +208,6 @@ bool check_grid(const std::string& file, const WavelengthGrid& grid, const Spect
     return true;
 }
 
-// Scales percent to fractions, or warns once when values look like percent.
-void prepare_values(const Options& opt, ReflectanceCsv& table)
-{
-    if (opt.percent) {
-        for (auto& values : table.values)
-            for (double& v : values)
-                v /= 100.0;
-        return;
-    }
-    size_t count = 0, first = 0;
-    double largest = 0.0;
-    for (size_t c = 0; c < table.values.size(); ++c) {
-        const double top = *std::max_element(table.values[c].begin(), table.values[c].end());
-        if (top > kPercentHint) {
-            if (count++ == 0)
-                first = c;
-            largest = std::max(largest, top);
-        }
-    }
-    if (count > 0)
-        std::fprintf(stderr,
-                     "tintrack-cli colour: %s: %zu of %zu spectra have values above 3 (the first '%s', up to %s),"
-                     " read as fractions (1 = 100 %%); if they are percent, give --percent\n",
-                     tsv_escape(opt.file).c_str(), count, table.values.size(), tsv_escape(table.names[first]).c_str(),
-                     tsv_number(largest).c_str());
-}
-
 } // namespace
 
 int cli_colour(int argc, char** argv)
@@ -252,7 +220,7 @@ int cli_colour(int argc, char** argv)
         return rc;
     }
     ReflectanceCsv table;
-    if (!read_spectra_csv("colour", opt.file, table))
+    if (!read_spectra_csv("colour", opt.file, opt.percent, table))
         return kExitBadArguments;
     ColourConditions cc;
     if (!choose_conditions(opt, cc)) {
@@ -260,16 +228,15 @@ int cli_colour(int argc, char** argv)
         return kExitBadArguments;
     }
 
-    MeasurementPtr m = measurement_new(MeasurementKind::Sample);
-    SpectrumRecord* record = m ? spectrum_add(*m, -1, nullptr) : nullptr;
-    if (!record) {
+    // One record on the file's grid takes each spectrum in turn, as every command loads them.
+    MeasurementPtr m = reflectance_csv_measurement(table, 0, MeasurementKind::Sample);
+    if (!m) {
         std::fprintf(stderr, "tintrack-cli colour: out of memory\n");
         core_stop();
         return kExitBadArguments;
     }
-    const WavelengthGrid grid{.first = table.first, .last = table.last, .step = table.step};
-    set_grid(*m, grid);
-    record->point_count = grid.points();
+    SpectrumRecord* record = m->spectra[0];
+    const WavelengthGrid grid = grid_of(*m);
     if (!check_grid(opt.file, grid, record, cc)) {
         core_stop();
         return kExitBadArguments;
@@ -278,16 +245,13 @@ int cli_colour(int argc, char** argv)
         std::fprintf(stderr, "tintrack-cli colour: grid %d-%d nm by %d nm (%d points), %zu spectra, reflectance %s\n",
                      grid.first, grid.last, grid.step, grid.points(), table.names.size(),
                      opt.percent ? "in percent" : "as fractions");
-    prepare_values(opt, table);
 
     std::printf("name");
     for (const char* key : kColourKeys)
         std::printf("\t%s", key);
     std::printf("\n");
     for (size_t c = 0; c < table.names.size(); ++c) {
-        const std::vector<double>& v = table.values[c];
-        std::copy(v.begin(), v.end(), record->values);
-        record->point_count = static_cast<int32_t>(v.size());
+        reflectance_csv_spectrum(table, c, *record);
         record_colour_compute(record, cc);
         std::printf("%s", tsv_escape(table.names[c]).c_str());
         for (double value : record->colour)

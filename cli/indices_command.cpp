@@ -48,7 +48,7 @@ void usage(FILE* out)
                  "Usage: tintrack-cli indices [--illuminant NAME] [--observer NAME] [--mi-illuminant NAME]\n"
                  "                            [--wavelength NM] [--type reflectance|transmittance]\n"
                  "                            [--weighting sum|e308-table5|e308-table6]\n"
-                 "                            [--standard NAME] [--illuminant-dir DIR] FILE.csv\n"
+                 "                            [--standard NAME] [--illuminant-dir DIR] [--percent] FILE.csv\n"
                  "\n"
                  "Whiteness, yellowness, brightness, density, Hunter tomato and EN 410 values of the spectra in\n"
                  "FILE.csv (as for 'tintrack-cli colour': a header 'nm,<name1>,...' and one line per wavelength).\n"
@@ -56,7 +56,8 @@ void usage(FILE* out)
                  "strength, relative density, metamerism, RMSD and ISO 105 values follow (not available on the\n"
                  "standard's own line).\n"
                  "Prints a tab-separated header 'name' and the value keys, then one line per spectrum: its name\n"
-                 "and the values (%%.10g; 'nan' where a value is not available).\n"
+                 "and the values (%%.10g; 'nan' where a value is not available). Transmittance is given for\n"
+                 "transmittance spectra only.\n"
                  "\n"
                  "  --illuminant NAME     illuminant by its name (default CIE_D65)\n"
                  "  --observer NAME       CIE1931 (2 degrees) or CIE1964 (10 degrees, default)\n"
@@ -67,7 +68,9 @@ void usage(FILE* out)
                  "                        (ASTM E308 weighting factors; see 'tintrack-cli colour --help')\n"
                  "  --standard NAME       the standard spectrum\n"
                  "  --illuminant-dir DIR  folder of the *.ill files (default: the program folder)\n"
-                 "  --help                this text\n");
+                 "%s"
+                 "  --help                this text\n",
+                 kPercentOptionUsage);
 }
 
 struct Options {
@@ -81,6 +84,7 @@ struct Options {
     bool has_standard = false;
     std::string illuminant_dir;
     std::string file;
+    bool percent = false;
 };
 
 // Values of one spectrum alone.
@@ -114,7 +118,10 @@ constexpr SingleValue kSingleValues[] = {
     {"OD_ISO_EY", [](const SpectrumRecord* r, const ColourConditions&) { return density_status(r, DensityStatus::EY); }},
     {"OD_ISO_EM", [](const SpectrumRecord* r, const ColourConditions&) { return density_status(r, DensityStatus::EM); }},
     {"OD_ISO_EC", [](const SpectrumRecord* r, const ColourConditions&) { return density_status(r, DensityStatus::EC); }},
-    {"Transmittance", [](const SpectrumRecord* r, const ColourConditions&) { return mean_transmittance(r); }},
+    // The mean transmittance means nothing for a reflectance spectrum (a white would read 100).
+    {"Transmittance", [](const SpectrumRecord* r, const ColourConditions&) {
+         return r->spectrum_type == TT_SPECTRUM_TRANSMITTANCE ? mean_transmittance(r) : NAN;
+     }},
     {"Hunter_FTCI", [](const SpectrumRecord* r, const ColourConditions&) { return hunter_tomato_score(r, TomatoScore::FTCI); }},
     {"Hunter_TJS", [](const SpectrumRecord* r, const ColourConditions&) { return hunter_tomato_score(r, TomatoScore::TJS); }},
     {"Hunter_TPS", [](const SpectrumRecord* r, const ColourConditions&) { return hunter_tomato_score(r, TomatoScore::TPS); }},
@@ -214,6 +221,8 @@ int parse_options(int argc, char** argv, Options& opt, bool& help)
                              text.c_str());
                 return kExitBadArguments;
             }
+        } else if (arg == "--percent") {
+            opt.percent = true;
         } else if (arg == "--weighting") {
             const std::optional<Weighting> w = weighting_from_option_name(text);
             if (!w) {
@@ -295,9 +304,7 @@ void print_value(double v)
 void load_spectrum(const ReflectanceCsv& table, size_t column, int type, SpectrumRecord& record,
                    const ColourConditions& cc)
 {
-    const std::vector<double>& v = table.values[column];
-    std::copy(v.begin(), v.end(), record.values);
-    record.point_count = static_cast<int32_t>(v.size());
+    reflectance_csv_spectrum(table, column, record);
     record.spectrum_type = type;
     record_colour_compute(&record, cc);
 }
@@ -313,18 +320,16 @@ int run(const Options& opt, const ReflectanceCsv& table, const ColourConditions&
             return kExitBadArguments;
         }
     }
-    // The standard and the samples in measurements of their own, on the file's grid.
-    const WavelengthGrid grid{.first = table.first, .last = table.last, .step = table.step};
-    MeasurementPtr standard_m = measurement_new(MeasurementKind::Standard);
-    MeasurementPtr sample_m = measurement_new(MeasurementKind::Sample);
-    SpectrumRecord* standard = standard_m ? spectrum_add(*standard_m, -1, nullptr) : nullptr;
-    SpectrumRecord* sample = sample_m ? spectrum_add(*sample_m, -1, nullptr) : nullptr;
-    if (!standard || !sample) {
+    // The standard and the samples in measurements of their own on the file's grid, loaded as
+    // every command loads the spectra of a table.
+    MeasurementPtr standard_m = reflectance_csv_measurement(table, 0, MeasurementKind::Standard);
+    MeasurementPtr sample_m = reflectance_csv_measurement(table, 0, MeasurementKind::Sample);
+    if (!standard_m || !sample_m) {
         std::fprintf(stderr, "tintrack-cli indices: out of memory\n");
         return kExitBadArguments;
     }
-    set_grid(*standard_m, grid);
-    set_grid(*sample_m, grid);
+    SpectrumRecord* standard = standard_m->spectra[0];
+    SpectrumRecord* sample = sample_m->spectra[0];
     if (opt.has_standard)
         load_spectrum(table, standard_column, opt.spectrum_type, *standard, cc);
 
@@ -361,7 +366,7 @@ int cli_indices(int argc, char** argv)
         return rc;
     }
     ReflectanceCsv table;
-    if (!read_spectra_csv("indices", opt.file, table))
+    if (!read_spectra_csv("indices", opt.file, opt.percent, table))
         return kExitBadArguments;
     ColourConditions cc;
     int rc = kExitBadArguments;

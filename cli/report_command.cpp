@@ -78,7 +78,7 @@ void report_usage(FILE* out)
 {
     std::fprintf(out,
                  "Usage: tintrack-cli report [--standard NAME] [--set FILE.val] [--mode 0|1] [--illuminant NAME]\n"
-                 "                           [--observer NAME] [--out FILE.txt] FILE\n"
+                 "                           [--observer NAME] [--percent] [--out FILE.txt] FILE\n"
                  "\n"
                  "The values report of each standard that has samples linked to it (or of the standard named\n"
                  "by --standard), with its samples selected: the heading lines of the standard and the values\n"
@@ -166,7 +166,8 @@ int cli_json(int argc, char** argv)
     BatchOptions opt;
     for (int i = 0; i < argc; ++i) {
         if (is_help(argv[i])) {
-            std::printf("Usage: tintrack-cli json [--standard NAME] [--illuminant NAME] [--observer NAME] FILE\n"
+            std::printf("Usage: tintrack-cli json [--standard NAME] [--illuminant NAME] [--observer NAME] [--percent]\n"
+                        "                         FILE\n"
                         "\n"
                         "The values JSON of each standard/sample pair (each standard with its linked samples, or\n"
                         "the standard named by --standard), as one JSON array of documents: each document maps\n"
@@ -214,7 +215,7 @@ int cli_check(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         if (is_help(argv[i])) {
             std::printf("Usage: tintrack-cli check [--ecmc TOL] [--eab TOL] [--standard NAME] [--illuminant NAME]\n"
-                        "                          [--observer NAME] FILE\n"
+                        "                          [--observer NAME] [--percent] FILE\n"
                         "\n"
                         "Judges every sample against its linked standard by the tolerance test: the standard's own\n"
                         "tolerances when the file gives them, else the global dE CMC tolerance (default 1), else the\n"

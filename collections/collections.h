@@ -230,3 +230,7 @@ private:
 
 // The process-wide collections.
 Collections& collections();
+
+// The spectrum of `standard` measured like `sample`: the same geometry and, for a single angle,
+// the same angle; else its first spectrum; nullptr when it has none.
+const SpectrumRecord* matching_spectrum(const Measurement& standard, const SpectrumRecord& sample);

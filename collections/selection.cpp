@@ -10,10 +10,6 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-
-// The spectrum of `standard` measured like `sample`: the same geometry and, for a single angle,
-// the same angle; else its first spectrum; nullptr when it has none.
 const SpectrumRecord* matching_spectrum(const Measurement& standard, const SpectrumRecord& sample)
 {
     const int n = std::clamp(standard.spectrum_count, 0, kMaxSpectra);
@@ -27,6 +23,8 @@ const SpectrumRecord* matching_spectrum(const Measurement& standard, const Spect
     }
     return n > 0 ? standard.spectra[0] : nullptr;
 }
+
+namespace {
 
 SpectrumRecord* first_spectrum(const Measurement& m)
 {

@@ -1,9 +1,12 @@
 #include "exchange/reflectance_csv.h"
 
+#include "base/encoding.h"
 #include "base/number_text.h"
 #include "exchange/input_file.h"
+#include "measure/grid.h"
 #include "measure/measurement.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -316,4 +319,32 @@ ReflectanceCsv reflectance_csv_read(const std::string& path)
         break;
     }
     return fail(table, ReflectanceCsvError::CannotOpen, 0, message);
+}
+
+void reflectance_csv_spectrum(const ReflectanceCsv& table, size_t column, SpectrumRecord& record)
+{
+    if (column >= table.values.size() || column >= table.names.size())
+        return;
+    set_name(record.header.name, utf8_to_utf16(table.names[column]));
+    const std::vector<double>& v = table.values[column];
+    const size_t n = std::min(v.size(), static_cast<size_t>(kMaxPoints));
+    std::copy_n(v.begin(), n, record.values);
+    record.point_count = static_cast<int32_t>(n);
+    spectrum_refresh_spline(record);
+}
+
+MeasurementPtr reflectance_csv_measurement(const ReflectanceCsv& table, size_t column, MeasurementKind kind)
+{
+    if (column >= table.values.size() || column >= table.names.size())
+        return {};
+    MeasurementPtr m = measurement_new(kind);
+    if (!m)
+        return {};
+    set_grid(*m, {.first = table.first, .last = table.last, .step = table.step});
+    SpectrumRecord* r = spectrum_add(*m, -1, nullptr);
+    if (!r)
+        return {};
+    set_name(m->header.name, utf8_to_utf16(table.names[column]));
+    reflectance_csv_spectrum(table, column, *r);
+    return m;
 }

@@ -9,6 +9,8 @@
 // is skipped; blank lines are skipped.
 #pragma once
 
+#include "measure/measurement.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -49,3 +51,13 @@ ReflectanceCsv reflectance_csv_parse(std::string_view text);
 // Reads a table from a file: a regular file or a pipe of at most kInputFileLimit bytes
 // (CannotOpen, NotAFile, TooLarge otherwise, with the file and the reason in the message).
 ReflectanceCsv reflectance_csv_read(const std::string& path);
+
+// The table's spectrum `column` as a measurement of `kind` on the table's grid, left as every
+// reader of spectra files leaves its records: one spectrum, it and the measurement named after the
+// column, the values as the table holds them and the spline through them, so that a value between
+// the wavelengths (a strength at 532 nm on a 10 nm grid) is read as for the same spectrum from any
+// other file. Empty when memory is exhausted or the column is not in the table.
+MeasurementPtr reflectance_csv_measurement(const ReflectanceCsv& table, size_t column, MeasurementKind kind);
+// Puts the table's spectrum `column` into `record`, a spectrum of a measurement on the table's grid
+// (one made by reflectance_csv_measurement): its name, values and spline, as above.
+void reflectance_csv_spectrum(const ReflectanceCsv& table, size_t column, SpectrumRecord& record);

@@ -113,7 +113,8 @@ struct Spectra {
     }
 };
 
-// The library's value for every key, in the command's order.
+// The library's value for every key, in the command's order, of records loaded as every reader
+// loads them (with the spline through their values).
 std::vector<double> expected_values(const SpectrumRecord* r, const SpectrumRecord* standard, const ColourConditions& cc)
 {
     std::vector<double> v = {
@@ -124,7 +125,7 @@ std::vector<double> expected_values(const SpectrumRecord* r, const SpectrumRecor
     for (DensityStatus s : {DensityStatus::AK, DensityStatus::AY, DensityStatus::AM, DensityStatus::AC,
                             DensityStatus::EK, DensityStatus::EY, DensityStatus::EM, DensityStatus::EC})
         v.push_back(density_status(r, s));
-    v.push_back(mean_transmittance(r));
+    v.push_back(r->spectrum_type == TT_SPECTRUM_TRANSMITTANCE ? mean_transmittance(r) : NAN);
     for (TomatoScore s : {TomatoScore::FTCI, TomatoScore::TJS, TomatoScore::TPS, TomatoScore::TSS, TomatoScore::TCS,
                           TomatoScore::Tab})
         v.push_back(hunter_tomato_score(r, s));
@@ -191,6 +192,7 @@ TEST_F(CliIndices, PrintsEveryIndexOfEverySpectrumInTheKeysOrder)
     ASSERT_NE(cc.mi_illuminant, nullptr);
     for (size_t i = 0; i < s.names.size(); ++i) {
         RecordFixture f = make_record(380, 780, 10, s.values[i]);
+        spectrum_refresh_spline(*f.r);
         record_colour_compute(f.r, cc);
         expect_line(lines[i + 1], s.names[i], expected_values(f.r, nullptr, cc));
     }
@@ -219,11 +221,13 @@ TEST_F(CliIndices, AgainstAStandardOfTheSameFile)
     const ScopedColourState state(true);
     const ColourConditions cc = current_colour_conditions();  // D65, 10°, A, 532 nm
     RecordFixture standard = make_record(380, 780, 10, s.values[1]);
+    spectrum_refresh_spline(*standard.r);
     standard.r->spectrum_type = TT_SPECTRUM_TRANSMITTANCE;
     record_colour_compute(standard.r, cc);
     for (size_t i = 0; i < s.names.size(); ++i) {
         SCOPED_TRACE(s.names[i]);
         RecordFixture f = make_record(380, 780, 10, s.values[i]);
+        spectrum_refresh_spline(*f.r);
         f.r->spectrum_type = TT_SPECTRUM_TRANSMITTANCE;
         record_colour_compute(f.r, cc);
         std::vector<double> expected = expected_values(f.r, standard.r, cc);

@@ -107,9 +107,8 @@ TEST_F(ValueCatalogue, StandardAgainstItselfShowsOnlyItsOwnValues)
     SpectrumRecord* s = m->spectra[0];
     set_lab(*s, 50, 10, 10);
     for (const char* key : {"dEcmc", "dEab", "dL", "dE2000", "dL_text", "db_text", "Pass", "Sample", "SUM_Strength",
-                            "RMSD", "dX", "ODrel", "DINAdd_MI", "dEeff", "GOST_33778_y"})
+                            "RMSD", "dX", "ODrel", "DINAdd_MI", "dEeff", "GOST_33778_y", "Standard"})
         EXPECT_EQ(value_text(key, ctx_, s, s), "") << key;
-    EXPECT_EQ(value_text("Standard", ctx_, s, s), "Std (R1) ");
     EXPECT_EQ(value_text("L", ctx_, s, s), "50.00");
     EXPECT_EQ(value_text("Name", ctx_, s, s), "Std");
     EXPECT_FALSE(value_text("OD", ctx_, s, s).empty());

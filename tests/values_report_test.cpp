@@ -80,8 +80,9 @@ TEST_F(ValuesReport, StandardAloneIsShownEvenWithShowStandardOff)
     Recorded r;
     ASSERT_EQ(values_report(in_, recorder(r)), 1);
     const std::string L = utf16_to_utf8(u"L*:\t") + value_text("L", in_.values, s(), s());
-    // The difference row is blank in the only column and left out.
-    EXPECT_EQ(r.calls, (std::vector<std::string>{"line:Standard:\tStd (R1) ", "break:1", "break:0",
+    // The difference row is blank in the only column and left out; so is the heading naming the
+    // standard a sample is judged against.
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"break:0",
                                                  "line:Sample:\tStd", "break:1", "line:\t(R1)", "break:1",
                                                  "line:" + L, "break:1"}));
 }
@@ -98,7 +99,7 @@ TEST_F(ValuesReport, OneLinePerValueAndOneLinePerSpectrum)
     const std::string dE = value_text("dEab", in_.values, s(), t());
     ASSERT_FALSE(dE.empty());
     EXPECT_EQ(r.calls, (std::vector<std::string>{
-                           "line:Standard:\tSmp (R1) ", "break:1", "break:0",
+                           "line:Standard:\tStd (R1) ", "break:1", "break:0",
                            "line:Sample:\tStd\tSmp", "break:1", "line:\t(R1)\t(R1)", "break:1",
                            "line:L*:\t" + Ls + "\t" + Lt, "break:1",
                            "line:" + utf16_to_utf8(u"ΔEab*:\t\t") + dE, "break:1"}));
@@ -109,8 +110,7 @@ TEST_F(ValuesReport, OneLinePerValueAndOneLinePerSpectrum)
     in_.values.selection.clear();
     r.calls.clear();
     ASSERT_EQ(values_report(in_, recorder(r)), 1);
-    EXPECT_EQ(r.calls, (std::vector<std::string>{"line:Standard:\tStd (R1) ", "break:1", "break:0",
-                                                 "line:" + utf16_to_utf8(u"\tL*\tΔEab*"), "break:1",
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"break:0", "line:" + utf16_to_utf8(u"\tL*\tΔEab*"), "break:1",
                                                  "line:Std(R1):\t" + Ls + "\t", "break:1"}));
 }
 
@@ -120,7 +120,7 @@ TEST_F(ValuesReport, SaysWhenTheValuesFollowTheE308Weighting)
     in_.sample = t();
     Recorded plain;
     ASSERT_EQ(values_report(in_, recorder(plain)), 1);
-    EXPECT_EQ(plain.calls.front(), "line:Standard:\tSmp (R1) ");  // the plain sum adds no line
+    EXPECT_EQ(plain.calls.front(), "line:Standard:\tStd (R1) ");  // the plain sum adds no line
 
     in_.values.cc.weighting = Weighting::E308Table6;
     Recorded e308;
@@ -144,7 +144,7 @@ TEST_F(ValuesReport, TextExportWritesUtf8)
     text << f.rdbuf();
     EXPECT_EQ(text.str(), values_report_text(in_));
     EXPECT_NE(text.str().find("\xCE\x94" "Eab*:\t\t"), std::string::npos);  // Δ in UTF-8
-    EXPECT_EQ(text.str().substr(0, 28), "Standard:\tSmp (R1) \n\nSample:");
+    EXPECT_EQ(text.str().substr(0, 28), "Standard:\tStd (R1) \n\nSample:");
     EXPECT_EQ(values_text_export((fs::path(home) / "no/folder/x.txt").string(), in_), 0);
     remove_test_home(home);
 }

@@ -5,6 +5,7 @@
 #include "values/value_formatters.h"
 
 #include "base/encoding.h"
+#include "collections/collections.h"
 #include "colour/brightness.h"
 #include "colour/colour_fastness.h"
 #include "colour/delta_e.h"
@@ -431,11 +432,21 @@ int sample_row(Out out, Ctx, Rec standard, SpectrumRecord* target)
     return owner_and_spectrum(out, target);
 }
 
-int standard_row(Out out, Ctx, Rec, SpectrumRecord* target)
+// The standard the target is judged against: its owner's linked standard (the spectrum of the
+// comparison when it belongs to that standard, else the one measured like the target), else the
+// standard of the comparison. A standard is judged against none, so its own cell stays blank.
+int standard_row(Out out, Ctx, Rec standard, SpectrumRecord* target)
 {
-    if (!target || !target->header.owner)
+    if (!target || !target->header.owner || target == standard ||
+        target->header.owner->header.kind == MeasurementKind::Standard)
         return blank(out);
-    return owner_and_spectrum(out, target);
+    const Measurement* linked = target->header.owner->linked_standard;
+    const SpectrumRecord* judge = standard;
+    if (linked && !(standard && standard->header.owner == linked))
+        judge = matching_spectrum(*linked, *target);
+    if (!judge || !judge->header.owner)
+        return blank(out);
+    return owner_and_spectrum(out, judge);
 }
 
 int name_row(Out out, Ctx, Rec, SpectrumRecord* target)
