@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/encoding.h"
+#include "base/host_services.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/settings.h"
@@ -15,11 +16,13 @@
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
 // The files are text files of Windows programs: every line ends in CR LF.
 constexpr std::string_view kEnd = "\r\n";
+constexpr std::string_view kSavedCaption = "QTX save";
 
 bool writable(const Measurement* m)
 {
@@ -89,23 +92,46 @@ void append_fixed(std::string& out, double value)
 }
 
 // "<prefix><key>=<value>" and the line end.
-void key_line(std::string& out, std::string_view key, std::string_view value)
+void key_line(std::string& out, std::string_view prefix, std::string_view key, std::string_view value)
 {
-    out += "BAT_";
+    out += prefix;
     out += key;
     out += '=';
     out += value;
     out += kEnd;
 }
 
-void number_line(std::string& out, std::string_view key, long value)
+void number_line(std::string& out, std::string_view prefix, std::string_view key, long value)
 {
-    out += "BAT_";
+    out += prefix;
     out += key;
     out += '=';
     append_int(out, value);
     out += ',';
     out += kEnd;
+}
+
+void fixed_line(std::string& out, std::string_view key, double value)
+{
+    out += key;
+    out += '=';
+    append_fixed(out, value);
+    out += ',';
+    out += kEnd;
+}
+
+// The names of the measurements whose spectra after the first are not in the file, for the
+// operator: one line each, at most kListed of them.
+std::string dropped_spectra_text(const std::vector<std::pair<std::string, int>>& dropped)
+{
+    constexpr size_t kListed = 10;
+    std::string text = "A QTX section holds one spectrum: only the first spectrum of these measurements is in the file.\n";
+    for (size_t i = 0; i < dropped.size() && i < kListed; ++i)
+        text += "'" + dropped[i].first + "': " + std::to_string(dropped[i].second) + " more not written\n";
+    if (dropped.size() > kListed)
+        text += "and " + std::to_string(dropped.size() - kListed) + " more measurements\n";
+    text += "Save as CxF to keep every spectrum.";
+    return text;
 }
 
 } // namespace
@@ -152,41 +178,53 @@ std::string qtx_section_text(const Measurement& m, int number)
     const std::string manufacturer = qtx_text(name_view(m.manufacturer));
     const std::string model = qtx_text(name_view(m.model));
     const std::string serial = qtx_text(std::string_view(m.serial_number, strnlen(m.serial_number, kTextCapacity)));
-    const Measurement* standard = m.header.kind == MeasurementKind::Sample ? m.linked_standard : nullptr;
+    const bool is_standard = m.header.kind == MeasurementKind::Standard;
+    const Measurement* standard = is_standard ? nullptr : m.linked_standard;
+    const std::string_view prefix = is_standard ? "STD_" : "BAT_";
 
     std::string out;
     const int values = stored_points(s);
     out.reserve(1024 + static_cast<size_t>(values) * 12);
-    out += "[BATCH_DATA ";
+    out += is_standard ? "[STANDARD_DATA " : "[BATCH_DATA ";
     append_int(out, number);
     out += ']';
     out += kEnd;
-    // The standard's name is escaped as its own NAME line is, so that the two still match.
-    out += "STD_NAME=";
-    out += standard ? qtx_name(name_view(standard->header.name)) : "NONE";
-    out += kEnd;
-    key_line(out, "NAME", qtx_name(name_view(m.header.name)));
-    key_line(out, "INST_TYPE", model);
-    key_line(out, "INSTRUMENT_SERIAL_NO", serial);
-    number_line(out, "DATETIME", s.header.created);
+    if (!is_standard) {
+        // The batch's standard by the name its own section gives it (STD_NAME), escaped alike so
+        // that the two still match.
+        out += "STD_NAME=";
+        out += standard ? qtx_name(name_view(standard->header.name)) : "NONE";
+        out += kEnd;
+    }
+    key_line(out, prefix, "NAME", qtx_name(name_view(m.header.name)));
+    key_line(out, prefix, "INST_TYPE", model);
+    key_line(out, prefix, "INSTRUMENT_SERIAL_NO", serial);
+    number_line(out, prefix, "DATETIME", s.header.created);
     std::string viewing = "%";
     for (const std::string_view part : {c.type, c.area, c.specular, c.geometry, c.uv}) {
         if (viewing.size() > 1)
             viewing += ' ';
         viewing += part;
     }
-    key_line(out, "VIEWING", viewing);
-    number_line(out, "REFLPOINTS", grid.points());
-    number_line(out, "REFLINTERVAL", grid.step);
-    number_line(out, "REFLLOW", grid.first);
-    out += "BAT_R=";
+    key_line(out, prefix, "VIEWING", viewing);
+    number_line(out, prefix, "REFLPOINTS", grid.points());
+    number_line(out, prefix, "REFLINTERVAL", grid.step);
+    number_line(out, prefix, "REFLLOW", grid.first);
+    out += prefix;
+    out += "R=";
     for (int i = 0; i < values; ++i) {
         const double percent = s.values[i] * 100.0;
         append_fixed(out, percent < 0 ? 0.0 : percent);
         out += ',';
     }
     out += kEnd;
-    out += "BAT_MEASDLL_PARAMS=";
+    if (is_standard) {
+        // The CMC l:c its batches are judged with, as the format carries it for each standard.
+        fixed_line(out, "CMC_l", settings().decmc_l);
+        fixed_line(out, "CMC_c", settings().decmc_c);
+    }
+    out += prefix;
+    out += "MEASDLL_PARAMS=";
     const auto pair = [&out](std::string_view name, std::string_view value) {
         out += name;
         out += ':';
@@ -214,18 +252,24 @@ std::string qtx_section_text(const Measurement& m, int number)
 }
 
 bool qtx_document(const Collections& collections, const NodeHeader* what, const QtxWriteOptions& options,
-                  std::string& text)
+                  std::string& text, std::vector<std::pair<std::string, int>>* dropped)
 {
     std::vector<QtxSection> sections;
     text.clear();
+    if (dropped)
+        dropped->clear();
     if (!qtx_sections(collections, what, options.with_standards, sections))
         return false;
     for (const QtxSection& s : sections) {
         text += qtx_section_text(*s.measurement, s.number);
         // A section holds one reflectance: the others are not in the file, and the log says so.
-        if (const int more = s.measurement->spectrum_count - 1; more > 0)
+        if (const int more = s.measurement->spectrum_count - 1; more > 0) {
+            const std::string name = utf16_to_utf8(name_view(s.measurement->header.name));
             log_printf("QTX: '%s': only the first spectrum is written, %d more not (a QTX section holds one)\n",
-                       utf16_to_utf8(name_view(s.measurement->header.name)).c_str(), more);
+                       name.c_str(), more);
+            if (dropped)
+                dropped->emplace_back(name, more);
+        }
     }
     return true;
 }
@@ -233,13 +277,17 @@ bool qtx_document(const Collections& collections, const NodeHeader* what, const 
 int qtx_save(const std::string& path, NodeHeader* what, const QtxWriteOptions& options)
 {
     std::string text;
-    if (path.empty() || !qtx_document(collections(), what, options, text))
+    std::vector<std::pair<std::string, int>> dropped;
+    if (path.empty() || !qtx_document(collections(), what, options, text, &dropped))
         return 0;
     std::string error;
     if (!atomic_write_file(path, text, &error)) {
         log_printf("QTX: cannot write '%s': %s\n", path.c_str(), error.c_str());
         return 0;
     }
+    // Spectra left out are data the operator may be counting on: said to them, not only logged.
+    if (!dropped.empty())
+        host().message_box(dropped_spectra_text(dropped), kSavedCaption, MessageIcon::Warning, MessageButtons::Ok);
     return 1;
 }
 
