@@ -120,20 +120,6 @@ void fixed_line(std::string& out, std::string_view key, double value)
     out += kEnd;
 }
 
-// The names of the measurements whose spectra after the first are not in the file, for the
-// operator: one line each, at most kListed of them.
-std::string dropped_spectra_text(const std::vector<std::pair<std::string, int>>& dropped)
-{
-    constexpr size_t kListed = 10;
-    std::string text = "A QTX section holds one spectrum: only the first spectrum of these measurements is in the file.\n";
-    for (size_t i = 0; i < dropped.size() && i < kListed; ++i)
-        text += "'" + dropped[i].first + "': " + std::to_string(dropped[i].second) + " more not written\n";
-    if (dropped.size() > kListed)
-        text += "and " + std::to_string(dropped.size() - kListed) + " more measurements\n";
-    text += "Save as CxF to keep every spectrum.";
-    return text;
-}
-
 } // namespace
 
 QtxWriteOptions qtx_write_options()
@@ -168,7 +154,9 @@ bool qtx_sections(const Collections& collections, const NodeHeader* what, bool w
     return true;
 }
 
-std::string qtx_section_text(const Measurement& m, int number)
+namespace {
+
+std::string section_text(const Measurement& m, int number, std::string_view name, std::string_view standard_name)
 {
     if (m.spectrum_count <= 0 || !m.spectra[0])
         return {};
@@ -179,7 +167,6 @@ std::string qtx_section_text(const Measurement& m, int number)
     const std::string model = qtx_text(name_view(m.model));
     const std::string serial = qtx_text(std::string_view(m.serial_number, strnlen(m.serial_number, kTextCapacity)));
     const bool is_standard = m.header.kind == MeasurementKind::Standard;
-    const Measurement* standard = is_standard ? nullptr : m.linked_standard;
     const std::string_view prefix = is_standard ? "STD_" : "BAT_";
 
     std::string out;
@@ -190,13 +177,12 @@ std::string qtx_section_text(const Measurement& m, int number)
     out += ']';
     out += kEnd;
     if (!is_standard) {
-        // The batch's standard by the name its own section gives it (STD_NAME), escaped alike so
-        // that the two still match.
+        // The batch's standard by the name its own section gives it (STD_NAME).
         out += "STD_NAME=";
-        out += standard ? qtx_name(name_view(standard->header.name)) : "NONE";
+        out += standard_name;
         out += kEnd;
     }
-    key_line(out, prefix, "NAME", qtx_name(name_view(m.header.name)));
+    key_line(out, prefix, "NAME", name);
     key_line(out, prefix, "INST_TYPE", model);
     key_line(out, prefix, "INSTRUMENT_SERIAL_NO", serial);
     number_line(out, prefix, "DATETIME", s.header.created);
@@ -251,24 +237,100 @@ std::string qtx_section_text(const Measurement& m, int number)
     return out;
 }
 
+// The name of each standard of the file as written. Batches find their standard by this name,
+// so no two may share one: a name already given (also after the "," escape, or cut to what a
+// record holds) gets " (2)", " (3)" ... within the name length a reader keeps.
+std::unordered_map<const Measurement*, std::string> standard_names(const std::vector<QtxSection>& sections,
+                                                                   QtxWriteNotes* notes)
+{
+    constexpr size_t kKept = kNameCapacity - 1;  // characters of a name a record holds
+    std::unordered_map<const Measurement*, std::string> names;
+    std::unordered_set<std::string> taken;
+    for (const QtxSection& s : sections) {
+        const Measurement& m = *s.measurement;
+        if (m.header.kind != MeasurementKind::Standard)
+            continue;
+        const std::string wanted = qtx_name(name_view(m.header.name));
+        std::string name = wanted.substr(0, kKept);
+        for (int n = 2; !taken.insert(name).second; ++n) {
+            const std::string suffix = " (" + std::to_string(n) + ")";
+            name = wanted.substr(0, kKept - suffix.size()) + suffix;
+        }
+        if (name != wanted.substr(0, kKept)) {
+            const std::string own = utf16_to_utf8(name_view(m.header.name));
+            const std::string written = utf16_to_utf8(cp1251_to_utf16(name));
+            log_printf("QTX: standard '%s' is written as '%s': another standard of the file has its name\n",
+                       own.c_str(), written.c_str());
+            if (notes)
+                notes->renamed.emplace_back(own, written);
+        }
+        names.emplace(&m, std::move(name));
+    }
+    return names;
+}
+
+// What the operator is told about a written file: the spectra left out and the standards renamed,
+// one line each, at most kListed of each.
+std::string notes_text(const QtxWriteNotes& notes)
+{
+    constexpr size_t kListed = 10;
+    std::string text;
+    if (!notes.dropped.empty()) {
+        text += "A QTX section holds one spectrum: only the first spectrum of these measurements is in the file.\n";
+        for (size_t i = 0; i < notes.dropped.size() && i < kListed; ++i)
+            text += "'" + notes.dropped[i].first + "': " + std::to_string(notes.dropped[i].second) + " more not written\n";
+        if (notes.dropped.size() > kListed)
+            text += "and " + std::to_string(notes.dropped.size() - kListed) + " more measurements\n";
+        text += "Save as CxF to keep every spectrum.\n";
+    }
+    if (!notes.renamed.empty()) {
+        text += "A QTX file names each standard once: these standards are written under another name.\n";
+        for (size_t i = 0; i < notes.renamed.size() && i < kListed; ++i)
+            text += "'" + notes.renamed[i].first + "' as '" + notes.renamed[i].second + "'\n";
+        if (notes.renamed.size() > kListed)
+            text += "and " + std::to_string(notes.renamed.size() - kListed) + " more standards\n";
+    }
+    if (!text.empty())
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+std::string qtx_section_text(const Measurement& m, int number)
+{
+    const Measurement* standard = m.header.kind == MeasurementKind::Standard ? nullptr : m.linked_standard;
+    return section_text(m, number, qtx_name(name_view(m.header.name)),
+                        standard ? qtx_name(name_view(standard->header.name)) : "NONE");
+}
+
 bool qtx_document(const Collections& collections, const NodeHeader* what, const QtxWriteOptions& options,
-                  std::string& text, std::vector<std::pair<std::string, int>>* dropped)
+                  std::string& text, QtxWriteNotes* notes)
 {
     std::vector<QtxSection> sections;
     text.clear();
-    if (dropped)
-        dropped->clear();
+    if (notes)
+        *notes = {};
     if (!qtx_sections(collections, what, options.with_standards, sections))
         return false;
+    const std::unordered_map<const Measurement*, std::string> names = standard_names(sections, notes);
+    const auto name_of = [&names](const Measurement* m) {
+        const auto it = names.find(m);
+        return it != names.end() ? it->second : qtx_name(name_view(m->header.name));
+    };
     for (const QtxSection& s : sections) {
-        text += qtx_section_text(*s.measurement, s.number);
+        const Measurement& m = *s.measurement;
+        const bool is_standard = m.header.kind == MeasurementKind::Standard;
+        // A batch of a standard not in this file names it as the standard's own section would.
+        const Measurement* standard = is_standard ? nullptr : m.linked_standard;
+        text += section_text(m, s.number, name_of(&m), standard ? name_of(standard) : "NONE");
         // A section holds one reflectance: the others are not in the file, and the log says so.
-        if (const int more = s.measurement->spectrum_count - 1; more > 0) {
-            const std::string name = utf16_to_utf8(name_view(s.measurement->header.name));
+        if (const int more = m.spectrum_count - 1; more > 0) {
+            const std::string name = utf16_to_utf8(name_view(m.header.name));
             log_printf("QTX: '%s': only the first spectrum is written, %d more not (a QTX section holds one)\n",
                        name.c_str(), more);
-            if (dropped)
-                dropped->emplace_back(name, more);
+            if (notes)
+                notes->dropped.emplace_back(name, more);
         }
     }
     return true;
@@ -277,17 +339,18 @@ bool qtx_document(const Collections& collections, const NodeHeader* what, const 
 int qtx_save(const std::string& path, NodeHeader* what, const QtxWriteOptions& options)
 {
     std::string text;
-    std::vector<std::pair<std::string, int>> dropped;
-    if (path.empty() || !qtx_document(collections(), what, options, text, &dropped))
+    QtxWriteNotes notes;
+    if (path.empty() || !qtx_document(collections(), what, options, text, &notes))
         return 0;
     std::string error;
     if (!atomic_write_file(path, text, &error)) {
         log_printf("QTX: cannot write '%s': %s\n", path.c_str(), error.c_str());
         return 0;
     }
-    // Spectra left out are data the operator may be counting on: said to them, not only logged.
-    if (!dropped.empty())
-        host().message_box(dropped_spectra_text(dropped), kSavedCaption, MessageIcon::Warning, MessageButtons::Ok);
+    // Spectra left out and names changed are what the operator may be counting on: said to them,
+    // not only logged.
+    if (const std::string told = notes_text(notes); !told.empty())
+        host().message_box(told, kSavedCaption, MessageIcon::Warning, MessageButtons::Ok);
     return 1;
 }
 

@@ -38,22 +38,29 @@ struct QtxSection {
 bool qtx_sections(const Collections& collections, const NodeHeader* what, bool with_standards,
                   std::vector<QtxSection>& out);
 
-// The text of one section for the measurement's first spectrum: for a standard the lines
-// "[STANDARD_DATA %d]", "STD_NAME=..." ... "STD_MEASDLL_PARAMS=...", for a sample "[BATCH_DATA %d]",
-// "STD_NAME=<its standard, or NONE>", "BAT_NAME=..." ... "BAT_MEASDLL_PARAMS=...". Empty for a
-// measurement without spectra.
+// The text of one section for the measurement's first spectrum, under its own name: for a
+// standard the lines "[STANDARD_DATA %d]", "STD_NAME=..." ... "STD_MEASDLL_PARAMS=...", for a
+// sample "[BATCH_DATA %d]", "STD_NAME=<its standard, or NONE>", "BAT_NAME=..." ...
+// "BAT_MEASDLL_PARAMS=...". Empty for a measurement without spectra.
 std::string qtx_section_text(const Measurement& m, int number);
 
+// What a written file does not hold as the program does, names in UTF-8.
+struct QtxWriteNotes {
+    std::vector<std::pair<std::string, int>> dropped;          // a measurement, its spectra left out
+    std::vector<std::pair<std::string, std::string>> renamed;  // a standard, the name it has in the file
+};
+
 // The whole file for `what` (qtx_sections); false when `what` is none of the writable things.
-// Each measurement whose spectra after the first are left out is logged and, with `dropped`,
-// listed there with the number left out.
+// Batches name their standard by the name its section gives it, and no two standards of a file
+// share a name: a repeated one gets " (2)", " (3)" ... Each measurement whose spectra after the
+// first are left out, and each standard renamed, is logged and, with `notes`, listed there.
 bool qtx_document(const Collections& collections, const NodeHeader* what, const QtxWriteOptions& options,
-                  std::string& text, std::vector<std::pair<std::string, int>>* dropped = nullptr);
+                  std::string& text, QtxWriteNotes* notes = nullptr);
 
 // Writes the file for `what` to `path` through a temporary file renamed over it: 1, or 0 when
 // the path is empty, `what` is not writable or the file cannot be written (the old one stays).
-// Measurements whose further spectra are not in the file are named to the operator in a warning
-// box (on the command line, stderr).
+// What the file leaves out or renames (QtxWriteNotes) is told to the operator in one warning box
+// (on the command line, stderr).
 int qtx_save(const std::string& path, NodeHeader* what, const QtxWriteOptions& options);
 // The same with the option in force.
 int qtx_save(const std::string& path, NodeHeader* what);

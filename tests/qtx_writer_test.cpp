@@ -164,13 +164,14 @@ TEST_F(QtxWriterTest, SpectraBeyondTheFirstAreNamedAsNotWritten)
     Measurement* m = add(MeasurementKind::Standard, "SCI and SCE", g, {{0.5, 0.5}, {0.4, 0.4}, {0.3, 0.3}});
     add(MeasurementKind::Standard, "one", g, {{0.5, 0.5}});
     std::string text;
-    std::vector<std::pair<std::string, int>> dropped;
-    ASSERT_TRUE(qtx_document(collections(), &collections().standards_root(), {}, text, &dropped));
+    QtxWriteNotes notes;
+    ASSERT_TRUE(qtx_document(collections(), &collections().standards_root(), {}, text, &notes));
     EXPECT_NE(text.find("STD_R=50.000000,50.000000,\r\n"), std::string::npos);
     EXPECT_EQ(text.find("R=40.000000"), std::string::npos);
     EXPECT_TRUE(log_.contains("'SCI and SCE': only the first spectrum is written, 2 more not")) << log_.text();
     EXPECT_FALSE(log_.contains("'one'"));
-    EXPECT_EQ(dropped, (std::vector<std::pair<std::string, int>>{{"SCI and SCE", 2}}));
+    EXPECT_EQ(notes.dropped, (std::vector<std::pair<std::string, int>>{{"SCI and SCE", 2}}));
+    EXPECT_TRUE(notes.renamed.empty());
     EXPECT_EQ(m->spectrum_count, 3);
     EXPECT_TRUE(box_texts().empty());  // building the text tells no one yet
 
@@ -264,6 +265,52 @@ TEST_F(QtxWriterTest, WrittenFilesReadBackWithStandardsAndLinks)
     // Written again, the file is the same: nothing was lost or moved on the way.
     ASSERT_EQ(exchange_save_file(file.string(), static_cast<int>(SaveFilter::Qtx), nullptr), 1);
     EXPECT_EQ(read_file(file), written);
+}
+
+// Batches find their standard by name, so the standards of a file have a name each: one that
+// another already has, also through the "," escape, is numbered, and its batches follow it.
+TEST_F(QtxWriterTest, StandardsOfOneNameAreNumberedAndKeepTheirBatches)
+{
+    const WavelengthGrid g{400, 410, 10};
+    Measurement* first = add(MeasurementKind::Standard, "Red", g, {{0.5, 0.5}});
+    Measurement* second = add(MeasurementKind::Standard, "Red again", g, {{0.4, 0.4}});
+    ASSERT_TRUE(collections().rename(&second->header, u"Red"));  // a second "Red" comes only by renaming
+    Measurement* comma = add(MeasurementKind::Standard, "Lot,1", g, {{0.3, 0.3}});
+    Measurement* point = add(MeasurementKind::Standard, "Lot.1", g, {{0.2, 0.2}});
+    add(MeasurementKind::Sample, "of first", g, {{0.51, 0.51}}, first);
+    add(MeasurementKind::Sample, "of second", g, {{0.41, 0.41}}, second);
+    add(MeasurementKind::Sample, "of comma", g, {{0.31, 0.31}}, comma);
+    add(MeasurementKind::Sample, "of point", g, {{0.21, 0.21}}, point);
+    // A name as long as a record holds is cut to make room for its number. A standard's section
+    // comes with its batches' group, so the one with a batch is written first and keeps its name.
+    const std::string long_name(kNameCapacity - 1, 'x');
+    add(MeasurementKind::Standard, long_name, g, {{0.1, 0.1}});
+    Measurement* long_second = add(MeasurementKind::Standard, "long", g, {{0.15, 0.15}});
+    ASSERT_TRUE(collections().rename(&long_second->header, u16(long_name)));
+    add(MeasurementKind::Sample, "of long second", g, {{0.16, 0.16}}, long_second);
+
+    const fs::path file = dir_ / "names.qtx";
+    ASSERT_EQ(qtx_save(file.string(), nullptr), 1);
+    ASSERT_EQ(box_texts().size(), 1u);
+    EXPECT_NE(box_texts()[0].find("'Red' as 'Red (2)'"), std::string::npos) << box_texts()[0];
+    EXPECT_TRUE(log_.contains("QTX: standard 'Red' is written as 'Red (2)'"));
+
+    collections().reset();
+    ASSERT_EQ(exchange_open_file(file.string()), 0);
+    EXPECT_EQ(standards().size(), 6u);
+    std::map<std::string, std::string> links;
+    for (const Measurement* m : samples())
+        links[name_of(m->header)] = m->linked_standard ? name_of(m->linked_standard->header) : "";
+    EXPECT_EQ(links, (std::map<std::string, std::string>{{"of first", "Red"},
+                                                         {"of second", "Red (2)"},
+                                                         {"of comma", "Lot.1"},
+                                                         {"of point", "Lot.1 (2)"},
+                                                         {"of long second", long_name}}));
+    // The other long one, written after it, is the one numbered.
+    EXPECT_NE(collections().find_standard(u16(long_name.substr(0, kNameCapacity - 5) + " (2)")), nullptr);
+    for (const Measurement* m : samples())  // each batch with the standard it was measured against
+        EXPECT_NEAR(m->linked_standard->spectra[0]->values[0], m->spectra[0]->values[0] - 0.01, 1e-9)
+            << name_of(m->header);
 }
 
 TEST_F(QtxWriterTest, AFailedSaveLeavesTheOldFile)
