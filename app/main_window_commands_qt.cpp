@@ -232,9 +232,13 @@ void MainWindow::save_command(NodeHeader* what)
         host().message_box("Файл не записан\n" + target.path, kProductName, MessageIcon::Error, MessageButtons::Ok);
         return;
     }
-    collections().clear_modified();
     copy_text(settings().write_path, std::string_view(folder_of(target.path)));
-    document_ = target.path;
+    // Only a file the program opens again holds the document: an export (CSV) neither names it
+    // nor counts as saving it.
+    if (exchange_reader(exchange_extension(target.path))) {
+        collections().clear_modified();
+        document_ = target.path;
+    }
     update_title();
 }
 

@@ -5,12 +5,16 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// More links in a chain than this is a loop (the kernel's own limit for a path).
+constexpr int kMaxLinks = 40;
 
 bool write_all(int fd, std::string_view data)
 {
@@ -32,19 +36,58 @@ bool fail(std::string* error, const std::string& what)
     return false;
 }
 
+// The file a chain of symbolic links ends at, which need not exist yet: writing there keeps the
+// links. `path` itself when it is no link. False with errno set when a link cannot be read or
+// the chain loops.
+bool follow_links(std::string& path)
+{
+    namespace fs = std::filesystem;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        if (hops == kMaxLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) {
+            errno = ec.value();
+            return false;
+        }
+        // A relative target is relative to the folder of the link, not to the working folder.
+        path = target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
+    }
+}
+
+// Creates a temporary file beside `path` with `mode` (less the umask, as for any new file) and
+// returns its descriptor, or -1 with errno set; `temp` receives its name.
+int create_temp(const std::string& path, mode_t mode, std::string& temp)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + '.';
+        for (int i = 0; i < 6; ++i)
+            temp += kLetters[pick(random)];
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 } // namespace
 
 bool atomic_write_file(const std::string& target, std::string_view data, std::string* error)
 {
     namespace fs = std::filesystem;
     std::string path = target;
-    std::error_code ec;
-    if (fs::is_symlink(path, ec)) {
-        const fs::path resolved = fs::canonical(path, ec);
-        if (!ec)
-            path = resolved.string();
-    }
-    // The new file takes the mode of the one it replaces; a new file stays private (0600).
+    if (!follow_links(path))
+        return fail(error, "cannot follow the link '" + target + "'");
     struct stat old {};
     const bool replacing = ::stat(path.c_str(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode)) {
@@ -52,8 +95,10 @@ bool atomic_write_file(const std::string& target, std::string_view data, std::st
             *error = "'" + path + "' is not a regular file";
         return false;
     }
-    std::string temp = path + ".XXXXXX";
-    UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    // A new file gets the mode of any new file, 0666 less the umask; one that replaces a file
+    // starts private and then takes the replaced file's mode.
+    std::string temp;
+    UniqueFd fd(create_temp(path, replacing ? 0600 : 0666, temp));
     if (fd.get() < 0)
         return fail(error, "cannot create a temporary file beside '" + path + "'");
     const auto abandon = [&](const std::string& what) {

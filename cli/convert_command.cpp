@@ -25,7 +25,7 @@ void usage(FILE* out)
                  "Reads IN as the program opens it (by its extension: CxF, QTX, EXP; CGATS as .ti3, .cgats,\n"
                  "or .txt starting with a CGATS header) and writes all its standards and samples to OUT in\n"
                  "the format of OUT's extension: .cxf is written as CxF version 2, or as CxF 3 with --cxf3;\n"
-                 ".qtx as Datacolor QTX (each measurement a batch with its first spectrum); .csv as the CSV\n"
+                 ".qtx as Datacolor QTX (standards and their batches, first spectra only); .csv as the CSV\n"
                  "for ColorECSpert (one line per spectrum, 360-750 nm); .ti3 and .cgats as an ArgyllCMS\n"
                  ".ti3 file with XYZ and CIELab under the illuminant and observer below. OUT is replaced\n"
                  "only once it is completely written. What the reader drops is reported on stderr. Exit\n"

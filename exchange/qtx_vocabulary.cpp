@@ -83,7 +83,8 @@ QtxConditionTexts qtx_condition_texts(const SpectrumRecord& s)
 {
     QtxConditionTexts t;
     t.type = s.spectrum_type == TT_SPECTRUM_TRANSMITTANCE || s.spectrum_type == TT_SPECTRUM_TOTAL_TRANSMITTANCE ? "T" : "R";
-    t.area = s.aperture > 100 ? "LAV" : s.aperture > 60 ? "MAV" : "SAV";
+    // "MAV" reads as 16 mm: only a larger area is "LAV", so that each word reads back as itself.
+    t.area = s.aperture > 160 ? "LAV" : s.aperture > 60 ? "MAV" : "SAV";
     const GeometryTexts& g = s.geometry >= 0 && s.geometry < 3 ? kGeometryTexts[s.geometry] : kOtherGeometry;
     t.specular = g.specular;
     t.geometry = g.geometry;

@@ -17,7 +17,7 @@ void qtx_read_viewing(std::string_view text, SpectrumRecord& s);
 // The texts the writer derives from a spectrum's conditions.
 struct QtxConditionTexts {
     std::string_view type;       // "T" for either transmittance, else "R"
-    std::string_view area;       // "LAV" above 10 mm, "MAV" above 6 mm, else "SAV"
+    std::string_view area;       // "LAV" above 16 mm, "MAV" above 6 mm, else "SAV"
     std::string_view specular;   // "SCI", "SCE" or empty
     std::string_view geometry;   // "d/8", "45/0" or empty
     std::string_view component;  // "I", "E" or "N/A"

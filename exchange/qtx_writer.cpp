@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/encoding.h"
+#include "base/host_services.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/settings.h"
@@ -15,11 +16,13 @@
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
 // The files are text files of Windows programs: every line ends in CR LF.
 constexpr std::string_view kEnd = "\r\n";
+constexpr std::string_view kSavedCaption = "QTX save";
 
 bool writable(const Measurement* m)
 {
@@ -89,21 +92,30 @@ void append_fixed(std::string& out, double value)
 }
 
 // "<prefix><key>=<value>" and the line end.
-void key_line(std::string& out, std::string_view key, std::string_view value)
+void key_line(std::string& out, std::string_view prefix, std::string_view key, std::string_view value)
 {
-    out += "BAT_";
+    out += prefix;
     out += key;
     out += '=';
     out += value;
     out += kEnd;
 }
 
-void number_line(std::string& out, std::string_view key, long value)
+void number_line(std::string& out, std::string_view prefix, std::string_view key, long value)
 {
-    out += "BAT_";
+    out += prefix;
     out += key;
     out += '=';
     append_int(out, value);
+    out += ',';
+    out += kEnd;
+}
+
+void fixed_line(std::string& out, std::string_view key, double value)
+{
+    out += key;
+    out += '=';
+    append_fixed(out, value);
     out += ',';
     out += kEnd;
 }
@@ -142,7 +154,9 @@ bool qtx_sections(const Collections& collections, const NodeHeader* what, bool w
     return true;
 }
 
-std::string qtx_section_text(const Measurement& m, int number)
+namespace {
+
+std::string section_text(const Measurement& m, int number, std::string_view name, std::string_view standard_name)
 {
     if (m.spectrum_count <= 0 || !m.spectra[0])
         return {};
@@ -152,41 +166,51 @@ std::string qtx_section_text(const Measurement& m, int number)
     const std::string manufacturer = qtx_text(name_view(m.manufacturer));
     const std::string model = qtx_text(name_view(m.model));
     const std::string serial = qtx_text(std::string_view(m.serial_number, strnlen(m.serial_number, kTextCapacity)));
-    const Measurement* standard = m.header.kind == MeasurementKind::Sample ? m.linked_standard : nullptr;
+    const bool is_standard = m.header.kind == MeasurementKind::Standard;
+    const std::string_view prefix = is_standard ? "STD_" : "BAT_";
 
     std::string out;
     const int values = stored_points(s);
     out.reserve(1024 + static_cast<size_t>(values) * 12);
-    out += "[BATCH_DATA ";
+    out += is_standard ? "[STANDARD_DATA " : "[BATCH_DATA ";
     append_int(out, number);
     out += ']';
     out += kEnd;
-    // The standard's name is escaped as its own NAME line is, so that the two still match.
-    out += "STD_NAME=";
-    out += standard ? qtx_name(name_view(standard->header.name)) : "NONE";
-    out += kEnd;
-    key_line(out, "NAME", qtx_name(name_view(m.header.name)));
-    key_line(out, "INST_TYPE", model);
-    key_line(out, "INSTRUMENT_SERIAL_NO", serial);
-    number_line(out, "DATETIME", s.header.created);
+    if (!is_standard) {
+        // The batch's standard by the name its own section gives it (STD_NAME).
+        out += "STD_NAME=";
+        out += standard_name;
+        out += kEnd;
+    }
+    key_line(out, prefix, "NAME", name);
+    key_line(out, prefix, "INST_TYPE", model);
+    key_line(out, prefix, "INSTRUMENT_SERIAL_NO", serial);
+    number_line(out, prefix, "DATETIME", s.header.created);
     std::string viewing = "%";
     for (const std::string_view part : {c.type, c.area, c.specular, c.geometry, c.uv}) {
         if (viewing.size() > 1)
             viewing += ' ';
         viewing += part;
     }
-    key_line(out, "VIEWING", viewing);
-    number_line(out, "REFLPOINTS", grid.points());
-    number_line(out, "REFLINTERVAL", grid.step);
-    number_line(out, "REFLLOW", grid.first);
-    out += "BAT_R=";
+    key_line(out, prefix, "VIEWING", viewing);
+    number_line(out, prefix, "REFLPOINTS", grid.points());
+    number_line(out, prefix, "REFLINTERVAL", grid.step);
+    number_line(out, prefix, "REFLLOW", grid.first);
+    out += prefix;
+    out += "R=";
     for (int i = 0; i < values; ++i) {
         const double percent = s.values[i] * 100.0;
         append_fixed(out, percent < 0 ? 0.0 : percent);
         out += ',';
     }
     out += kEnd;
-    out += "BAT_MEASDLL_PARAMS=";
+    if (is_standard) {
+        // The CMC l:c its batches are judged with, as the format carries it for each standard.
+        fixed_line(out, "CMC_l", settings().decmc_l);
+        fixed_line(out, "CMC_c", settings().decmc_c);
+    }
+    out += prefix;
+    out += "MEASDLL_PARAMS=";
     const auto pair = [&out](std::string_view name, std::string_view value) {
         out += name;
         out += ':';
@@ -213,19 +237,101 @@ std::string qtx_section_text(const Measurement& m, int number)
     return out;
 }
 
+// The name of each standard of the file as written. Batches find their standard by this name,
+// so no two may share one: a name already given (also after the "," escape, or cut to what a
+// record holds) gets " (2)", " (3)" ... within the name length a reader keeps.
+std::unordered_map<const Measurement*, std::string> standard_names(const std::vector<QtxSection>& sections,
+                                                                   QtxWriteNotes* notes)
+{
+    constexpr size_t kKept = kNameCapacity - 1;  // characters of a name a record holds
+    std::unordered_map<const Measurement*, std::string> names;
+    std::unordered_set<std::string> taken;
+    for (const QtxSection& s : sections) {
+        const Measurement& m = *s.measurement;
+        if (m.header.kind != MeasurementKind::Standard)
+            continue;
+        const std::string wanted = qtx_name(name_view(m.header.name));
+        std::string name = wanted.substr(0, kKept);
+        for (int n = 2; !taken.insert(name).second; ++n) {
+            const std::string suffix = " (" + std::to_string(n) + ")";
+            name = wanted.substr(0, kKept - suffix.size()) + suffix;
+        }
+        if (name != wanted.substr(0, kKept)) {
+            const std::string own = utf16_to_utf8(name_view(m.header.name));
+            const std::string written = utf16_to_utf8(cp1251_to_utf16(name));
+            log_printf("QTX: standard '%s' is written as '%s': another standard of the file has its name\n",
+                       own.c_str(), written.c_str());
+            if (notes)
+                notes->renamed.emplace_back(own, written);
+        }
+        names.emplace(&m, std::move(name));
+    }
+    return names;
+}
+
+// What the operator is told about a written file: the spectra left out and the standards renamed,
+// one line each, at most kListed of each.
+std::string notes_text(const QtxWriteNotes& notes)
+{
+    constexpr size_t kListed = 10;
+    std::string text;
+    if (!notes.dropped.empty()) {
+        text += "A QTX section holds one spectrum: only the first spectrum of these measurements is in the file.\n";
+        for (size_t i = 0; i < notes.dropped.size() && i < kListed; ++i)
+            text += "'" + notes.dropped[i].first + "': " + std::to_string(notes.dropped[i].second) + " more not written\n";
+        if (notes.dropped.size() > kListed)
+            text += "and " + std::to_string(notes.dropped.size() - kListed) + " more measurements\n";
+        text += "Save as CxF to keep every spectrum.\n";
+    }
+    if (!notes.renamed.empty()) {
+        text += "A QTX file names each standard once: these standards are written under another name.\n";
+        for (size_t i = 0; i < notes.renamed.size() && i < kListed; ++i)
+            text += "'" + notes.renamed[i].first + "' as '" + notes.renamed[i].second + "'\n";
+        if (notes.renamed.size() > kListed)
+            text += "and " + std::to_string(notes.renamed.size() - kListed) + " more standards\n";
+    }
+    if (!text.empty())
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+std::string qtx_section_text(const Measurement& m, int number)
+{
+    const Measurement* standard = m.header.kind == MeasurementKind::Standard ? nullptr : m.linked_standard;
+    return section_text(m, number, qtx_name(name_view(m.header.name)),
+                        standard ? qtx_name(name_view(standard->header.name)) : "NONE");
+}
+
 bool qtx_document(const Collections& collections, const NodeHeader* what, const QtxWriteOptions& options,
-                  std::string& text)
+                  std::string& text, QtxWriteNotes* notes)
 {
     std::vector<QtxSection> sections;
     text.clear();
+    if (notes)
+        *notes = {};
     if (!qtx_sections(collections, what, options.with_standards, sections))
         return false;
+    const std::unordered_map<const Measurement*, std::string> names = standard_names(sections, notes);
+    const auto name_of = [&names](const Measurement* m) {
+        const auto it = names.find(m);
+        return it != names.end() ? it->second : qtx_name(name_view(m->header.name));
+    };
     for (const QtxSection& s : sections) {
-        text += qtx_section_text(*s.measurement, s.number);
+        const Measurement& m = *s.measurement;
+        const bool is_standard = m.header.kind == MeasurementKind::Standard;
+        // A batch of a standard not in this file names it as the standard's own section would.
+        const Measurement* standard = is_standard ? nullptr : m.linked_standard;
+        text += section_text(m, s.number, name_of(&m), standard ? name_of(standard) : "NONE");
         // A section holds one reflectance: the others are not in the file, and the log says so.
-        if (const int more = s.measurement->spectrum_count - 1; more > 0)
+        if (const int more = m.spectrum_count - 1; more > 0) {
+            const std::string name = utf16_to_utf8(name_view(m.header.name));
             log_printf("QTX: '%s': only the first spectrum is written, %d more not (a QTX section holds one)\n",
-                       utf16_to_utf8(name_view(s.measurement->header.name)).c_str(), more);
+                       name.c_str(), more);
+            if (notes)
+                notes->dropped.emplace_back(name, more);
+        }
     }
     return true;
 }
@@ -233,13 +339,18 @@ bool qtx_document(const Collections& collections, const NodeHeader* what, const 
 int qtx_save(const std::string& path, NodeHeader* what, const QtxWriteOptions& options)
 {
     std::string text;
-    if (path.empty() || !qtx_document(collections(), what, options, text))
+    QtxWriteNotes notes;
+    if (path.empty() || !qtx_document(collections(), what, options, text, &notes))
         return 0;
     std::string error;
     if (!atomic_write_file(path, text, &error)) {
         log_printf("QTX: cannot write '%s': %s\n", path.c_str(), error.c_str());
         return 0;
     }
+    // Spectra left out and names changed are what the operator may be counting on: said to them,
+    // not only logged.
+    if (const std::string told = notes_text(notes); !told.empty())
+        host().message_box(told, kSavedCaption, MessageIcon::Warning, MessageButtons::Ok);
     return 1;
 }
 

@@ -1,14 +1,15 @@
-// The QTX writer: each measurement as one "[BATCH_DATA n]" section of BAT_ keys holding its first
-// spectrum in percent, its grid, its conditions as a VIEWING text and its instrument, in code
-// page 1251 with CR LF line ends, as Datacolor colour software reads them. Every measurement is
-// written as a batch, standards too (STD_NAME "NONE" unless it is a sample with a standard).
-// User-interface thread only.
+// The QTX writer: each standard as a "[STANDARD_DATA n]" section of STD_ keys and each sample as
+// a "[BATCH_DATA n]" section of BAT_ keys that names its standard in STD_NAME, holding its first
+// spectrum in percent, its grid, its conditions as a VIEWING text and its instrument (a standard
+// also the CMC l:c), in code page 1251 with CR LF line ends, as Datacolor colour software reads
+// them. User-interface thread only.
 #pragma once
 
 #include "exchange/format_io.h"
 #include "measure/records.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class Collections;
@@ -20,7 +21,7 @@ struct QtxWriteOptions {
 // The option in force (the setting "Save standards").
 QtxWriteOptions qtx_write_options();
 
-// One section of a file: a measurement and the batch number in its header.
+// One section of a file: a measurement and the number in its section header.
 struct QtxSection {
     const Measurement* measurement;
     int number;
@@ -37,16 +38,29 @@ struct QtxSection {
 bool qtx_sections(const Collections& collections, const NodeHeader* what, bool with_standards,
                   std::vector<QtxSection>& out);
 
-// The text of one section: the lines "[BATCH_DATA %d]" ... "BAT_MEASDLL_PARAMS=..." for the
-// measurement's first spectrum. Empty for a measurement without spectra.
+// The text of one section for the measurement's first spectrum, under its own name: for a
+// standard the lines "[STANDARD_DATA %d]", "STD_NAME=..." ... "STD_MEASDLL_PARAMS=...", for a
+// sample "[BATCH_DATA %d]", "STD_NAME=<its standard, or NONE>", "BAT_NAME=..." ...
+// "BAT_MEASDLL_PARAMS=...". Empty for a measurement without spectra.
 std::string qtx_section_text(const Measurement& m, int number);
 
+// What a written file does not hold as the program does, names in UTF-8.
+struct QtxWriteNotes {
+    std::vector<std::pair<std::string, int>> dropped;          // a measurement, its spectra left out
+    std::vector<std::pair<std::string, std::string>> renamed;  // a standard, the name it has in the file
+};
+
 // The whole file for `what` (qtx_sections); false when `what` is none of the writable things.
+// Batches name their standard by the name its section gives it, and no two standards of a file
+// share a name: a repeated one gets " (2)", " (3)" ... Each measurement whose spectra after the
+// first are left out, and each standard renamed, is logged and, with `notes`, listed there.
 bool qtx_document(const Collections& collections, const NodeHeader* what, const QtxWriteOptions& options,
-                  std::string& text);
+                  std::string& text, QtxWriteNotes* notes = nullptr);
 
 // Writes the file for `what` to `path` through a temporary file renamed over it: 1, or 0 when
 // the path is empty, `what` is not writable or the file cannot be written (the old one stays).
+// What the file leaves out or renames (QtxWriteNotes) is told to the operator in one warning box
+// (on the command line, stderr).
 int qtx_save(const std::string& path, NodeHeader* what, const QtxWriteOptions& options);
 // The same with the option in force.
 int qtx_save(const std::string& path, NodeHeader* what);

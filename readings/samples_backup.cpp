@@ -53,7 +53,7 @@ bool SamplesBackup::run(bool final)
     // The new backup is whole; only now does the one it replaces go.
     if (!last_file_.empty() && last_file_ != file && std::remove(last_file_.c_str()) != 0 && errno != ENOENT)
         log_printf("main: Previous backup '%s' not deleted: %s\n", last_file_.c_str(), std::strerror(errno));
-    c.clear_modified();
+    // The document stays modified: a backup is no save, and New or Open must still ask.
     last_file_ = final ? std::string() : file;
     return true;
 }

@@ -21,8 +21,8 @@ public:
     // empty: data_folder().
     SamplesBackup(Collections& collections, SamplesWriter writer = nullptr, std::string data_folder = {});
 
-    // Backs up the samples when the document is modified and clears the modified flag. The new
-    // file is complete before the previous backup of this run is deleted, so a failed or
+    // Backs up the samples when the document is modified; the modified flag stays as it is. The
+    // new file is complete before the previous backup of this run is deleted, so a failed or
     // interrupted backup leaves the previous one whole. With `final` (exit, "New") the file's name
     // is forgotten so that it stays. False when nothing needed writing or the write failed (logged).
     bool run(bool final);

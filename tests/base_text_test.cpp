@@ -14,6 +14,7 @@
 #include <random>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -139,16 +140,28 @@ TEST_F(AtomicFile, ReplacesTheTargetAndKeepsALinkToIt)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // no temporary left
 }
 
-TEST_F(AtomicFile, NewFileKeepsTheModeOfTheOneItReplaces)
+// A new file gets 0666 less the umask, whatever it is; a replaced file keeps its mode, also when
+// written through a link. The modes are the program's own doing, so they hold for root too.
+TEST_F(AtomicFile, NewFileFollowsTheUmaskAndAReplacedOneKeepsItsMode)
 {
     const fs::path target = dir_ / "target.txt", link = dir_ / "link.txt";
     fs::create_symlink(target, link);
-    // No file yet: a new one is private to its owner.
-    ASSERT_TRUE(atomic_write_file(target.string(), "first"));
     struct stat st {};
-    ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-
+    struct UmaskGuard {
+        mode_t saved = ::umask(022);
+        ~UmaskGuard() { ::umask(saved); }
+    } guard;
+    for (const auto& [mask, expected] : {std::pair<mode_t, mode_t>{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}}) {
+        SCOPED_TRACE(::testing::Message() << "umask " << std::oct << mask);
+        ::umask(mask);
+        const fs::path fresh = dir_ / "fresh.txt";
+        ASSERT_TRUE(atomic_write_file(fresh.string(), "first"));
+        ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, expected);
+        fs::remove(fresh);
+    }
+    ::umask(077);  // a replaced file's mode owes nothing to the umask
+    ASSERT_TRUE(atomic_write_file(target.string(), "first"));
     for (const mode_t mode : {0644u, 0640u, 0755u, 0400u}) {
         SCOPED_TRACE(::testing::Message() << std::oct << mode);
         ASSERT_EQ(::chmod(target.c_str(), mode), 0);
@@ -158,6 +171,30 @@ TEST_F(AtomicFile, NewFileKeepsTheModeOfTheOneItReplaces)
             EXPECT_EQ(st.st_mode & 07777, mode);
         }
     }
+}
+
+// A link whose file does not exist yet: the file is made where the link points, relative to the
+// link's folder, also at the end of a chain; the links stay links.
+TEST_F(AtomicFile, ALinkToAFileNotThereYetIsKept)
+{
+    fs::create_directories(dir_ / "real");
+    fs::create_symlink("real/doc.cxf", dir_ / "doc.cxf");  // relative to the link's folder
+    fs::create_symlink(dir_ / "doc.cxf", dir_ / "chain.cxf");
+    for (const char* name : {"doc.cxf", "chain.cxf"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(atomic_write_file((dir_ / name).string(), name));
+        EXPECT_TRUE(fs::is_symlink(dir_ / name));
+        EXPECT_EQ(read(dir_ / "real" / "doc.cxf"), name);
+        fs::remove(dir_ / "real" / "doc.cxf");
+    }
+    // A loop of links is refused, and the links are left as they are.
+    fs::create_symlink(dir_ / "b", dir_ / "a");
+    fs::create_symlink(dir_ / "a", dir_ / "b");
+    std::string error;
+    EXPECT_FALSE(atomic_write_file((dir_ / "a").string(), "x", &error));
+    EXPECT_NE(error.find("Too many levels of symbolic links"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "a"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "real"));
 }
 
 TEST_F(AtomicFile, RefusesToReplaceWhatIsNotARegularFile)

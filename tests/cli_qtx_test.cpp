@@ -56,10 +56,10 @@ TEST_F(CliQtx, ConvertWritesQtxAndCsvAndReadsQtx)
     EXPECT_EQ(q.exit_code, 0) << q.err;
     const CliRun l = cli("list " + path("out.QTX"));
     EXPECT_EQ(l.exit_code, 0) << l.err;
-    // Written as batches: the standard comes back as a sample, before the one linked to it.
-    EXPECT_EQ(l.out, "sample\tStd\t1\t400-420/10\t\n"
+    // The standard comes back as a standard, the batch linked to it.
+    EXPECT_EQ(l.out, "standard\tStd\t1\t400-420/10\n"
                      "\tspectrum\t1\t3\t0\t1\t1\n"
-                     "sample\tB1\t1\t400-420/10\t\n"
+                     "sample\tB1\t1\t400-420/10\tStd\n"
                      "\tspectrum\t1\t3\t0\t0\t0\n");
 
     const CliRun c = cli("convert " + path("in.qtx") + " " + path("out.csv"));

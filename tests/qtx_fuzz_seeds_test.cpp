@@ -27,15 +27,8 @@ TEST_F(QtxTest, FuzzSeedsReadAndRewriteStably)
         collections().reset();
         ASSERT_EQ(read_qtx(first), 0);
         ASSERT_TRUE(qtx_document(collections(), nullptr, QtxWriteOptions{}, second));
-        // Links to standards do not come back (every section is a batch): compare without them.
-        const auto unlinked = [](std::string text) {
-            for (size_t p = 0; (p = text.find("\nSTD_NAME=", p)) != std::string::npos; ++p)
-                text.erase(p + 10, text.find('\r', p) - p - 10);
-            for (size_t p = 0; (p = text.find("[BATCH_DATA ", p)) != std::string::npos; ++p)
-                text.erase(p + 12, text.find(']', p) - p - 12);
-            return text;
-        };
-        EXPECT_EQ(unlinked(second), unlinked(first));
+        // Standards, batches and their links come back as they were written.
+        EXPECT_EQ(second, first);
         ++seeds;
     }
     EXPECT_GE(seeds, 7);

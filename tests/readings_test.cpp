@@ -433,8 +433,8 @@ TEST_F(ReadingsTest, AMemoryRecordBecomesAMeasurementOfItsKind)
 }
 
 // Backups in the data folder: the second replaces the first; a final one stays for good; a
-// failed write leaves the previous backup whole and the document modified; without changes
-// nothing is written.
+// failed write leaves the previous backup whole; without changes nothing is written. A backup is
+// no save: the document stays modified, so that New and Open still ask.
 TEST_F(ReadingsTest, BackupsReplaceTheLastAndKeepTheFinal)
 {
     settings().backup_measure = 1;
@@ -442,7 +442,8 @@ TEST_F(ReadingsTest, BackupsReplaceTheLastAndKeepTheFinal)
     Readings r = make();
     EXPECT_FALSE(r.backup_samples(false));  // nothing modified
     r.on_result(*result_of({{TT_GEOMETRY_SPIN, 0.3}}));
-    EXPECT_FALSE(collections().modified());
+    EXPECT_TRUE(collections().modified());
+    EXPECT_EQ(collections().title(), "Tintrack *");
     ASSERT_EQ(backups().size(), 1u);
     const std::string first = backups()[0];
     EXPECT_EQ(r.backup().last_file(), first);
@@ -485,7 +486,7 @@ TEST_F(ReadingsTest, NewAndExitLeaveTheirBackups)
     collections().mark_modified();
     r.at_exit();
     ASSERT_EQ(backups().size(), 2u);
-    EXPECT_FALSE(collections().modified());
+    EXPECT_TRUE(collections().modified());
 }
 
 // The program's own backup is a CxF version 2 file of the samples that opens again.

@@ -358,12 +358,37 @@ TEST_F(MainWindowCommands, SaveInAFormatWithoutWriterIsReportedNotPretended)
     chooser_.saves.push_back({(folder_ / "for_ecs").string(), 3});
     command(CommandId::FileSaveAll);
     if (fs::exists(folder_ / "for_ecs.csv")) {
-        // A CSV writer is part of this build: the file is written where the filter says.
-        EXPECT_FALSE(collections().modified());
+        // A CSV writer is part of this build: the file is written where the filter says, an
+        // export that saves nothing the program could open again.
+        EXPECT_TRUE(collections().modified());
     } else {
         EXPECT_NE(last_box().find("for_ecs.csv"), std::string::npos);
         EXPECT_TRUE(collections().modified());
     }
+}
+
+// Saving in a format the program opens again names the document and clears the unsaved mark; an
+// export the program cannot open (CSV) does neither.
+TEST_F(MainWindowCommands, OnlyAFileTheProgramOpensNamesTheDocument)
+{
+    Measurement* standard = add(MeasurementKind::Standard, "Std", 0.3);
+    add(MeasurementKind::Sample, "Smp", 0.4, standard);
+    chooser_.saves.push_back({(folder_ / "doc").string(), 1});
+    command(CommandId::FileSaveAll);
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("doc.cxf - Tintrack"));
+
+    add(MeasurementKind::Sample, "Later", 0.5);
+    chooser_.saves.push_back({(folder_ / "for_ecs").string(), 3});
+    command(CommandId::FileSaveAll);
+    ASSERT_TRUE(fs::exists(folder_ / "for_ecs.csv"));
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("doc.cxf - Tintrack *"));
+    EXPECT_TRUE(collections().modified());
+
+    chooser_.saves.push_back({(folder_ / "lot").string(), 4});
+    command(CommandId::FileSaveAll);
+    EXPECT_EQ(chooser_.last_proposed, (folder_ / "doc").string());
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("lot.qtx - Tintrack"));
+    EXPECT_FALSE(collections().modified());
 }
 
 TEST_F(MainWindowCommands, TreeCommandsLinkMoveCopyDelete)
