@@ -82,7 +82,7 @@ NextReading Readings::on_result(const Measurement& result)
     collections_.mark_modified();
     if (options_.refresh_views)
         options_.refresh_views();
-    host().status_text(0, "Sample measured");
+    host().status_text(0, "Образец измерен");
     if (s.beep)
         host().beep(kBeepHz, kBeepMs);
     if (s.backup_measure && !collections_.in_progress())
