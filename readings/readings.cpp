@@ -48,7 +48,7 @@ bool same_condition(const SpectrumRecord& a, const SpectrumRecord& b)
 Readings::Readings(ReadingsOptions options)
     : collections_(options.collections ? *options.collections : collections()),
       options_(std::move(options)),
-      backup_(collections_, options_.backup_writer, options_.data_folder)
+      backup_(collections_, options_.backup_writer, options_.data_folder, options_.clock)
 {
 }
 
