@@ -27,6 +27,8 @@
 namespace {
 
 constexpr const char* kProductName = "Tintrack";
+// The caption of the number the instrument asks for while it calibrates.
+constexpr const char* kCalibrationCaption = "Калибровка";
 constexpr int kBaudRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 // Results of one wait of the automatic connection, as its log line gives them.
@@ -368,7 +370,7 @@ void Connection::disconnect()
     for (DeviceControl c : {DeviceControl::Disconnect, DeviceControl::ForceCalibration, DeviceControl::Calibrate,
                             DeviceControl::Measure})
         update(c, [](ControlState& st) { st.enabled = false; });
-    host().status_text(0, "Disconnected");
+    host().status_text(0, "Прибор отключён");
 }
 
 void Connection::disconnect_command()
@@ -629,7 +631,7 @@ void Connection::calibration_step(Spectro* descriptor, int step, const std::stri
     switch (step) {
     case TT_CALIBRATION_ASK_NUMBER: {
         std::string entered;
-        if (!options_.dialogs || !options_.dialogs->input_text("Script input", shown(prompt), entered))
+        if (!options_.dialogs || !options_.dialogs->input_text(kCalibrationCaption, shown(prompt), entered))
             return;  // cancelled: the calibration stops here
         double value = leading_double(entered);
         if (!std::isfinite(value))

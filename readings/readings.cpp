@@ -48,7 +48,7 @@ bool same_condition(const SpectrumRecord& a, const SpectrumRecord& b)
 Readings::Readings(ReadingsOptions options)
     : collections_(options.collections ? *options.collections : collections()),
       options_(std::move(options)),
-      backup_(collections_, options_.backup_writer, options_.data_folder)
+      backup_(collections_, options_.backup_writer, options_.data_folder, options_.clock)
 {
 }
 
@@ -82,7 +82,7 @@ NextReading Readings::on_result(const Measurement& result)
     collections_.mark_modified();
     if (options_.refresh_views)
         options_.refresh_views();
-    host().status_text(0, "Sample measured");
+    host().status_text(0, "Образец измерен");
     if (s.beep)
         host().beep(kBeepHz, kBeepMs);
     if (s.backup_measure && !collections_.in_progress())

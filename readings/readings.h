@@ -18,6 +18,7 @@ struct ReadingsOptions {
     Collections* collections = nullptr;  // nullptr: the process-wide collections()
     SamplesWriter backup_writer = nullptr;  // nullptr: the build's CxF version 2 writer
     std::string data_folder;             // where "backup/" goes; empty: the data folder
+    BackupClock clock;                   // the time backups are named after; empty: the system clock
     std::function<void()> refresh_views;  // after every reading: the views recompute and redraw
     // An averaging run was closed on this measurement (a script waiting for it may go on).
     std::function<void(Measurement&)> run_closed;

@@ -17,9 +17,11 @@ SamplesWriter cxf_samples_writer()
     return [](const std::string& path, NodeHeader* samples) { return cxf2_save(path, samples); };
 }
 
-SamplesBackup::SamplesBackup(Collections& collections, SamplesWriter writer, std::string data_folder)
+SamplesBackup::SamplesBackup(Collections& collections, SamplesWriter writer, std::string data_folder,
+                             BackupClock clock)
     : collections_(collections), writer_(writer ? writer : cxf_samples_writer()),
-      folder_((data_folder.empty() ? ::data_folder() : data_folder) + "/backup")
+      folder_((data_folder.empty() ? ::data_folder() : data_folder) + "/backup"),
+      clock_(clock ? std::move(clock) : BackupClock([] { return std::chrono::system_clock::now(); }))
 {
 }
 
@@ -45,7 +47,7 @@ bool SamplesBackup::run(bool final)
         log_printf("main: Backup folder '%s' cannot be made: %s\n", folder_.c_str(), std::strerror(errno));
         return false;
     }
-    const std::string file = file_for(static_cast<long long>(std::time(nullptr)));
+    const std::string file = file_for(static_cast<long long>(std::chrono::system_clock::to_time_t(clock_())));
     if (writer_(file, const_cast<NodeHeader*>(&c.samples_root())) != 1) {
         log_printf("main: Backup '%s' not written\n", file.c_str());
         return false;

@@ -3,6 +3,8 @@
 // one; the backup made at exit or before "New" stays for good.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 struct NodeHeader;
@@ -15,11 +17,15 @@ using SamplesWriter = int (*)(const std::string& path, NodeHeader* samples);
 // The CxF version 2 writer (cxf2_save with the options in force).
 SamplesWriter cxf_samples_writer();
 
+// The time a backup is named after. A calendar time, so the system clock (not the steady one).
+using BackupClock = std::function<std::chrono::system_clock::time_point()>;
+
 class SamplesBackup {
 public:
     // Backs up the samples of `collections`; `writer` null: cxf_samples_writer(); `data_folder`
-    // empty: data_folder().
-    SamplesBackup(Collections& collections, SamplesWriter writer = nullptr, std::string data_folder = {});
+    // empty: data_folder(); `clock` empty: the system clock.
+    SamplesBackup(Collections& collections, SamplesWriter writer = nullptr, std::string data_folder = {},
+                  BackupClock clock = {});
 
     // Backs up the samples when the document is modified; the modified flag stays as it is. The
     // new file is complete before the previous backup of this run is deleted, so a failed or
@@ -37,5 +43,6 @@ private:
     Collections& collections_;
     SamplesWriter writer_;
     std::string folder_;
+    BackupClock clock_;
     std::string last_file_;
 };

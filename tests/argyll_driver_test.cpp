@@ -324,7 +324,7 @@ TEST_F(ArgyllDriverTest, FaultsDuringAReading)
         EXPECT_NE(text.find(k.message), std::string::npos) << text;
         if (k.lost) {
             ASSERT_TRUE(wait([&] { return !c.connected(); }));
-            EXPECT_EQ(host_->status(0), "Disconnected");
+            EXPECT_EQ(host_->status(0), "Прибор отключён");
             EXPECT_EQ(child_processes(), children_before_);
         } else {
             EXPECT_TRUE(c.connected());

@@ -153,7 +153,7 @@ TEST_F(ConnectionTest, ConnectPushesConditionsAndEnablesTheCommands)
     for (DeviceControl k : {DeviceControl::Disconnect, DeviceControl::Calibrate, DeviceControl::ForceCalibration,
                             DeviceControl::Measure})
         EXPECT_TRUE(enabled(k)) << device_control_key(k);
-    EXPECT_EQ(host_->status(0), "Tintrack SIM-1 d/8 sphere spectrophotometer (simulated), S/N SIM-000042");
+    EXPECT_EQ(host_->status(0), "Tintrack SIM-1, сферический спектрофотометр d/8 (имитация), S/N SIM-000042");
     EXPECT_TRUE(host_.boxes().empty());
 }
 
@@ -228,7 +228,7 @@ TEST_F(ConnectionTest, DisconnectResetsThePanelAndRestartsAutomaticConnection)
     for (DeviceControl k : {DeviceControl::Disconnect, DeviceControl::Calibrate, DeviceControl::ForceCalibration,
                             DeviceControl::Measure})
         EXPECT_FALSE(enabled(k)) << device_control_key(k);
-    EXPECT_EQ(host_->status(0), "Disconnected");
+    EXPECT_EQ(host_->status(0), "Прибор отключён");
     EXPECT_FALSE(c.autoconnect_running());  // "Device auto" is off
 
     settings().device_auto = 1;
@@ -396,7 +396,7 @@ TEST_F(ConnectionTest, AsynchronousReadingThatCannotStartIsReported)
     c.measure();
     c.measure();  // the first is still under way
     ASSERT_EQ(host_.boxes().size(), 1u);
-    EXPECT_EQ(host_.boxes()[0].text, "Ошибка измерения -2\n\rThe instrument is busy");
+    EXPECT_EQ(host_.boxes()[0].text, "Ошибка измерения -2\n\rПрибор занят");
     ASSERT_TRUE(wait([&] { return sink_.results.size() == 1; }));
 }
 
@@ -448,7 +448,7 @@ TEST_F(ConnectionTest, LostConnectionDisconnectsAndReconnects)
     EXPECT_EQ(sink_.results.size(), 2u);
     host_->run_posted();
     const std::vector<std::string> statuses = host_.statuses(0);
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Disconnected"), statuses.end());
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Прибор отключён"), statuses.end());
     ASSERT_TRUE(wait([&] { return c.connected(); }));
     EXPECT_EQ(sink_.results.size(), 2u);
     EXPECT_EQ(log_.count("sim: Connecting on"), 2);
@@ -457,32 +457,47 @@ TEST_F(ConnectionTest, LostConnectionDisconnectsAndReconnects)
     EXPECT_EQ(sink_.results.size(), 3u);
 }
 
-TEST_F(ConnectionTest, CalibrationDialogueRunsThroughItsSteps)
+// Each reference is asked for, and measured only after the operator has confirmed it; the
+// information window shows while the instrument measures, until the next step.
+TEST_F(ConnectionTest, CalibrationAsksForEachReferenceBeforeMeasuringIt)
 {
-    // The tile takes the instrument 100 ms: the host reads the "Place the white tile" prompt as
-    // calibrate returns, before the instrument's own thread moves on to the next prompt.
+    // A reference takes the instrument 100 ms: the host reads the prompt of the step that
+    // calibrate returns before the instrument's own thread moves on to the next one.
     env_.set("TT_SIM_DELAY_MS", "100");
     Connection& c = connected();
+    const size_t before = host_->calls().size();
     c.calibrate();
-    ASSERT_TRUE(wait([&] { return host_.boxes().size() >= 2; }));
-    ASSERT_EQ(dialogs_.events.size(), 2u);
-    EXPECT_EQ(dialogs_.events[0], "open Place the white tile | Tintrack");
-    EXPECT_EQ(dialogs_.events[1], "close");  // closed when the next step arrives
-    const auto boxes = host_.boxes();
-    EXPECT_EQ(boxes[0].text, "White tile measured. Place the black trap");
-    EXPECT_EQ(boxes[0].icon, MessageIcon::Information);
-    EXPECT_EQ(boxes[1].text, "Калибровка завершена.");
-    EXPECT_EQ(boxes[1].icon, MessageIcon::Information);
-    EXPECT_EQ(host_->status(0), "Калибровка завершена.");
-    EXPECT_EQ(host_->status(1), "50");  // the instrument's progress while it measured the tile
-    const std::vector<std::string> statuses = host_.statuses(0);
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Measuring the white tile"), statuses.end());
+    ASSERT_TRUE(wait([&] { return host_.boxes().size() >= 3; }));
+    // What the operator saw, in order: boxes and status texts.
+    std::vector<std::string> seen;
+    const auto calls = host_->calls();
+    for (size_t i = before; i < calls.size(); ++i) {
+        if (calls[i].kind == HostCall::Kind::MessageBox)
+            seen.push_back("box " + calls[i].text);
+        else if (calls[i].kind == HostCall::Kind::StatusText)
+            seen.push_back("status " + std::to_string(calls[i].part) + " " + calls[i].text);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "box Установите белую плитку на измерительное отверстие",
+                        "status 0 Измерение белой плитки",
+                        "status 1 50",
+                        "box Белая плитка измерена. Установите чёрную ловушку",
+                        "status 0 Измерение чёрной ловушки",
+                        "status 1 100",
+                        "status 0 Калибровка завершена.",
+                        "box Калибровка завершена.",
+                    }));
+    // The information window while each reference is measured, closed by the step after it.
+    EXPECT_EQ(dialogs_.events, (std::vector<std::string>{"open Измерение белой плитки | Tintrack", "close",
+                                                         "open Измерение чёрной ловушки | Tintrack", "close"}));
+    for (size_t i : {size_t{0}, size_t{1}, size_t{2}})
+        EXPECT_EQ(host_.boxes()[i].icon, MessageIcon::Information);
 }
 
 TEST_F(ConnectionTest, CalibrationAsksForANumberAndReportsFailures)
 {
-    // The tile takes the instrument 100 ms: the host reads the "Place the white tile" prompt as
-    // calibrate returns, before the instrument's own thread moves on to the next prompt.
+    // A reference takes the instrument 100 ms: the host reads the prompt of the step that
+    // calibrate returns before the instrument's own thread moves on to the next one.
     env_.set("TT_SIM_DELAY_MS", "100");
     env_.set("TT_SIM_CALIBRATION", "ask");
     Connection& c = connected();
@@ -491,9 +506,9 @@ TEST_F(ConnectionTest, CalibrationAsksForANumberAndReportsFailures)
     c.calibrate();
     host_->run_posted();
     ASSERT_GE(dialogs_.events.size(), 1u);
-    EXPECT_EQ(dialogs_.events[0], "input Script input | Reflectance of the white tile at 560 nm, %");
+    EXPECT_EQ(dialogs_.events[0], "input Калибровка | Коэффициент отражения белой плитки на 560 нм, %");
     ASSERT_EQ(host_.boxes().size(), 1u);
-    EXPECT_EQ(host_.boxes()[0].text, "Ошибка калибровки\n\rThe white tile's value must lie between 50 and 100 %");
+    EXPECT_EQ(host_.boxes()[0].text, "Ошибка калибровки\n\rЗначение белой плитки должно быть от 50 до 100 %");
     EXPECT_EQ(host_.boxes()[0].icon, MessageIcon::Error);
     EXPECT_EQ(host_->status(0), "Ошибка калибровки!");
 
@@ -503,27 +518,27 @@ TEST_F(ConnectionTest, CalibrationAsksForANumberAndReportsFailures)
     EXPECT_EQ(dialogs_.events.size(), 1u);
     EXPECT_EQ(host_.boxes().size(), 1u);
 
-    // The dialogue starts over; a number, the tile, then the trap fails.
+    // The dialogue starts over; the tile, then the trap fails.
     connection_.reset();
     env_.set("TT_SIM_CALIBRATION", "fail");
     Connection& again = connected();
     again.calibrate();
-    ASSERT_TRUE(wait([&] { return host_.boxes().size() >= 3; }));
-    EXPECT_EQ(host_.boxes()[2].text, "Ошибка калибровки\n\rBlack trap reading too high: is the trap in place?");
+    ASSERT_TRUE(wait([&] { return host_.boxes().size() >= 4; }));
+    EXPECT_EQ(host_.boxes()[3].text, "Ошибка калибровки\n\rСлишком большой отсчёт чёрной ловушки: ловушка на месте?");
+    EXPECT_EQ(host_->status(0), "Ошибка калибровки!");
 }
 
 TEST_F(ConnectionTest, CalibrationNumberIsPassedOn)
 {
-    // The tile takes the instrument 100 ms: the host reads the "Place the white tile" prompt as
-    // calibrate returns, before the instrument's own thread moves on to the next prompt.
     env_.set("TT_SIM_DELAY_MS", "100");
     env_.set("TT_SIM_CALIBRATION", "ask");
     Connection& c = connected();
     dialogs_.answers = {"  93.5"};
     c.calibrate();
     ASSERT_TRUE(wait([&] { return host_->status(0) == "Калибровка завершена."; }));
-    EXPECT_EQ(dialogs_.events.front(), "input Script input | Reflectance of the white tile at 560 nm, %");
-    EXPECT_EQ(dialogs_.events[1], "open Place the white tile | Tintrack");
+    EXPECT_EQ(dialogs_.events.front(), "input Калибровка | Коэффициент отражения белой плитки на 560 нм, %");
+    ASSERT_FALSE(host_.boxes().empty());
+    EXPECT_EQ(host_.boxes()[0].text, "Установите белую плитку на измерительное отверстие");
 }
 
 TEST_F(ConnectionTest, InstrumentMemoryCommands)
@@ -592,8 +607,8 @@ TEST_F(ConnectionTest, MemoryReadErrorIsShown)
     c.aux_op_2();
     EXPECT_TRUE(sink_.records.empty());
     ASSERT_EQ(host_.boxes().size(), 1u);
-    EXPECT_EQ(host_.boxes()[0].text, "Ошибка чтения\n\rMemory read error");
-    EXPECT_EQ(host_->status(0), "Ошибка чтения: Memory read error");
+    EXPECT_EQ(host_.boxes()[0].text, "Ошибка чтения\n\rОшибка чтения памяти прибора");
+    EXPECT_EQ(host_->status(0), "Ошибка чтения: Ошибка чтения памяти прибора");
 }
 
 TEST_F(ConnectionTest, InstrumentSettingsChangedOnTheInstrumentAreTakenOver)
@@ -637,7 +652,7 @@ TEST_F(ConnectionTest, DriverChangeDisconnectsUnloadsAndRefills)
     EXPECT_FALSE(c.select_driver_file("missing.drv"));
     EXPECT_EQ(c.driver(), nullptr);
     EXPECT_FALSE(c.connected());
-    EXPECT_EQ(host_->status(0), "Disconnected");
+    EXPECT_EQ(host_->status(0), "Прибор отключён");
     EXPECT_STREQ(settings().device_name, "simulator.drv");
     EXPECT_EQ(c.control(DeviceControl::Type).selected, -1);
     for (DeviceControl k : {DeviceControl::Geometry, DeviceControl::Mode, DeviceControl::Filter, DeviceControl::Aperture}) {
@@ -677,7 +692,7 @@ TEST_F(ConnectionTest, ShutdownKillsTheTimerStopsTheThreadAndDisconnects)
         return h.kind == HostCall::Kind::TimerKill && h.timer_id == kReadingTimerId;
     });
     const auto gone = std::find_if(calls.begin(), calls.end(), [](const HostCall& h) {
-        return h.kind == HostCall::Kind::StatusText && h.text == "Disconnected";
+        return h.kind == HostCall::Kind::StatusText && h.text == "Прибор отключён";
     });
     ASSERT_NE(kill, calls.end());
     ASSERT_NE(gone, calls.end());

@@ -24,7 +24,6 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -94,6 +93,7 @@ protected:
         o.backup_writer = writer;
         o.data_folder = data_.string();
         o.run_closed = [this](Measurement& m) { closed_.push_back(&m); };
+        o.clock = [this] { return now_; };
         return Readings(o);
     }
     std::vector<std::string> backups() const
@@ -118,6 +118,8 @@ protected:
     TreeMirror tree_;
     fs::path data_;
     std::vector<Measurement*> closed_;
+    // The time the backups are named after: a later second makes a later file name.
+    std::chrono::system_clock::time_point now_{std::chrono::seconds(1767225600)};
 };
 
 // Three readings of a two-condition instrument: two averages first, then the readings with their
@@ -179,7 +181,7 @@ TEST_F(ReadingsTest, AveragingThreeReadingsOfTwoConditions)
     // The last average is selected; the posted status stays after the handler's own.
     EXPECT_EQ(collections().current_sample(), m->spectra[1]);
     EXPECT_EQ(tree_.selected, &m->spectra[1]->header);
-    EXPECT_EQ(host_->status(0), "Sample measured");
+    EXPECT_EQ(host_->status(0), "Образец измерен");
     host_->run_posted();
     EXPECT_EQ(host_->status(0), "Образец измерен");
     EXPECT_TRUE(collections().modified());
@@ -447,9 +449,10 @@ TEST_F(ReadingsTest, BackupsReplaceTheLastAndKeepTheFinal)
     ASSERT_EQ(backups().size(), 1u);
     const std::string first = backups()[0];
     EXPECT_EQ(r.backup().last_file(), first);
+    EXPECT_EQ(first, r.backup().file_for(1767225600));  // named after the clock it was given
     EXPECT_EQ(fs::path(first).filename().string().size(), std::string("2026-01-01_00-00-00.cxf").size());
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a later file name
+    now_ += std::chrono::seconds(1);  // a later file name
     r.on_result(*result_of({{TT_GEOMETRY_SPIN, 0.3}}));
     ASSERT_EQ(backups().size(), 1u);
     EXPECT_NE(backups()[0], first);
@@ -461,7 +464,7 @@ TEST_F(ReadingsTest, BackupsReplaceTheLastAndKeepTheFinal)
     EXPECT_EQ(r.backup().last_file(), "");
     EXPECT_EQ(backups().size(), 1u);  // the final backup replaced the last one of the run
     const std::vector<std::string> kept = backups();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    now_ += std::chrono::seconds(1);
     r.on_result(*result_of({{TT_GEOMETRY_SPIN, 0.3}}));
     EXPECT_EQ(backups().size(), kept.size() + 1);
     for (const std::string& f : kept)
@@ -480,7 +483,7 @@ TEST_F(ReadingsTest, NewAndExitLeaveTheirBackups)
     EXPECT_EQ(read_bytes(backups()[0]), "samples 1");
     EXPECT_EQ(r.backup().last_file(), "");
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    now_ += std::chrono::seconds(1);
     collections().create_measurement(nullptr, MeasurementKind::Sample, nullptr);
     collections().create_measurement(nullptr, MeasurementKind::Sample, nullptr);
     collections().mark_modified();

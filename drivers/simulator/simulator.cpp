@@ -3,6 +3,8 @@
 // 10 nm, with UV filters (none, 400 nm and 420 nm cut-off), three apertures, a calibration on a
 // white tile and a black trap, instrument memory, and readings of built-in specimens with small
 // measurement noise from a seeded generator. It lets the whole measuring path run on any machine.
+// Its calibration asks for each reference and measures it only once the operator has confirmed
+// that it is in place. Its texts are in the program's language.
 //
 // Environment (read when the driver loads, connects or measures) for the paths a real
 // instrument takes only when something goes wrong:
@@ -51,6 +53,56 @@ constexpr int kFirst = 400, kLast = 700, kStep = 10;
 constexpr int kPoints = (kLast - kFirst) / kStep + 1;
 constexpr int kMemoryCapacity = 10;
 constexpr const char* kGeometryText = "d/8";
+
+// ---- texts -----------------------------------------------------------------------------------
+
+// A text for the operator: written here in UTF-8, held in code page 1251 as the driver interface
+// carries it. Only ASCII and Cyrillic letters convert; anything else fails the build.
+template <size_t N>
+struct OperatorText {
+    char text[N] = {};
+    consteval OperatorText(const char8_t (&utf8)[N])
+    {
+        size_t out = 0;
+        for (size_t i = 0; i + 1 < N;) {
+            const unsigned lead = utf8[i];
+            if (lead < 0x80) {
+                text[out++] = static_cast<char>(lead);
+                ++i;
+                continue;
+            }
+            if ((lead & 0xE0) != 0xC0 || i + 2 >= N)
+                throw "not a Cyrillic letter";
+            const unsigned code = ((lead & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
+            if (code >= 0x410 && code <= 0x44F)
+                text[out++] = static_cast<char>(0xC0 + (code - 0x410));
+            else if (code == 0x401)
+                text[out++] = static_cast<char>(0xA8);  // Ё
+            else if (code == 0x451)
+                text[out++] = static_cast<char>(0xB8);  // ё
+            else
+                throw "not a Cyrillic letter";
+            i += 2;
+        }
+    }
+};
+
+constexpr OperatorText kDescription{u8"Tintrack SIM-1, сферический спектрофотометр d/8 (имитация), S/N SIM-000042"};
+constexpr OperatorText kBusy{u8"Прибор занят"};
+constexpr OperatorText kNotConnected{u8"Прибор не подключён"};
+constexpr OperatorText kNoAnswer{u8"Прибор не отвечает"};
+constexpr OperatorText kReadingFailed{u8"Измерение не удалось"};
+constexpr OperatorText kAskTileValue{u8"Коэффициент отражения белой плитки на 560 нм, %"};
+constexpr OperatorText kTileValueRange{u8"Значение белой плитки должно быть от 50 до 100 %"};
+constexpr OperatorText kPlaceTile{u8"Установите белую плитку на измерительное отверстие"};
+constexpr OperatorText kMeasuringTile{u8"Измерение белой плитки"};
+constexpr OperatorText kPlaceTrap{u8"Белая плитка измерена. Установите чёрную ловушку"};
+constexpr OperatorText kMeasuringTrap{u8"Измерение чёрной ловушки"};
+constexpr OperatorText kTrapTooHigh{u8"Слишком большой отсчёт чёрной ловушки: ловушка на месте?"};
+constexpr OperatorText kMemoryReadError{u8"Ошибка чтения памяти прибора"};
+constexpr OperatorText kMemoryFull{u8"Память прибора заполнена"};
+constexpr OperatorText kNotOnGrid{u8"Измерение не на сетке длин волн прибора"};
+constexpr OperatorText kWithoutSpectra{u8"Измерение без спектров"};
 
 // ---- specimens -------------------------------------------------------------------------------
 
@@ -104,7 +156,9 @@ struct MemoryRecord {
     double spex[kPoints];
 };
 
-enum class Calibration { Idle, AskedNumber, Waiting, Confirm };
+// The calibration: each reference is asked for (the program confirms), then measured on the
+// instrument's own time.
+enum class Calibration { Idle, AskedNumber, TileAsked, MeasuringTile, TrapAsked, MeasuringTrap };
 
 struct State {
     std::mutex mutex;                 // the state below, shared with the instrument's thread
@@ -311,7 +365,7 @@ void take_reading(State& s)
 int read_once(State& s)
 {
     if (!s.connected || s.lost) {
-        set_message("Instrument not connected");
+        set_message(kNotConnected.text);
         return -3;
     }
     if (const int aperture = env_int("TT_SIM_SWITCH_APERTURE", 0);
@@ -321,7 +375,7 @@ int read_once(State& s)
     }
     if (const char* error = env("TT_SIM_READING_ERROR")) {
         const char* colon = std::strchr(error, ':');
-        set_message(colon ? colon + 1 : "Reading failed");
+        set_message(colon ? colon + 1 : kReadingFailed.text);
         const int code = std::atoi(error);
         return code < 0 ? code : -1;
     }
@@ -336,7 +390,7 @@ void maybe_lose_connection(State& s)
     const int lose_after = env_int("TT_SIM_LOSE_AFTER", 0);
     if (lose_after > 0 && s.readings == lose_after && !s.lost) {
         s.lost = true;
-        set_message("Instrument does not answer");
+        set_message(kNoAnswer.text);
         raise(TT_EVENT_CONNECTION_LOST, 0);
     }
 }
@@ -356,7 +410,7 @@ int TT_CDECL sim_connect(const char* port, int baud_rate)
     sleep_ms(env_int("TT_SIM_CONNECT_DELAY_MS", 0));
     std::lock_guard lock(s.mutex);
     if (++s.connect_tries <= env_int("TT_SIM_CONNECT_FAILURES", 0)) {
-        set_message("No answer from the instrument");
+        set_message(kNoAnswer.text);
         return -1;
     }
     s.connected = true;
@@ -392,7 +446,7 @@ int TT_CDECL sim_measure()
         return result;
     }
     if (s.worker_busy) {
-        set_message("The instrument is busy");
+        set_message(kBusy.text);
         return -2;
     }
     join_worker(s);
@@ -410,29 +464,51 @@ int TT_CDECL sim_measure()
     return 0;
 }
 
-// The white tile is measured on the instrument's own time; then the black trap is asked for.
-void white_tile_measured(State& s)
+// A reference measured on the instrument's own time, once the operator has confirmed it is in
+// place: the white tile, then the black trap is asked for; the black trap, then the calibration
+// is done (or fails, with TT_SIM_CALIBRATION=fail).
+void reference_measured(State& s)
 {
     SignalStack signal_stack;
     sleep_ms(env_int("TT_SIM_DELAY_MS", 20));
     std::lock_guard lock(s.mutex);
-    if (s.calibration != Calibration::Waiting) {
-        s.worker_busy = false;
-        return;
+    if (s.calibration == Calibration::MeasuringTile) {
+        set_message(kMeasuringTile.text);
+        raise(TT_EVENT_PROGRESS, 50);
+        s.calibration = Calibration::TrapAsked;
+        set_prompt(kPlaceTrap.text);
+        raise(TT_EVENT_CALIBRATION, TT_CALIBRATION_CONFIRM);
+    } else if (s.calibration == Calibration::MeasuringTrap) {
+        set_message(kMeasuringTrap.text);
+        raise(TT_EVENT_PROGRESS, 100);
+        s.calibration = Calibration::Idle;
+        set_prompt("");
+        const char* mode = env("TT_SIM_CALIBRATION");
+        if (mode && std::strcmp(mode, "fail") == 0) {
+            set_message(kTrapTooHigh.text);
+            raise(TT_EVENT_CALIBRATION, TT_CALIBRATION_FAILED);
+        } else {
+            raise(TT_EVENT_CALIBRATION, TT_CALIBRATION_DONE);
+        }
     }
-    set_message("Measuring the white tile");
-    raise(TT_EVENT_PROGRESS, 50);
-    s.calibration = Calibration::Confirm;
-    set_prompt("White tile measured. Place the black trap");
-    raise(TT_EVENT_CALIBRATION, TT_CALIBRATION_CONFIRM);
-    s.worker_busy = false;
+    s.worker_busy = false;  // also when disconnected meanwhile
+}
+
+// With the state locked: the operator has confirmed the reference; it is measured now.
+int start_measuring(State& s, Calibration measuring, const char* prompt)
+{
+    s.calibration = measuring;
+    set_prompt(prompt);
+    s.worker_busy = true;
+    s.worker = std::thread(reference_measured, std::ref(s));
+    return TT_CALIBRATION_WAIT;
 }
 
 int TT_CDECL sim_calibrate(double value)
 {
     State& s = state();
     if (s.worker_busy) {
-        set_message("The instrument is busy");
+        set_message(kBusy.text);
         return TT_CALIBRATION_FAILED;
     }
     join_worker(s);
@@ -442,34 +518,29 @@ int TT_CDECL sim_calibrate(double value)
     case Calibration::Idle:
         if (mode && std::strcmp(mode, "ask") == 0) {
             s.calibration = Calibration::AskedNumber;
-            set_prompt("Reflectance of the white tile at 560 nm, %");
+            set_prompt(kAskTileValue.text);
             return TT_CALIBRATION_ASK_NUMBER;
         }
-        [[fallthrough]];
+        s.calibration = Calibration::TileAsked;
+        set_prompt(kPlaceTile.text);
+        return TT_CALIBRATION_CONFIRM;
     case Calibration::AskedNumber:
-        if (s.calibration == Calibration::AskedNumber) {
-            if (!(value >= 50.0 && value <= 100.0)) {
-                s.calibration = Calibration::Idle;
-                set_message("The white tile's value must lie between 50 and 100 %");
-                return TT_CALIBRATION_FAILED;
-            }
-            s.tile_value = value;
-        }
-        s.calibration = Calibration::Waiting;
-        set_prompt("Place the white tile");
-        s.worker_busy = true;
-        s.worker = std::thread(white_tile_measured, std::ref(s));
-        return TT_CALIBRATION_WAIT;
-    case Calibration::Waiting:
-        return TT_CALIBRATION_WAIT;
-    case Calibration::Confirm:
-        s.calibration = Calibration::Idle;
-        set_prompt("");
-        if (mode && std::strcmp(mode, "fail") == 0) {
-            set_message("Black trap reading too high: is the trap in place?");
+        if (!(value >= 50.0 && value <= 100.0)) {
+            s.calibration = Calibration::Idle;
+            set_message(kTileValueRange.text);
             return TT_CALIBRATION_FAILED;
         }
-        return TT_CALIBRATION_DONE;
+        s.tile_value = value;
+        s.calibration = Calibration::TileAsked;
+        set_prompt(kPlaceTile.text);
+        return TT_CALIBRATION_CONFIRM;
+    case Calibration::TileAsked:
+        return start_measuring(s, Calibration::MeasuringTile, kMeasuringTile.text);
+    case Calibration::TrapAsked:
+        return start_measuring(s, Calibration::MeasuringTrap, kMeasuringTrap.text);
+    case Calibration::MeasuringTile:
+    case Calibration::MeasuringTrap:
+        return TT_CALIBRATION_WAIT;
     }
     return TT_CALIBRATION_FAILED;
 }
@@ -523,7 +594,7 @@ int TT_CDECL sim_read_memory()
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (env("TT_SIM_MEMORY_ERROR")) {
-        set_message("Memory read error");
+        set_message(kMemoryReadError.text);
         raise(TT_EVENT_MEMORY_RECORD, -1);
         return -1;
     }
@@ -558,17 +629,17 @@ int TT_CDECL sim_upload(Measurement* m)
     if (!m)
         return -1;
     if (s.memory_count == kMemoryCapacity) {
-        set_message("Instrument memory full");
+        set_message(kMemoryFull.text);
         return -1;
     }
     if (m->first_wavelength != kFirst || m->last_wavelength != kLast || m->step != kStep) {
-        set_message("Measurement not on the instrument's grid");
+        set_message(kNotOnGrid.text);
         return -1;
     }
     const SpectrumRecord* spin = spectrum_with_geometry(*m, TT_GEOMETRY_SPIN);
     const SpectrumRecord* spex = spectrum_with_geometry(*m, TT_GEOMETRY_SPEX);
     if (!spin || !spex) {
-        set_message("Measurement without spectra");
+        set_message(kWithoutSpectra.text);
         return -1;
     }
     MemoryRecord& r = s.memory[s.memory_count++];
@@ -635,8 +706,7 @@ __attribute__((constructor)) void sim_load()
     spectro.connection_kind = !kind || std::strcmp(kind, "serial") == 0 ? TT_CONNECTION_SERIAL
                               : std::strcmp(kind, "network") == 0   ? TT_CONNECTION_NETWORK
                                                                     : 7;
-    std::snprintf(spectro.description, sizeof spectro.description,
-                  "Tintrack SIM-1 d/8 sphere spectrophotometer (simulated), S/N SIM-000042");
+    std::snprintf(spectro.description, sizeof spectro.description, "%s", kDescription.text);
     spectro.display_name = "Tintrack SIM-1 simulator";
     spectro.connect = sim_connect;
     spectro.disconnect = sim_disconnect;
