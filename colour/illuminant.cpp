@@ -162,12 +162,29 @@ Illuminant* load_and_select(const std::string& path, IlluminantLoad& status)
     return ill.release();
 }
 
+// Clears the illuminant selections that point at `ill`, or all of them for nullptr.
+void clear_selections(const Illuminant* ill)
+{
+    ColourSelections& engine = colour_selections();
+    for (const Illuminant** sel : {&engine.illuminant, &engine.mi_illuminant, &engine.d65, &engine.c})
+        if (!ill || *sel == ill)
+            *sel = nullptr;
+}
+
 } // namespace
 
-Illuminant* illuminant_load(const std::string& path)
+void LoadedIlluminantDeleter::operator()(Illuminant* illuminant) const
+{
+    if (!illuminant)
+        return;
+    clear_selections(illuminant);
+    delete illuminant;
+}
+
+LoadedIlluminant illuminant_load(const std::string& path)
 {
     IlluminantLoad status;
-    return load_and_select(path, status);
+    return LoadedIlluminant(load_and_select(path, status));
 }
 
 void illuminant_scan_dir(const std::string& dir)
@@ -207,14 +224,12 @@ void illuminant_scan()
 void illuminant_list_free()
 {
     weighting_tables_invalidate();  // no table may outlive the illuminant it was built from
+    // Every illuminant selection goes, not only those into the list: one left for an illuminant
+    // loaded outside it would outlast the list into the next scan, which selects afresh.
+    clear_selections(nullptr);
     IlluminantList& l = list();
-    ColourSelections& engine = colour_selections();
     for (int i = 0; i < l.count; ++i) {
-        const Illuminant* ill = l.items[i];
-        for (const Illuminant** sel : {&engine.illuminant, &engine.mi_illuminant, &engine.d65, &engine.c})
-            if (*sel == ill)
-                *sel = nullptr;
-        delete ill;
+        delete l.items[i];
         l.items[i] = nullptr;
     }
     l.count = 0;

@@ -36,13 +36,20 @@ std::unique_ptr<Illuminant> illuminant_read(const std::string& path, IlluminantL
 // Updates the selections for a loaded illuminant: D65 and C references by short name, current and
 // metamerism illuminants by the settings "Illuminant name" and "MI Illuminant".
 void illuminant_select_loaded(const Illuminant& illuminant);
-// illuminant_read, then illuminant_select_loaded; the caller owns the result. nullptr on failure.
-Illuminant* illuminant_load(const std::string& path);
+// Owner of an illuminant loaded outside the list: releasing it first clears the selections that
+// point at it.
+struct LoadedIlluminantDeleter {
+    void operator()(Illuminant* illuminant) const;
+};
+using LoadedIlluminant = std::unique_ptr<Illuminant, LoadedIlluminantDeleter>;
+// illuminant_read, then illuminant_select_loaded; the caller owns the result. Empty on failure.
+LoadedIlluminant illuminant_load(const std::string& path);
 // Fills the illuminant list from the working directory (else the program folder) and sorts it.
 void illuminant_scan();
 // Scans a given folder instead; the working-directory rule above uses it.
 void illuminant_scan_dir(const std::string& dir);
-// Frees every illuminant of the list and clears the selections that pointed at them.
+// Frees every illuminant of the list and clears the illuminant selections, also one made for an
+// illuminant loaded outside the list: the next scan makes them afresh.
 void illuminant_list_free();
 // The loaded illuminants in list order.
 std::span<Illuminant* const> illuminant_list();

@@ -1,11 +1,12 @@
 #include "measure/measurement.h"
 
 #include "base/fixed_text.h"
+#include "base/log.h"
 #include "measure/grid.h"
 #include "measure/interpolation.h"
+#include "measure/release_listeners.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -14,29 +15,31 @@
 
 namespace {
 
-// Listeners told of every record release: fixed tables whose slots are taken once each.
-constexpr int kMaxReleaseListeners = 4;
-std::atomic<RecordReleaseListener> g_release_listeners[kMaxReleaseListeners];
-std::atomic<RecipeReleaseListener> g_recipe_listeners[kMaxReleaseListeners];
-
-template <typename Listener>
-bool subscribe(std::atomic<Listener> (&slots)[kMaxReleaseListeners], Listener listener)
+// The registries live as long as the process: records are still released by the destructors of
+// other statics at exit.
+ReleaseListeners<SpectrumRecord>& spectrum_listeners()
 {
-    for (auto& slot : slots) {
-        Listener empty = nullptr;
-        if (slot.compare_exchange_strong(empty, listener) || empty == listener)
-            return true;
-    }
-    return false;
+    static auto* listeners = new ReleaseListeners<SpectrumRecord>;
+    return *listeners;
+}
+
+ReleaseListeners<Recipe>& recipe_listeners()
+{
+    static auto* listeners = new ReleaseListeners<Recipe>;
+    return *listeners;
+}
+
+ReleaseListeners<Measurement>& measurement_listeners()
+{
+    static auto* listeners = new ReleaseListeners<Measurement>;
+    return *listeners;
 }
 
 void release_spectrum(SpectrumRecord* s)
 {
     if (!s)
         return;
-    for (const auto& slot : g_release_listeners)
-        if (const RecordReleaseListener listener = slot.load())
-            listener(*s);
+    spectrum_listeners().announce(*s);
     std::free(s->work_buffer);
     std::free(s);
 }
@@ -45,9 +48,7 @@ void release_recipe(Recipe* r)
 {
     if (!r)
         return;
-    for (const auto& slot : g_recipe_listeners)
-        if (const RecipeReleaseListener listener = slot.load())
-            listener(*r);
+    recipe_listeners().announce(*r);
     std::free(r);
 }
 
@@ -59,14 +60,34 @@ T* allocate_zeroed()
 
 } // namespace
 
+namespace {
+
+// A holder that could not register would keep pointers past the records' lives: said in the log.
+bool registered(bool done)
+{
+    if (!done)
+        log_printf("main: out of memory, a release listener is not registered\n");
+    return done;
+}
+
+} // namespace
+
 bool record_release_subscribe(RecordReleaseListener listener)
 {
-    return subscribe(g_release_listeners, listener);
+    return registered(spectrum_listeners().add_once(listener));
 }
 
 bool recipe_release_subscribe(RecipeReleaseListener listener)
 {
-    return subscribe(g_recipe_listeners, listener);
+    return registered(recipe_listeners().add_once(listener));
+}
+
+ReleaseSubscription measurement_release_subscribe(MeasurementReleaseListener listener, void* context)
+{
+    const uint64_t id = measurement_listeners().add(listener, context);
+    if (!registered(id != 0))
+        return {};
+    return ReleaseSubscription([](uint64_t ended) { measurement_listeners().remove(ended); }, id);
 }
 
 int stored_points(const SpectrumRecord& r)
@@ -78,6 +99,7 @@ void MeasurementDeleter::operator()(Measurement* m) const
 {
     if (!m)
         return;
+    measurement_listeners().announce(*m);
     for (int i = 0; i < std::clamp(m->spectrum_count, 0, kMaxSpectra); ++i)
         release_spectrum(m->spectra[i]);
     for (int i = 0; i < std::clamp(m->accumulator_count, 0, kMaxAccumulators); ++i)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "measure/records.h"
+#include "measure/release_subscription.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -97,13 +98,19 @@ Recipe* measurement_add_recipe(Measurement& m, RecipePtr&& r);
 void recipe_remove(Recipe* r);
 
 // Called with every spectrum record just before it is released, so that whoever keeps a
-// non-owning pointer to it (the current standard, selection lists) can drop it. At most a few
-// listeners, registered once for the process; returns false when no slot is left.
+// non-owning pointer to it (the current standard, selection lists) can drop it. Listeners are
+// registered for the process, any number of them, each once however often it subscribes; false
+// only when memory is exhausted. A listener runs on the thread that releases the record.
 using RecordReleaseListener = void (*)(const SpectrumRecord& record);
 bool record_release_subscribe(RecordReleaseListener listener);
 // The same for every recipe record just before it is released (selection lists, the recipe dialog).
 using RecipeReleaseListener = void (*)(const Recipe& recipe);
 bool recipe_release_subscribe(RecipeReleaseListener listener);
+// Called with every measurement just before it is released, its spectra and recipes still in
+// place, for holders that come and go (a running script's variables): the listener hears of
+// releases until the returned subscription goes. Empty when memory is exhausted.
+using MeasurementReleaseListener = void (*)(const Measurement& measurement, void* context);
+[[nodiscard]] ReleaseSubscription measurement_release_subscribe(MeasurementReleaseListener listener, void* context);
 
 // Points stored in a record, kept inside its values array.
 int stored_points(const SpectrumRecord& r);

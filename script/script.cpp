@@ -94,7 +94,8 @@ void script_error_report(int line, std::string_view message)
 }
 
 Script::Script(ScriptHost& host, Collections* collections)
-    : host_(host), collections_(collections ? *collections : ::collections()), self_(std::make_shared<Script*>(this))
+    : host_(host), collections_(collections ? *collections : ::collections()), self_(std::make_shared<Script*>(this)),
+      released_(measurement_release_subscribe(&Script::measurement_released, this))
 {
 }
 
@@ -136,6 +137,7 @@ bool Script::run_statements(ScriptStatements statements, std::string_view name)
     host_.progress(0, 0);
     host_.message_title(name);
     variables_.clear();
+    arrivals_.clear();
     if (statements.empty())
         return false;
     statements_ = std::move(statements);
@@ -158,6 +160,7 @@ void Script::cancel()
     host_.measurement_name(std::nullopt);
     host_.progress(0, total_);
     variables_.clear();
+    arrivals_.clear();
     statements_.clear();
     host().status_text(0, "Script cancelled");
     host_.script_running(false);
@@ -193,16 +196,30 @@ void Script::measurement_selected(Measurement& measurement)
 
 void Script::post_step(Measurement* measurement)
 {
+    // The measurement waits here rather than in the posted task: it may be released before the
+    // step runs, and a new one may take its address.
+    if (measurement)
+        arrivals_.push_back(measurement);
     std::weak_ptr<Script*> self = self_;
-    host().post([self, run = run_number_, measurement] {
+    host().post([self, run = run_number_, arrival = measurement != nullptr] {
         const std::shared_ptr<Script*> script = self.lock();
         if (!script || (*script)->run_number_ != run)
             return;
-        if (measurement)
-            (*script)->step(*measurement);
+        if (arrival)
+            (*script)->take_arrival();
         else
             (*script)->step();
     });
+}
+
+void Script::take_arrival()
+{
+    if (arrivals_.empty())
+        return;
+    Measurement* m = arrivals_.front();
+    arrivals_.pop_front();
+    if (m)
+        step(*m);
 }
 
 void Script::advance(Awaited event, Measurement* measurement, std::string_view text)
@@ -278,9 +295,19 @@ Measurement* Script::held(std::string_view variable) const
 
 void Script::forget(const Measurement* m)
 {
-    // The variables that held it are empty now, so a later measurement at the same address is
-    // never mistaken for it.
+    // Whatever held it is empty now, so a later measurement at the same address is never
+    // mistaken for it.
     variables_.replace_measurement(m, nullptr);
+    std::replace_if(arrivals_.begin(), arrivals_.end(), [m](const Measurement* a) { return a == m; }, nullptr);
+}
+
+void Script::measurement_released(const Measurement& m, void* script)
+{
+    // Other threads release only measurements of their own (readers' scratch records, instrument
+    // results), never one the script holds.
+    auto* self = static_cast<Script*>(script);
+    if (std::this_thread::get_id() == self->thread_)
+        self->forget(&m);
 }
 
 // ---- statements ------------------------------------------------------------------------------
@@ -316,10 +343,8 @@ void Script::delete_measurement(int, std::string_view args)
 {
     size_t pos = 0;
     while (const std::optional<std::string> variable = scan_variable(args, pos))
-        if (Measurement* m = held(*variable)) {
-            forget(m);
-            collections_.delete_node(&m->header);
-        }
+        if (Measurement* m = held(*variable))
+            collections_.delete_node(&m->header);  // the variables hear of it and forget it
 }
 
 void Script::create_measurement(int line, std::string_view args)

@@ -5,12 +5,15 @@
 // line. One script at a time; user-interface thread only.
 #pragma once
 
+#include "measure/release_subscription.h"
 #include "script/script_reader.h"
 #include "script/script_variables.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 class Collections;
 class ScriptHost;
@@ -55,7 +58,8 @@ public:
     // For @ScrPrg: statements run and statements loaded.
     int statements_done() const { return done_; }
     int statements_total() const { return total_; }
-    // The variables while the script runs (emptied when it starts, ends or is cancelled).
+    // The variables while the script runs (emptied when it starts, ends or is cancelled). A
+    // measurement released meanwhile, by whoever, leaves the variables that held it empty.
     const ScriptVariables& variables() const { return variables_; }
 
 private:
@@ -63,11 +67,13 @@ private:
 
     void advance(Awaited event, Measurement* measurement, std::string_view text);
     void post_step(Measurement* measurement);
+    void take_arrival();
     void finish();
     void execute(const ScriptStatement& statement);
     void report(int line, std::string_view message) const;
     Measurement* held(std::string_view variable) const;
     void forget(const Measurement* m);
+    static void measurement_released(const Measurement& m, void* script);
 
     // The statements; each takes the statement's line and the text after its keyword.
     void measure_message(int line, std::string_view args);
@@ -104,8 +110,14 @@ private:
     int done_ = 0;
     int total_ = 0;
     unsigned run_number_ = 0;       // a step posted for an earlier run does nothing
+    // Measurements handed over for posted steps, in posting order; emptied when released.
+    std::deque<Measurement*> arrivals_;
     // Posted steps hold it weakly: a step posted before the script went does nothing.
     std::shared_ptr<Script*> self_;
+    // Measurements of the collections are released on the thread the script runs on.
+    std::thread::id thread_ = std::this_thread::get_id();
+    // Last, so that it ends before the variables go.
+    ReleaseSubscription released_;
 };
 
 // Script error report: the message box "Script ERROR" with "At line number %d:\r\n" and the

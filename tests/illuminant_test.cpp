@@ -72,8 +72,7 @@ protected:
     {
         log_set_sink({});
         illuminant_list_free();
-        for (Illuminant* ill : loose_)
-            delete ill;
+        loose_.clear();
         fs::current_path(cwd_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -84,10 +83,11 @@ protected:
     Illuminant* load(const std::string& file, const std::string& text)
     {
         write_file(dir_ / file, text);
-        Illuminant* ill = illuminant_load((dir_ / file).string());
+        LoadedIlluminant ill = illuminant_load((dir_ / file).string());
+        Illuminant* loaded = ill.get();
         if (ill)
-            loose_.push_back(ill);
-        return ill;
+            loose_.push_back(std::move(ill));
+        return loaded;
     }
     std::vector<std::string> list_names() const
     {
@@ -99,7 +99,7 @@ protected:
 
     fs::path dir_, cwd_;
     std::string log_;
-    std::vector<Illuminant*> loose_;
+    std::vector<LoadedIlluminant> loose_;
 };
 
 TEST(IlluminantParse, KeyAndDataLines)
@@ -253,6 +253,39 @@ TEST_F(IlluminantTest, LoaderSelectionsAreExactAndTheLastFileWins)
     EXPECT_EQ(colour_selections().mi_illuminant, second);
     EXPECT_EQ(colour_selections().d65, second);
     EXPECT_EQ(colour_selections().c, c);
+}
+
+TEST_F(IlluminantTest, SelectionsOfALoadedIlluminantEndWithItOrWithTheList)
+{
+    std::snprintf(settings().illuminant_name, kSettingTextCapacity, "Mine");
+    std::snprintf(settings().mi_illuminant, kSettingTextCapacity, "Mine");
+    const auto selected = [] {
+        const ColourSelections& e = colour_selections();
+        return std::vector<const Illuminant*>{e.illuminant, e.mi_illuminant, e.d65, e.c};
+    };
+    const std::vector<const Illuminant*> none(4, nullptr);
+
+    // Released by its owner: every selection pointing at it goes, the others stay.
+    write_file(dir_ / "mine.ill", ill_text("Mine", "D65"));
+    write_file(dir_ / "c.ill", ill_text("Other", "C"));
+    LoadedIlluminant mine = illuminant_load((dir_ / "mine.ill").string());
+    LoadedIlluminant c = illuminant_load((dir_ / "c.ill").string());
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(selected(), (std::vector<const Illuminant*>{mine.get(), mine.get(), mine.get(), c.get()}));
+    mine.reset();
+    EXPECT_EQ(selected(), (std::vector<const Illuminant*>{nullptr, nullptr, nullptr, c.get()}));
+
+    // Freeing the list clears the selections, also those of an illuminant loaded beside it.
+    mine = illuminant_load((dir_ / "mine.ill").string());
+    ASSERT_NE(mine, nullptr);
+    illuminant_list_free();
+    EXPECT_EQ(selected(), none);
+    // A scan selects afresh, from its own folder only.
+    fs::create_directory(dir_ / "list");
+    write_file(dir_ / "list" / "a.ill", ill_text("A", "A"));
+    illuminant_scan_dir((dir_ / "list").string());
+    EXPECT_EQ(selected(), none);
 }
 
 TEST_F(IlluminantTest, ShippedFilesScanSortAndSelect)
