@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 SamplesWriter cxf_samples_writer()
 {
@@ -35,6 +36,17 @@ std::string SamplesBackup::file_for(long long unix_time) const
     return folder_ + "/" + name + ".cxf";
 }
 
+// Two backups within one second share a name. Only the one this run would replace anyway may be
+// overwritten; a kept backup (exit, "New") or another run's file gets a numbered neighbour instead.
+std::string SamplesBackup::free_name(const std::string& file) const
+{
+    std::string candidate = file;
+    const std::string stem = file.substr(0, file.size() - 4);  // without ".cxf"
+    for (int n = 2; candidate != last_file_ && ::access(candidate.c_str(), F_OK) == 0; ++n)
+        candidate = stem + "_" + std::to_string(n) + ".cxf";
+    return candidate;
+}
+
 bool SamplesBackup::run(bool final)
 {
     Collections& c = collections_;
@@ -47,7 +59,7 @@ bool SamplesBackup::run(bool final)
         log_printf("main: Backup folder '%s' cannot be made: %s\n", folder_.c_str(), std::strerror(errno));
         return false;
     }
-    const std::string file = file_for(static_cast<long long>(std::chrono::system_clock::to_time_t(clock_())));
+    const std::string file = free_name(file_for(static_cast<long long>(std::chrono::system_clock::to_time_t(clock_()))));
     if (writer_(file, const_cast<NodeHeader*>(&c.samples_root())) != 1) {
         log_printf("main: Backup '%s' not written\n", file.c_str());
         return false;

@@ -36,10 +36,13 @@ public:
     // The backup this run would replace next, or empty.
     const std::string& last_file() const { return last_file_; }
 
-    // The file name for a local time: "%Y-%m-%d_%H-%M-%S.cxf" in "<data folder>/backup".
+    // The file name for a local time: "%Y-%m-%d_%H-%M-%S.cxf" in "<data folder>/backup"; a backup
+    // that would overwrite another than the one it replaces is written as "..._2.cxf" and so on.
     std::string file_for(long long unix_time) const;
 
 private:
+    std::string free_name(const std::string& file) const;
+
     Collections& collections_;
     SamplesWriter writer_;
     std::string folder_;

@@ -492,6 +492,29 @@ TEST_F(ReadingsTest, NewAndExitLeaveTheirBackups)
     EXPECT_TRUE(collections().modified());
 }
 
+// A reading within the second after "New" must not overwrite the backup New kept of the old
+// samples, nor delete it at the next backup.
+TEST_F(ReadingsTest, AKeptBackupSurvivesABackupInTheSameSecond)
+{
+    settings().backup_measure = 1;
+    settings().device_geometry = TT_GEOMETRY_ALL;
+    Readings r = make();
+    collections().create_measurement(nullptr, MeasurementKind::Sample, nullptr);
+    collections().create_measurement(nullptr, MeasurementKind::Sample, nullptr);
+    collections().mark_modified();
+    r.clear_all();  // "New": the old samples are backed up for good
+    ASSERT_EQ(backups().size(), 1u);
+    const std::string kept = backups()[0];
+    ASSERT_EQ(read_bytes(kept), "samples 2");
+
+    r.on_result(*result_of({{TT_GEOMETRY_SPIN, 0.3}}));  // same second
+    now_ += std::chrono::seconds(1);
+    r.on_result(*result_of({{TT_GEOMETRY_SPIN, 0.3}}));  // replaces the run's own backup only
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_EQ(read_bytes(kept), "samples 2");
+    EXPECT_EQ(backups().size(), 2u);
+}
+
 // The program's own backup is a CxF version 2 file of the samples that opens again.
 TEST_F(ReadingsTest, TheBackupIsACxfFileOfTheSamples)
 {
