@@ -100,27 +100,34 @@ protected:
 
 TEST_F(OpenAddFailure, AFileThatCannotBeReadChangesNothingAndSaysWhy)
 {
-    // A document of two standards and three samples, written by the program and opened.
-    Measurement* blue = add(MeasurementKind::Standard, "Blue");
-    add(MeasurementKind::Standard, "Red");
-    for (const char* name : {"s1", "s2", "s3"})
-        add(MeasurementKind::Sample, name, blue);
+    // Two documents of a standard or two and three samples, written by the program; one is opened.
+    const auto document = [&](const char* file, std::initializer_list<const char*> standards, const char* prefix) {
+        Measurement* standard = nullptr;
+        for (const char* name : standards)
+            standard = add(MeasurementKind::Standard, name);
+        for (const char* n : {"1", "2", "3"})
+            add(MeasurementKind::Sample, std::string(prefix) + n, standard);
+        EXPECT_EQ(exchange_save_file((folder_ / file).string(), static_cast<int>(SaveFilter::Cxf2), nullptr), 1);
+        collections().clear_all();
+        return read_file(folder_ / file);
+    };
+    const std::string other = document("other.cxf", {"Green"}, "g");
+    const std::string whole = document("lot.cxf", {"Red", "Blue"}, "s");
     const fs::path lot = folder_ / "lot.cxf";
-    ASSERT_EQ(exchange_save_file(lot.string(), static_cast<int>(SaveFilter::Cxf2), nullptr), 1);
-    collections().clear_all();
     open(lot, false);
     const std::string opened = state();
     ASSERT_EQ(opened, "standard Blue\nstandard Red\nsample s1 of Blue\nsample s2 of Blue\nsample s3 of Blue\n"
                       "lot.cxf - Tintrack");
 
-    // Every group complete, the document cut before its end; a QTX cut in a section header; a text
-    // file and QTX sections that hold no spectrum, named .qtx.
-    const std::string whole = read_file(lot);
+    // Documents cut before their end with every group complete (another one, and the open one,
+    // whose samples Add would duplicate); a QTX cut in a section header; a text file and QTX
+    // sections that hold no spectrum, named .qtx.
     const struct {
         std::string path;
         const char* says;
     } files[] = {
-        {path("cut.cxf", whole.substr(0, whole.rfind("</CxF>"))), "no element found at line"},
+        {path("cut_other.cxf", other.substr(0, other.rfind("</CxF>"))), "no element found at line"},
+        {path("cut_lot.cxf", whole.substr(0, whole.rfind("</CxF>"))), "no element found at line"},
         {path("cut.qtx", "[STANDARD_DATA 0]\nSTD_NAME=Q\nSTD_R=1,2\nSTD_REFLLOW=400\nSTD_REFLINTERVAL=10\n"
                          "[BATCH_DATA 0]\nBAT_NAME=q1\nSTD_NAME=Q\nBAT_R=1,2,3\n[BATCH_DA"),
          "Syntax error at line 10"},
