@@ -2,8 +2,8 @@
 
 #include "base/encoding.h"
 #include "base/log.h"
-#include "collections/collections.h"
 #include "base/text_case.h"
+#include "collections/collections.h"
 #include "measure/grid.h"
 #include "recipe/colorant_db.h"
 
