@@ -161,16 +161,19 @@ int MainWindow::open_path(const std::string& path, bool add)
     }
     Collections& c = collections();
     const bool was_empty = c.standards().empty() && c.samples().empty();
-    if (!add)
-        readings_->clear_all();  // the final backup of the samples, then the lists are cleared
-    const int rc = exchange_open_file(path);
-    if (rc == 0) {
-        copy_text(settings().read_path, std::string_view(folder_of(path)));
-        document_ = path;
-        // Reading into empty lists is opening a document, not changing one.
-        if (!add || was_empty)
-            c.clear_modified();
-    }
+    // The file is read whole before anything changes: a file that cannot be read leaves the lists,
+    // the document's name and its modified flag as they were, and its reader has said why.
+    const int rc = exchange_open_file(path, [&] {
+        if (!add)
+            readings_->clear_all();  // the final backup of the samples, then the lists are cleared
+    });
+    if (rc != 0)
+        return rc;
+    copy_text(settings().read_path, std::string_view(folder_of(path)));
+    document_ = path;
+    // Reading into empty lists is opening a document, not changing one.
+    if (!add || was_empty)
+        c.clear_modified();
     tree_->expandAll();
     update_title();
     refresh_views();

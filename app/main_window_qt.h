@@ -62,8 +62,9 @@ public:
     // starts the automatic connection and logs "Ready ...".
     void start_run(const std::string& start_file);
 
-    // Opens `path` into the lists: cleared first (after the final backup) unless `add`.
-    // The reader's result: 0, or -1 (the operator was told why).
+    // Opens `path` into the lists: read whole first, then the lists are cleared (after the final
+    // backup) unless `add`, and what was read joins them. The reader's result: 0, or -1 (the
+    // operator was told why) with the lists, document name and modified flag unchanged.
     int open_path(const std::string& path, bool add);
 
     // Shows the window maximised or normal, as the restored placement says.

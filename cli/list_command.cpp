@@ -36,8 +36,8 @@ void usage(FILE* out)
                  "computed (CxF 3 TristimulusSpec), a line before the spectra:\n"
                  "  <TAB>method<TAB>E308_Table5|E308_Table6|E308_1nm|unknown\n"
                  "Colour values are always computed with the Weighting setting, whatever a file states.\n"
-                 "What the reader drops or cannot use is reported on stderr. Exit code 2 when FILE cannot\n"
-                 "be read.\n"
+                 "What the reader drops or cannot use is reported on stderr. Exit code 2, with the reason,\n"
+                 "when FILE cannot be read or holds nothing the program can read.\n"
                  "\n"
                  "  --help  this text\n");
 }

@@ -122,8 +122,22 @@ private:
 
 } // namespace
 
-int CgatsReader::read(const std::string& path)
+// One measurement read whole, waiting for the file's end.
+struct CgatsStaged {
+    PlannedMeasurement plan;
+    MeasurementPtr record;
+};
+
+CgatsReader::CgatsReader(Collections& collections, bool require_header)
+    : collections_(collections), require_header_(require_header)
 {
+}
+
+CgatsReader::~CgatsReader() = default;
+
+int CgatsReader::load(const std::string& path)
+{
+    staged_.clear();
     std::string text, why;
     if (input_file_read(path, text, why) != InputFileError::None) {
         log_printf("CGATS: %s\n", why.c_str());
@@ -132,15 +146,17 @@ int CgatsReader::read(const std::string& path)
             host().message_box("Can't open CGATS file for reading!", kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
         return -1;
     }
-    return read_text(text, path);
+    return load_text(text, path);
 }
 
-int CgatsReader::read_text(std::string_view text, std::string_view name)
+int CgatsReader::load_text(std::string_view text, std::string_view name)
 {
+    staged_.clear();
     const std::string file(name);
     auto fail = [&](const std::string& why) {
         log_printf("CGATS: %s: %s\n", file.c_str(), why.c_str());
         host().message_box(why, kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
+        staged_.clear();
         return -1;
     };
     if (require_header_ && !cgats_has_header(text)) {
@@ -174,11 +190,23 @@ int CgatsReader::read_text(std::string_view text, std::string_view name)
                    fields.columns.size(), fields.wavelengths.front(), fields.wavelengths.back(), fields.grid.first,
                    fields.grid.last, fields.grid.step);
 
-    // Every value is checked before the first measurement joins the collections.
+    // Every value is checked and every measurement made before the first joins the collections.
     const TableImport import(*table, fields);
     if (!import.check(why))
         return fail(why + " (the table begins at line " + std::to_string(table->data_line) + ")");
-    for (const PlannedMeasurement& p : import.plan()) {
+    for (PlannedMeasurement& p : import.plan()) {
+        MeasurementPtr record = import.build(p);
+        if (!record)
+            return fail("Out of memory");
+        staged_.push_back(CgatsStaged{std::move(p), std::move(record)});
+    }
+    return 0;
+}
+
+void CgatsReader::commit()
+{
+    for (CgatsStaged& s : staged_) {
+        const PlannedMeasurement& p = s.plan;
         if (p.kind == MeasurementKind::Standard)
             if (const Measurement* existing = collections_.find_standard(p.name)) {
                 log_printf("CGATS: standard '%s' is there already and is kept as it is\n",
@@ -189,9 +217,17 @@ int CgatsReader::read_text(std::string_view text, std::string_view name)
         if (!p.standard.empty() && !linked)
             log_printf("CGATS: the standard '%s' of '%s' is not there; the sample is not linked\n",
                        utf16_to_utf8(p.standard).c_str(), utf16_to_utf8(p.name).c_str());
-        const MeasurementPtr scratch = import.build(p);
-        if (!scratch || !collections_.create_measurement(scratch.get(), p.kind, linked))
-            return fail("Out of memory");
+        if (!collections_.create_measurement(s.record.get(), p.kind, linked))
+            log_printf("CGATS: out of memory, '%s' not added\n", utf16_to_utf8(p.name).c_str());
+        s.record.reset();
     }
+    staged_.clear();
+}
+
+int CgatsReader::read_text(std::string_view text, std::string_view name)
+{
+    if (load_text(text, name) != 0)
+        return -1;
+    commit();
     return 0;
 }

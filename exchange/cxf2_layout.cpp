@@ -95,6 +95,8 @@ bool text_used(Element e)
     }
 }
 
+constexpr std::u16string_view kDatabaseName = u"Colorants Database";
+
 std::string name_utf8(const NodeHeader& h)
 {
     return utf16_to_utf8(name_view(h.name));
@@ -125,6 +127,7 @@ public:
         high_ = low_ = {};
         colorant_open_ = Element::Unknown;
         slot_ = false;
+        device_seen_ = false;
     }
 
     void start(std::string_view name, XmlAttributes attributes) override
@@ -152,6 +155,9 @@ public:
                     copy_utf8_to_field(m.comment, v);
                 date_target_ = DateTarget::Measurement;
             }
+            break;
+        case Element::Device:
+            device_seen_ = true;
             break;
         case Element::ColorSpaceSpectral:
             if (stack_.in(Element::Color) && import_.begin_spectrum()) {
@@ -224,6 +230,14 @@ private:
         import_.begin();
         high_ = low_ = {};
         date_target_ = DateTarget::None;
+        device_seen_ = false;
+    }
+
+    // The group the writer puts first to carry the colorants database: a standard named
+    // "Colorants Database" without instrument or spectra. Only its colorants are read.
+    bool database_group(const Measurement& m) const
+    {
+        return !device_seen_ && m.spectrum_count == 0 && name_view(m.header.name) == kDatabaseName;
     }
 
     void begin_recipe(XmlAttributes attributes)
@@ -269,7 +283,9 @@ private:
             break;
         case Element::Standard:
             if (stack_.in(Element::StandardAndMeasurement) && m) {
-                if (Measurement* standard = import_.finish(MeasurementKind::Standard, nullptr))
+                if (database_group(*m))
+                    import_.discard();
+                else if (Measurement* standard = import_.finish(MeasurementKind::Standard, nullptr))
                     group_standard_ = standard;
                 date_target_ = DateTarget::None;
             }
@@ -381,10 +397,8 @@ private:
         case Element::Base:
         case Element::Colorant:
             if (colorant_open_ == e && import_.recipe()) {
-                ColorantDatabase* db = colorant_db_get();
                 // The first base of a file becomes the database's base only when it has none.
-                const bool make_base = e == Element::Base && db && !db->base;
-                Colorant* c = db ? colorant_db_find_or_add(db, &colorant_, make_base) : nullptr;
+                Colorant* c = import_.stage_colorant(colorant_, e == Element::Base);
                 if (slot_)
                     import_.recipe()->components[import_.recipe()->component_count].colorant = c;
             }
@@ -599,6 +613,7 @@ private:
     Colorant colorant_{};
     Element colorant_open_ = Element::Unknown;
     bool slot_ = false;  // the recipe's next component is being read
+    bool device_seen_ = false;  // the measurement being read names its instrument
 };
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "base/encoding.h"
 #include "base/log.h"
 #include "base/text_scan.h"
-#include "collections/collections.h"
 #include "exchange/cxf_date.h"
 #include "exchange/cxf_text.h"
 #include "exchange/cxf_vocabulary.h"
@@ -174,6 +173,15 @@ public:
             if (stack_.in(Element::ColorSpecification))
                 spec_.geometry = TT_GEOMETRY_ANGLE;
             break;
+        case Element::Unknown:
+            // Other spectra of an object (CustomSpectrum of point-by-point wavelengths, ...) have no
+            // place in a measurement's even grid: say which are left out, the object stays.
+            if (stack_.parent() == Element::ColorValues && stack_.in(Element::Object) && import_.scratch() &&
+                name.size() > 8 && name.substr(name.size() - 8) == "Spectrum")
+                log_printf("CxF: spectrum '%s' of '%s' is a %.*s, which is not read\n",
+                           std::string(attributes.get("Name")).c_str(), import_.measurement_name().c_str(),
+                           static_cast<int>(name.size()), name.data());
+            break;
         default:
             break;
         }
@@ -317,14 +325,12 @@ private:
         if (standard_)
             run_standard_ = m;
         // A spectrum whose specification was read already takes it now; the others wait for it.
-        for (size_t i = 0; i < keys_.size(); ++i) {
-            SpectrumRecord* copy = import_.copy_of(static_cast<int>(i));
-            if (!copy)
-                continue;
+        for (size_t i = 0; i < keys_.size() && i < static_cast<size_t>(m->spectrum_count); ++i) {
+            SpectrumRecord* s = m->spectra[i];
             if (const auto known = specs_.find(keys_[i]); known != specs_.end())
-                apply(known->second, *copy, *m);
+                apply(known->second, *s, *m);
             else
-                waiting_.emplace(keys_[i], Waiting{copy, m});
+                waiting_.emplace(keys_[i], Waiting{s, m});
         }
         keys_.clear();
     }
@@ -355,7 +361,7 @@ private:
         if (!spec.serial_number.empty())
             copy_bytes_to_field(m.serial_number, spec.serial_number);
         if (spec.method != TristimulusMethod::Unstated)
-            import_.collections().set_stated_method(m, spec.method);
+            import_.set_stated_method(m, spec.method);
         set_grid_from_range(spec, m, stored_points(s));
     }
 

@@ -2,8 +2,10 @@
 
 #include "base/encoding.h"
 #include "base/log.h"
+#include "base/text_case.h"
 #include "collections/collections.h"
 #include "measure/grid.h"
+#include "recipe/colorant_db.h"
 
 #include <algorithm>
 #include <iterator>
@@ -172,33 +174,78 @@ SpectrumRecord* CxfImport::spectrum_named(std::u16string_view name)
 
 Measurement* CxfImport::finish(MeasurementKind kind, Measurement* linked)
 {
-    std::fill(std::begin(copies_), std::end(copies_), nullptr);
     spectrum_.reset();
     recipe_.reset();
     MeasurementPtr scratch = std::move(scratch_);
-    if (!scratch || scratch->spectrum_count == 0)
+    if (!scratch)
         return nullptr;
     scratch->no_export = 0;  // what is read is exportable
-    report_grid(*scratch);
-    if (kind == MeasurementKind::Standard && scratch->header.name[0] != 0)
-        if (Measurement* existing = collections_.find_standard(name_view(scratch->header.name))) {
-            log_printf("CxF: standard '%s' is there already and is kept as it is\n", utf8_name(scratch->header).c_str());
-            return existing;
-        }
-    Measurement* m = collections_.create_measurement(scratch.get(), kind, linked);
-    if (!m)
-        return nullptr;
-    // The copies are appended in the order of the scratch; when one failed, match the rest by name.
-    int j = 0;
-    for (int i = 0; i < scratch->spectrum_count && j < m->spectrum_count; ++i) {
-        if (m->spectrum_count == scratch->spectrum_count ||
-            name_view(m->spectra[j]->header.name) == name_view(scratch->spectra[i]->header.name))
-            copies_[i] = m->spectra[j++];
-    }
+    if (scratch->spectrum_count == 0)
+        set_grid(*scratch, WavelengthGrid{});  // no value was placed: the empty grid of a new measurement
+    else
+        report_grid(*scratch);
+    Measurement* m = scratch.get();
+    staged_.push_back(Staged{std::move(scratch), kind, linked});
     return m;
 }
 
-SpectrumRecord* CxfImport::copy_of(int i) const
+void CxfImport::set_stated_method(const Measurement& staged, TristimulusMethod method)
 {
-    return i >= 0 && i < kMaxSpectra ? copies_[i] : nullptr;
+    stated_[&staged] = method;
+}
+
+Colorant* CxfImport::stage_colorant(const Colorant& tmpl, bool base)
+{
+    const std::u16string_view name = name_view(tmpl.name);
+    for (StagedColorant& c : colorants_)
+        if (equal_ignoring_case(name_view(c.colorant.name), name))
+            return &c.colorant;
+    if (colorants_.size() >= static_cast<size_t>(kMaxColorants)) {
+        log_printf("CxF: the file names more than %d colorants, colorant '%s' not read\n", kMaxColorants,
+                   utf16_to_utf8(name).c_str());
+        return nullptr;
+    }
+    colorants_.push_back(StagedColorant{tmpl, base});
+    colorants_.back().colorant.use_count = 0;
+    return &colorants_.back().colorant;
+}
+
+void CxfImport::commit(Collections& collections)
+{
+    discard();
+    // The colorants in document order, each found in or added to the database.
+    std::unordered_map<const Colorant*, Colorant*> colorants;
+    if (!colorants_.empty()) {
+        ColorantDatabase* db = colorant_db_get();
+        for (StagedColorant& c : colorants_)
+            colorants[&c.colorant] = db ? colorant_db_find_or_add(db, &c.colorant, c.base && !db->base) : nullptr;
+    }
+    std::unordered_map<const Measurement*, Measurement*> made;
+    for (Staged& s : staged_) {
+        Measurement& scratch = *s.record;
+        for (int i = 0; i < std::clamp(scratch.recipe_count, 0, kMaxRecipes); ++i) {
+            Recipe& r = *scratch.recipes[i];
+            for (int k = 0; k < std::clamp(r.component_count, 0, kMaxComponents); ++k)
+                if (r.components[k].colorant)
+                    r.components[k].colorant = colorants[r.components[k].colorant];
+        }
+        if (s.kind == MeasurementKind::Standard && scratch.header.name[0] != 0)
+            if (Measurement* existing = collections.find_standard(name_view(scratch.header.name))) {
+                log_printf("CxF: standard '%s' is there already and is kept as it is\n", utf8_name(scratch.header).c_str());
+                made[&scratch] = existing;
+                s.record.reset();
+                continue;
+            }
+        const auto link = s.linked ? made.find(s.linked) : made.end();
+        Measurement* m = collections.create_measurement(&scratch, s.kind, link == made.end() ? nullptr : link->second);
+        if (m) {
+            made[&scratch] = m;
+            if (const auto stated = stated_.find(&scratch); stated != stated_.end())
+                collections.set_stated_method(*m, stated->second);
+        }
+        s.record.reset();  // each copy made, its scratch goes: the file is not held twice
+    }
+    staged_.clear();
+    stated_.clear();
+    colorants_.clear();
 }

@@ -1,20 +1,26 @@
 // Internal to the CxF reader: the scratch measurement the element handlers fill, with its
-// temporary spectra and recipes, and its hand-over to the collections. The capacities of the
-// records are kept here for every layout: what does not fit is dropped and logged ("CxF: ").
+// temporary spectra and recipes, and the measurements and colorants of the file staged until the
+// whole document was read. The capacities of the records are kept here for every layout: what
+// does not fit is dropped and logged ("CxF: ").
 #pragma once
 
+#include "colour/weighting.h"
 #include "measure/measurement.h"
+#include "recipe/colorant_db.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class Collections;
 
 class CxfImport {
 public:
-    explicit CxfImport(Collections& collections) : collections_(collections) {}
-
-    Collections& collections() { return collections_; }
+    CxfImport() = default;
+    CxfImport(const CxfImport&) = delete;
+    CxfImport& operator=(const CxfImport&) = delete;
 
     // Starts a measurement: a cleared scratch whose grid is first 1000, last 0, so that the
     // smallest and largest wavelength seen replace them. Drops any measurement still open.
@@ -23,13 +29,25 @@ public:
     Measurement* scratch() { return scratch_.get(); }
     // Drops the open measurement with everything read for it.
     void discard();
-    // Hands the open measurement to the collections when it holds a spectrum: a new standard, or
-    // a sample linked to `linked`; a standard of the same name already there is returned as it is.
-    // nullptr when it held no spectrum or could not be created. The scratch is freed either way.
+    // Stages the open measurement: a standard, or a sample linked to `linked` (a measurement
+    // staged before, or nullptr). One without spectra is kept with its empty grid. Returns the
+    // staged record, which stays valid until commit; nullptr without an open measurement.
     Measurement* finish(MeasurementKind kind, Measurement* linked);
-    // After finish: the collections' copy of scratch spectrum i, or nullptr (not copied, or the
-    // measurement was one the collections had already).
-    SpectrumRecord* copy_of(int i) const;
+    // The tristimulus method the file states for a staged measurement.
+    void set_stated_method(const Measurement& staged, TristimulusMethod method);
+
+    // Stages a colorant of a recipe: the one staged before under the same name (ignoring case),
+    // else a copy of `tmpl`, which becomes the database's base at commit when `base` and the
+    // database has none. The pointer stands for the database's colorant until commit; nullptr
+    // when the file names more colorants than a database holds (logged).
+    Colorant* stage_colorant(const Colorant& tmpl, bool base);
+
+    // Whether the document gave nothing to hand over: no measurement and no colorant.
+    bool empty() const { return staged_.empty() && colorants_.empty(); }
+    // Hands everything staged to the collections in document order, colorants first: a standard
+    // whose name a standard has already is that standard, kept as it is (logged). Afterwards
+    // nothing is staged.
+    void commit(Collections& collections);
 
     // Widens the open measurement's grid to take `wavelength` (the layouts that give each value
     // its wavelength).
@@ -65,10 +83,21 @@ public:
     std::string measurement_name() const;
 
 private:
-    Collections& collections_;
+    struct Staged {
+        MeasurementPtr record;  // owns its spectra and recipes
+        MeasurementKind kind;
+        const Measurement* linked;  // a staged standard, or nullptr
+    };
+    struct StagedColorant {
+        Colorant colorant;
+        bool base;
+    };
+
     MeasurementPtr scratch_;
     SpectrumPtr spectrum_;
     int values_seen_ = 0;
     RecipePtr recipe_;
-    SpectrumRecord* copies_[kMaxSpectra] = {};
+    std::vector<Staged> staged_;
+    std::unordered_map<const Measurement*, TristimulusMethod> stated_;
+    std::deque<StagedColorant> colorants_;  // addresses stay put while it grows
 };

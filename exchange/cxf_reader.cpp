@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/number_text.h"
 #include "collections/collections.h"
+#include "exchange/cxf_import.h"
 #include "exchange/cxf_layout.h"
 #include "exchange/cxf_vocabulary.h"
 
@@ -22,6 +23,7 @@ namespace {
 constexpr size_t kBlockBytes = 4096;
 constexpr char kNamespaceSeparator = '|';
 constexpr std::string_view kErrorTitle = "CxF open error!";
+constexpr std::string_view kNothingRead = "No standard, sample or colorant found in the CxF file!";
 
 void error_box(std::string_view text)
 {
@@ -31,8 +33,8 @@ void error_box(std::string_view text)
 // One document being parsed: the parser, the three layouts and the one in force.
 class CxfDocument {
 public:
-    explicit CxfDocument(Collections& collections)
-        : import_(collections), older_(make_cxf_older_layout(import_)), v2_(make_cxf2_layout(import_)),
+    explicit CxfDocument(CxfImport& import)
+        : import_(import), older_(make_cxf_older_layout(import_)), v2_(make_cxf2_layout(import_)),
           v3_(make_cxf3_layout(import_)), layout_(older_.get())
     {
     }
@@ -155,7 +157,7 @@ private:
     }
 
     XML_Parser parser_ = nullptr;
-    CxfImport import_;
+    CxfImport& import_;
     std::unique_ptr<CxfLayout> older_, v2_, v3_;
     CxfLayout* layout_;
     Version version_ = Version::Older;
@@ -163,11 +165,11 @@ private:
 };
 
 // The block loop over any source of bytes: `next` fills a block and returns its size, or -1 on a
-// read error.
+// read error. What the document holds is staged in `import`; a failure is reported here.
 template <typename Source>
-int parse_blocks(Collections& collections, const std::string& name, Source next)
+int parse_blocks(CxfImport& import, const std::string& name, Source next)
 {
-    CxfDocument doc(collections);
+    CxfDocument doc(import);
     if (!doc.create()) {
         log_printf("CxF: %s: cannot create the parser\n", name.c_str());
         error_box("Can't create CxF parser!");
@@ -187,8 +189,16 @@ int parse_blocks(Collections& collections, const std::string& name, Source next)
         if (!doc.parse(block, static_cast<size_t>(n), final, name))
             return -1;
         if (final)
-            return 0;
+            break;
     }
+    // A well-formed document of nothing the program places (no measurement, no colorant) is no
+    // document to open: the operator would take the empty lists for the file's content.
+    if (import.empty()) {
+        log_printf("CxF: %s holds no standard, sample or colorant this reader can place\n", name.c_str());
+        error_box(kNothingRead);
+        return -1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -214,30 +224,59 @@ int32_t cxf_round(double value)
     return static_cast<int32_t>(std::lround(value));
 }
 
-int CxfReader::read(const std::string& path)
+CxfReader::CxfReader(Collections& collections) : collections_(collections) {}
+
+CxfReader::~CxfReader() = default;
+
+int CxfReader::load(const std::string& path)
 {
+    staged_.reset();
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) {
         log_printf("CxF: cannot open '%s': %s\n", path.c_str(), std::strerror(errno));
         error_box("Can't open CxF file for reading!");
         return -1;
     }
-    return parse_blocks(collections_, path, [&](char* block) -> long {
+    auto import = std::make_unique<CxfImport>();
+    const int result = parse_blocks(*import, path, [&](char* block) -> long {
         const size_t n = std::fread(block, 1, kBlockBytes, file.get());
         return n < kBlockBytes && std::ferror(file.get()) ? -1 : static_cast<long>(n);
     });
+    if (result == 0)
+        staged_ = std::move(import);
+    return result;
 }
 
-int CxfReader::read_bytes(std::string_view bytes)
+int CxfReader::load_bytes(std::string_view bytes)
 {
+    staged_.reset();
+    auto import = std::make_unique<CxfImport>();
     size_t at = 0;
-    return parse_blocks(collections_, "(memory)", [&](char* block) -> long {
+    const int result = parse_blocks(*import, "(memory)", [&](char* block) -> long {
         const size_t n = std::min(kBlockBytes, bytes.size() - at);
         if (n > 0)
             std::memcpy(block, bytes.data() + at, n);
         at += n;
         return static_cast<long>(n);
     });
+    if (result == 0)
+        staged_ = std::move(import);
+    return result;
+}
+
+void CxfReader::commit()
+{
+    if (staged_)
+        staged_->commit(collections_);
+    staged_.reset();
+}
+
+int CxfReader::read_bytes(std::string_view bytes)
+{
+    if (load_bytes(bytes) != 0)
+        return -1;
+    commit();
+    return 0;
 }
 
 int cxf_open(const std::string& path)

@@ -47,7 +47,7 @@ std::unique_ptr<FormatWriter> csv_writer(int)
 
 std::unique_ptr<FormatReader> recipe_reader()
 {
-    return std::make_unique<RecipeFileReader>();
+    return std::make_unique<RecipeFileReader>(collections());
 }
 
 std::unique_ptr<FormatReader> cgats_reader()
@@ -135,15 +135,17 @@ bool exchange_reads(const std::string& path)
     return cgats_has_header(head);
 }
 
-int exchange_open_file(const std::string& path)
+int exchange_open_file(const std::string& path, const std::function<void()>& before_hand_over)
 {
     const std::unique_ptr<FormatReader> reader = exchange_reader(exchange_extension(path));
-    if (!reader)
+    if (!reader || reader->load(path) != 0)
         return -1;
-    const int result = reader->read(path);
-    // What was read, also before a failure, takes its place in the order of the standards.
+    if (before_hand_over)
+        before_hand_over();
+    reader->commit();
+    // What was read takes its place in the order of the standards.
     collections().sort_standards();
-    return result;
+    return 0;
 }
 
 int exchange_save_file(const std::string& path, int filter, NodeHeader* what)

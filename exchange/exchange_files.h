@@ -6,6 +6,7 @@
 #include "exchange/format_io.h"
 #include "measure/records.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,9 +32,12 @@ bool exchange_reads(const std::string& path);
 // The writer for this extension and save-dialog filter index, or nullptr.
 std::unique_ptr<FormatWriter> exchange_writer(std::string_view extension, int filter);
 
-// Opens `path` with the reader its extension chooses and sorts the standards afterwards: the
-// reader's result (0 or -1), or -1 for an extension no reader takes.
-int exchange_open_file(const std::string& path);
+// Opens `path` with the reader its extension chooses: the whole file is read first, and only
+// when it was read does `before_hand_over` run (opening a document clears the lists there) and
+// what the file holds join the collections, the standards sorted afterwards. 0; or -1, with
+// nothing changed, when the reader failed (it told the operator why) or no reader takes the
+// extension.
+int exchange_open_file(const std::string& path, const std::function<void()>& before_hand_over = {});
 // Saves `what` (a measurement, a list head, or nullptr for everything) to `path` with the writer
 // its extension and `filter` choose: the writer's result (1 or 0), or 0 when none takes it.
 int exchange_save_file(const std::string& path, int filter, NodeHeader* what);

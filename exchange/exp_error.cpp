@@ -22,6 +22,7 @@ std::string_view exp_error_text(ExpError e)
     case ExpError::SpectralNotFloats: return "column 'SPECTRAL' does not hold 32-bit floats";
     case ExpError::NoType: return "column 'TYPE' not found";
     case ExpError::NoMode: return "column 'MODE' not found";
+    case ExpError::NoRecords: return "The database holds no record to import";
     }
     return "EXP error";
 }

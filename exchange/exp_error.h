@@ -24,6 +24,7 @@ enum class ExpError {
     SpectralNotFloats,   // the SPECTRAL column's elements are not 4 bytes wide
     NoType,              // "column 'TYPE' not found"
     NoMode,              // "column 'MODE' not found"
+    NoRecords,           // every record is deleted, or there is none: nothing to import
 };
 
 // The operator's text of a failure; empty for None.

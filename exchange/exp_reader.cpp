@@ -68,24 +68,40 @@ int ExpReader::fail(ExpError e)
     return -1;
 }
 
-int ExpReader::read_bytes(std::span<const uint8_t> file)
+int ExpReader::load_bytes(std::span<const uint8_t> file)
 {
-    std::vector<ExpEntry> entries;
-    if (const ExpError e = exp_parse(file, entries); e != ExpError::None)
+    entries_.clear();
+    if (const ExpError e = exp_parse(file, entries_); e != ExpError::None)
         return fail(e);
-    const int loaded = exp_import(collections_, entries);
-    log_printf("HF: Loaded:        %d spectrums\n", loaded);
-    host().status_text(0, "Спектров загружено: " + std::to_string(loaded));
+    if (entries_.empty())
+        return fail(ExpError::NoRecords);
     return 0;
 }
 
-int ExpReader::read(const std::string& path)
+void ExpReader::commit()
 {
+    const int loaded = exp_import(collections_, entries_);
+    entries_.clear();
+    log_printf("HF: Loaded:        %d spectrums\n", loaded);
+    host().status_text(0, "Спектров загружено: " + std::to_string(loaded));
+}
+
+int ExpReader::read_bytes(std::span<const uint8_t> file)
+{
+    if (load_bytes(file) != 0)
+        return -1;
+    commit();
+    return 0;
+}
+
+int ExpReader::load(const std::string& path)
+{
+    entries_.clear();
     log_printf("HF: opening '%s' ...\n", path.c_str());
     ExpMapping mapping;
     if (const ExpError e = mapping.open(path); e != ExpError::None)
         return fail(e);
-    return read_bytes(mapping.bytes());
+    return load_bytes(mapping.bytes());
 }
 
 int exp_open(const std::string& path)

@@ -23,16 +23,21 @@ class ExpReader : public FormatReader {
 public:
     explicit ExpReader(Collections& collections) : collections_(collections) {}
 
-    // Maps the file read-only and imports it. 0 on success, with "Спектров загружено: %d" in the
-    // status bar; -1 after a message box titled "EXP open error!" that says why.
-    int read(const std::string& path) override;
+    // Maps the file read-only and reads it whole into entries. 0 on success; -1 after a message
+    // box titled "EXP open error!" that says why, also when no record is left to import.
+    int load(const std::string& path) override;
     // The same for the bytes of a file held in memory.
+    int load_bytes(std::span<const uint8_t> file);
+    // Imports the entries, with "Спектров загружено: %d" in the status bar.
+    void commit() override;
+    // load_bytes, then commit on success.
     int read_bytes(std::span<const uint8_t> file);
 
 private:
     int fail(ExpError e);
 
     Collections& collections_;
+    std::vector<ExpEntry> entries_;
 };
 
 // Reads an EXP file into the program's collections (ExpReader::read).

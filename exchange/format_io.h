@@ -10,10 +10,21 @@
 class FormatReader {
 public:
     virtual ~FormatReader() = default;
-    // Reads the file at `path` into the collections: 0 on success, -1 on failure, after the
-    // operator was told why (message box) and the log has the details. Measurements completed
-    // before a failure stay in the collections.
-    virtual int read(const std::string& path) = 0;
+    // Reads the whole file at `path` and keeps what it holds, changing nothing else: 0 on success;
+    // -1 on failure, after the operator was told why (message box) and the log has the details. A
+    // file that holds nothing the program can take is a failure too.
+    virtual int load(const std::string& path) = 0;
+    // Hands what the last successful load kept to the collections, once. A caller that replaces
+    // the document clears the lists between load and commit, so that a failed load leaves them.
+    virtual void commit() = 0;
+    // load, then commit on success: 0, or -1 with the collections as they were.
+    int read(const std::string& path)
+    {
+        if (load(path) != 0)
+            return -1;
+        commit();
+        return 0;
+    }
 };
 
 class FormatWriter {

@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::string_view kErrorTitle = "QTX open error!";
 constexpr std::string_view kCannotOpen = "Can't open QTX file for reading!";
+constexpr std::string_view kNothingRead = "No standard or batch with a spectrum found in the QTX file!";
 
 enum class Section { None, Standard, Sample };
 
@@ -113,15 +114,29 @@ std::string utf8_of(const char16_t* name)
     return utf16_to_utf8(name_view(name));
 }
 
+} // namespace
+
+// One section read whole, waiting for the file's end.
+struct QtxStaged {
+    MeasurementPtr record;  // with its one spectrum
+    MeasurementKind kind;
+    bool has_std_name;
+    std::u16string std_name;  // a batch's standard, cut as a record holds names
+    long line;                // of the section header
+};
+
+namespace {
+
 // One file being read: the section in force, the scratch measurement and its one spectrum that
-// the section's keys fill, and the line counter.
+// the section's keys fill, the sections read so far, and the line counter.
 class QtxParse {
 public:
-    QtxParse(Collections& collections, std::string_view source) : collections_(collections), source_(source) {}
+    explicit QtxParse(std::string_view source) : source_(source) {}
 
     // False when memory for the scratch records is missing.
     bool create()
     {
+        spectrum_ = nullptr;
         scratch_ = measurement_new(MeasurementKind::Sample);
         if (!scratch_)
             return false;
@@ -153,14 +168,12 @@ public:
             ++line_number_;
             begin = end + 1;
         }
-        complete();
-        return true;
+        return complete() || fail("out of memory");
     }
 
     long error_line() const { return line_number_; }
     const char* error_reason() const { return reason_; }
-    int standards() const { return standards_; }
-    int samples() const { return samples_; }
+    std::vector<QtxStaged>& staged() { return staged_; }
 
 private:
     bool fail(const char* reason)
@@ -186,7 +199,8 @@ private:
             const size_t close = line.find(']');
             if (close == std::string_view::npos)
                 return fail("a section header without \"]\"");
-            complete();
+            if (!complete())
+                return fail("out of memory");
             open(section_of(line.substr(1, close - 1)));
             return true;
         }
@@ -362,14 +376,14 @@ private:
 
     void discard() { section_ = Section::None; }
 
-    // The open section's record goes to the collections.
-    void complete()
+    // The open section's record is staged; false when memory for the next scratch is missing.
+    bool complete()
     {
         const Section s = section_;
         section_ = Section::None;
         skipping_ = false;
         if (s == Section::None)
-            return;
+            return true;
         Measurement& m = *scratch_;
         // The name for log lines, made only when one is written.
         const auto name = [&m] { return utf8_of(m.header.name); };
@@ -383,7 +397,7 @@ private:
         if (n < 2) {
             log_printf("QTX: %s: line %ld: %s section '%s' holds %d spectral value(s), fewer than two: not read\n",
                        source_.c_str(), section_line_, section_word(s), name().c_str(), n);
-            return;
+            return true;
         }
         spectrum_->point_count = n;
         spectrum_->header.created = m.header.created;  // the date of the one reading
@@ -392,7 +406,7 @@ private:
             log_printf("QTX: %s: line %ld: %s section '%s' ends past the wavelengths a grid holds (REFLLOW %d, "
                        "REFLINTERVAL %d, %d values): not read\n",
                        source_.c_str(), section_line_, section_word(s), name().c_str(), m.first_wavelength, m.step, n);
-            return;
+            return true;
         }
         m.last_wavelength = static_cast<int32_t>(last);
         const WavelengthGrid grid = grid_of(m);
@@ -401,29 +415,20 @@ private:
                        "placed\n",
                        source_.c_str(), section_line_, name().c_str(), grid.first, grid.last, grid.step);
 
-        Measurement* linked = nullptr;
-        if (s == Section::Standard) {
-            if (m.header.name[0] != 0 && collections_.find_standard(name_view(m.header.name))) {
-                log_printf("QTX: %s: line %ld: standard '%s' is there already and is kept as it is\n", source_.c_str(),
-                           section_line_, name().c_str());
-                return;
-            }
-        } else if (has_std_name_) {
+        QtxStaged staged{std::move(scratch_), s == Section::Standard ? MeasurementKind::Standard : MeasurementKind::Sample,
+                         s == Section::Sample && has_std_name_, {}, section_line_};
+        if (staged.has_std_name) {
             // Names longer than a record holds are compared as the record holds them.
-            std::u16string wanted = cp1251_to_utf16(std_name_);
-            if (wanted.size() >= static_cast<size_t>(kNameCapacity))
-                wanted.resize(kNameCapacity - 1);
-            linked = collections_.find_standard(wanted);
+            staged.std_name = cp1251_to_utf16(std_name_);
+            if (staged.std_name.size() >= static_cast<size_t>(kNameCapacity))
+                staged.std_name.resize(kNameCapacity - 1);
         }
-        if (!collections_.create_measurement(&m, s == Section::Standard ? MeasurementKind::Standard : MeasurementKind::Sample,
-                                             linked)) {
-            log_printf("QTX: %s: line %ld: '%s' could not be added\n", source_.c_str(), section_line_, name().c_str());
-            return;
-        }
-        ++(s == Section::Standard ? standards_ : samples_);
+        staged_.push_back(std::move(staged));
+        // The next section fills a scratch of its own.
+        used_ = 0;
+        return create();
     }
 
-    Collections& collections_;
     std::string source_;
     MeasurementPtr scratch_;
     SpectrumRecord* spectrum_ = nullptr;  // owned by scratch_
@@ -440,8 +445,7 @@ private:
     long values_line_ = 0;
     bool has_std_name_ = false;
     std::string std_name_;
-    int standards_ = 0;
-    int samples_ = 0;
+    std::vector<QtxStaged> staged_;
 };
 
 void error_box(std::string_view text)
@@ -451,8 +455,13 @@ void error_box(std::string_view text)
 
 } // namespace
 
-int QtxReader::read(const std::string& path)
+QtxReader::QtxReader(Collections& collections) : collections_(collections) {}
+
+QtxReader::~QtxReader() = default;
+
+int QtxReader::load(const std::string& path)
 {
+    staged_.clear();
     std::string bytes, message;
     if (input_file_read(path, bytes, message) != InputFileError::None) {
         log_printf("QTX open error: %.*s\n", static_cast<int>(kCannotOpen.size()), kCannotOpen.data());
@@ -460,12 +469,14 @@ int QtxReader::read(const std::string& path)
         error_box(kCannotOpen);
         return -1;
     }
-    return read_bytes(bytes, path);
+    return load_bytes(bytes, path);
 }
 
-int QtxReader::read_bytes(std::string_view bytes, std::string_view source)
+int QtxReader::load_bytes(std::string_view bytes, std::string_view source)
 {
-    QtxParse parse(collections_, source);
+    staged_.clear();
+    source_.assign(source);
+    QtxParse parse(source);
     if (!parse.create()) {
         log_printf("QTX: %.*s: out of memory\n", static_cast<int>(source.size()), source.data());
         error_box(kCannotOpen);
@@ -480,9 +491,47 @@ int QtxReader::read_bytes(std::string_view bytes, std::string_view source)
         error_box(text);
         return -1;
     }
-    if (parse.standards() + parse.samples() == 0)
+    // Nothing to show is no document: a text file of another kind, or sections none of which
+    // holds a spectrum.
+    if (parse.staged().empty()) {
+        log_printf("QTX open error: %.*s\n", static_cast<int>(kNothingRead.size()), kNothingRead.data());
         log_printf("QTX: %.*s holds no standard or batch section with a spectrum\n", static_cast<int>(source.size()),
                    source.data());
+        error_box(kNothingRead);
+        return -1;
+    }
+    staged_ = std::move(parse.staged());
+    return 0;
+}
+
+void QtxReader::commit()
+{
+    for (QtxStaged& s : staged_) {
+        Measurement& m = *s.record;
+        const std::string name = utf8_of(m.header.name);
+        Measurement* linked = nullptr;
+        if (s.kind == MeasurementKind::Standard) {
+            if (m.header.name[0] != 0 && collections_.find_standard(name_view(m.header.name))) {
+                log_printf("QTX: %s: line %ld: standard '%s' is there already and is kept as it is\n", source_.c_str(),
+                           s.line, name.c_str());
+                continue;
+            }
+        } else if (s.has_std_name) {
+            // A batch's standard is one read before it, from this file or already there.
+            linked = collections_.find_standard(s.std_name);
+        }
+        if (!collections_.create_measurement(&m, s.kind, linked))
+            log_printf("QTX: %s: line %ld: '%s' could not be added\n", source_.c_str(), s.line, name.c_str());
+        s.record.reset();
+    }
+    staged_.clear();
+}
+
+int QtxReader::read_bytes(std::string_view bytes, std::string_view source)
+{
+    if (load_bytes(bytes, source) != 0)
+        return -1;
+    commit();
     return 0;
 }
 

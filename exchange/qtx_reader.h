@@ -1,14 +1,15 @@
 // The QTX reader: standards and samples from the line-oriented text files of Datacolor colour
 // software. A "[STANDARD_DATA ...]" section is a standard, a "[BATCH_DATA ...]" section a sample
-// linked by its STD_NAME to a standard read before it; each section holds one spectrum in percent
-// and is handed to the collections as soon as it ends. Text is code page 1251. User-interface
-// thread only.
+// linked by its STD_NAME to a standard read before it; each section holds one spectrum in percent.
+// The sections are handed to the collections only once the whole file was read. Text is code page
+// 1251. User-interface thread only.
 #pragma once
 
 #include "exchange/format_io.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Collections;
 
@@ -16,20 +17,31 @@ class Collections;
 // be, fits, so every file the QTX writer makes reads back.
 inline constexpr size_t kQtxLineLimit = size_t{1} << 20;
 
+struct QtxStaged;
+
 class QtxReader : public FormatReader {
 public:
-    explicit QtxReader(Collections& collections) : collections_(collections) {}
+    explicit QtxReader(Collections& collections);
+    ~QtxReader() override;
 
-    // 0 on success; -1 after a message box titled "QTX open error!" saying "Can't open QTX file
-    // for reading!" or "Syntax error at line %d" (a section header without "]", a key line
-    // without "=", a line longer than kQtxLineLimit). Sections that ended before a syntax error
-    // stay in the collections; the one open at the error is dropped.
-    int read(const std::string& path) override;
+    // Reads the whole file and stages its sections. 0 on success; -1 after a message box titled
+    // "QTX open error!" saying "Can't open QTX file for reading!", "Syntax error at line %d" (a
+    // section header without "]", a key line without "=", a line longer than kQtxLineLimit), or
+    // "No standard or batch with a spectrum found in the QTX file!" when no section could be read.
+    // Nothing of a failed file reaches the collections.
+    int load(const std::string& path) override;
     // The same for the bytes of a file held in memory; `source` names it in log lines.
+    int load_bytes(std::string_view bytes, std::string_view source = "QTX data");
+    // Hands the staged sections to the collections in file order: a batch is linked to the
+    // standard its STD_NAME names, when one is there by then.
+    void commit() override;
+    // load_bytes, then commit on success.
     int read_bytes(std::string_view bytes, std::string_view source = "QTX data");
 
 private:
     Collections& collections_;
+    std::string source_;
+    std::vector<QtxStaged> staged_;
 };
 
 // Reads a QTX file into the program's collections (QtxReader::read).

@@ -2,6 +2,7 @@
 
 #include "base/encoding.h"
 #include "base/fixed_text.h"
+#include "base/host_services.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/text_scan.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,27 +54,68 @@ double amount_of(std::string_view field)
 
 } // namespace
 
-int recipe_file_import(std::string_view text, Collections& collections)
+// A recipe table read whole: the colorant names of the header and the rows, still as text.
+struct RecipeFileTable {
+    struct Row {
+        int number;  // line number, for log lines
+        std::string name;
+        std::vector<double> amounts;  // by column
+    };
+    std::vector<std::u16string> colorants;  // by column; empty where the header names none
+    std::vector<Row> rows;
+};
+
+namespace {
+
+constexpr std::string_view kErrorTitle = "Recipe file open error!";
+
+// Why a table cannot be read; empty when it can.
+std::string parse_table(std::string_view text, RecipeFileTable& table)
 {
     size_t pos = 0;
     std::string_view line;
     if (!next_line(text, pos, line))
-        return -1;
-    if (line.size() > kRecipeFileLineBytes) {
-        log_printf("main: recipe file: the first line is longer than %zu bytes\n", kRecipeFileLineBytes);
-        return -1;
+        return "The recipe file is empty!";
+    if (line.size() > kRecipeFileLineBytes)
+        return "The first line of the recipe file is longer than " + std::to_string(kRecipeFileLineBytes) + " bytes!";
+    const std::vector<std::string_view> header = fields_of(line);
+    bool named = false;
+    for (size_t k = 1; k < header.size(); ++k) {
+        const std::string_view name = trim(header[k]);
+        table.colorants.push_back(cp1251_to_utf16(name));
+        named = named || !name.empty();
     }
+    // Without a colorant no amount has a place: this is no recipe table.
+    if (!named)
+        return "The first line of the recipe file names no colorant!";
 
+    int number = 1;
+    while (next_line(text, pos, line)) {
+        ++number;
+        if (line.size() > kRecipeFileLineBytes) {
+            log_printf("main: recipe file: line %d is longer than %zu bytes and is skipped\n", number,
+                       kRecipeFileLineBytes);
+            continue;
+        }
+        const std::vector<std::string_view> fields = fields_of(line);
+        RecipeFileTable::Row row{number, std::string(fields[0]), {}};
+        for (size_t k = 1; k < fields.size() && k - 1 < table.colorants.size(); ++k)
+            row.amounts.push_back(amount_of(fields[k]));
+        table.rows.push_back(std::move(row));
+    }
+    return {};
+}
+
+void import_table(const RecipeFileTable& table, Collections& collections)
+{
     // Each amount column takes the colorant its header names (not the database's colorant at that
     // position, which differs when the database held colorants before).
     std::vector<Colorant*> columns;
-    const std::vector<std::string_view> header = fields_of(line);
-    for (size_t k = 1; k < header.size(); ++k) {
-        const std::string_view name = trim(header[k]);
+    for (const std::u16string& name : table.colorants) {
         Colorant* c = nullptr;
         if (!name.empty()) {
             Colorant tmpl{};
-            copy_text(tmpl.name, std::u16string_view(cp1251_to_utf16(name)));
+            copy_text(tmpl.name, std::u16string_view(name));
             tmpl.density = 1.0;
             c = colorant_db_find_or_add(nullptr, &tmpl, false);
         }
@@ -83,18 +127,10 @@ int recipe_file_import(std::string_view text, Collections& collections)
         for (Measurement* m : list)
             names.emplace_back(utf16_to_cp1251(name_view(m->header.name)), m);
 
-    int number = 1;
-    while (next_line(text, pos, line)) {
-        ++number;
-        if (line.size() > kRecipeFileLineBytes) {
-            log_printf("main: recipe file: line %d is longer than %zu bytes and is skipped\n", number,
-                       kRecipeFileLineBytes);
-            continue;
-        }
-        const std::vector<std::string_view> fields = fields_of(line);
+    for (const RecipeFileTable::Row& row : table.rows) {
         Measurement* target = nullptr;
         for (const auto& [name, m] : names)
-            if (name == fields[0]) {
+            if (name == row.name) {
                 target = m;
                 break;
             }
@@ -102,28 +138,40 @@ int recipe_file_import(std::string_view text, Collections& collections)
             continue;
         const RecipePtr recipe = recipe_new();
         if (!recipe)
-            return 0;
-        for (size_t k = 1; k < fields.size() && k - 1 < columns.size(); ++k) {
-            const double amount = amount_of(fields[k]);
-            if (!(amount > 0.0) || !std::isfinite(amount) || !columns[k - 1])
+            return;
+        for (size_t k = 0; k < row.amounts.size(); ++k) {
+            const double amount = row.amounts[k];
+            if (!(amount > 0.0) || !std::isfinite(amount) || !columns[k])
                 continue;
             // A colorant named in two columns is one component of their sum.
             RecipeComponent* same = std::find_if(recipe->components, recipe->components + recipe->component_count,
-                                                 [&](const RecipeComponent& rc) { return rc.colorant == columns[k - 1]; });
+                                                 [&](const RecipeComponent& rc) { return rc.colorant == columns[k]; });
             if (same != recipe->components + recipe->component_count) {
                 same->amount += amount / 1000.0;
                 continue;
             }
             if (recipe->component_count == kMaxComponents) {
-                log_printf("main: recipe file: line %d has more than %d colorants; the rest are left out\n", number,
+                log_printf("main: recipe file: line %d has more than %d colorants; the rest are left out\n", row.number,
                            kMaxComponents);
                 break;
             }
-            recipe->components[recipe->component_count++] = {columns[k - 1], amount / 1000.0};
+            recipe->components[recipe->component_count++] = {columns[k], amount / 1000.0};
         }
         if (recipe->component_count > 0)
             collections.add_recipe(*target, recipe.get());
     }
+}
+
+} // namespace
+
+int recipe_file_import(std::string_view text, Collections& collections)
+{
+    RecipeFileTable table;
+    if (const std::string why = parse_table(text, table); !why.empty()) {
+        log_printf("main: recipe file: %s\n", why.c_str());
+        return -1;
+    }
+    import_table(table, collections);
     return 0;
 }
 
@@ -135,4 +183,34 @@ int recipe_file_open(const std::string& path)
         return -1;
     }
     return recipe_file_import(text, collections());
+}
+
+RecipeFileReader::RecipeFileReader(Collections& collections) : collections_(collections) {}
+
+RecipeFileReader::~RecipeFileReader() = default;
+
+int RecipeFileReader::load(const std::string& path)
+{
+    table_.reset();
+    std::string text, why;
+    if (input_file_read(path, text, why) != InputFileError::None) {
+        log_printf("main: recipe file: %s\n", why.c_str());
+        host().message_box("Can't open recipe file for reading!", kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
+        return -1;
+    }
+    auto table = std::make_unique<RecipeFileTable>();
+    if (const std::string reason = parse_table(text, *table); !reason.empty()) {
+        log_printf("main: recipe file: %s: %s\n", path.c_str(), reason.c_str());
+        host().message_box(reason, kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
+        return -1;
+    }
+    table_ = std::move(table);
+    return 0;
+}
+
+void RecipeFileReader::commit()
+{
+    if (table_)
+        import_table(*table_, collections_);
+    table_.reset();
 }

@@ -1,5 +1,6 @@
 // The CxF reader's fuzz seeds as ordinary inputs: each reads as its name says (the "bad_" ones
-// fail), and what a seed gives, written as version 2 and read back, is written the same again.
+// fail and give nothing), and what a seed gives, written as version 2 and read back, is written
+// the same again.
 #include "cxf_fixture.h"
 
 #include "exchange/cxf2_writer.h"
@@ -24,8 +25,13 @@ TEST_F(CxfTest, FuzzSeedsReadAndRewriteStably)
         collections().reset();
         const bool bad = name.rfind("bad_", 0) == 0;
         EXPECT_EQ(read(read_file(entry.path())), bad ? -1 : 0);
-        if (!bad)
-            EXPECT_FALSE(standards().empty() && samples().empty());
+        ++seeds;
+        if (bad) {
+            // A file that fails gives nothing, so there is nothing to write.
+            EXPECT_TRUE(standards().empty() && samples().empty());
+            continue;
+        }
+        EXPECT_FALSE(standards().empty() && samples().empty());
         const std::string first = cxf2_document("seed.cxf", nullptr, o).text;
         const std::string v3 = cxf3_document(nullptr, o).text;
         collections().reset();
@@ -33,7 +39,6 @@ TEST_F(CxfTest, FuzzSeedsReadAndRewriteStably)
         EXPECT_EQ(cxf2_document("seed.cxf", nullptr, o).text, first);
         collections().reset();
         EXPECT_EQ(read(v3), 0);
-        ++seeds;
     }
     EXPECT_GE(seeds, 6);
 }

@@ -7,6 +7,7 @@
 #include "exchange/cxf3_writer.h"
 #include "exchange/exchange_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 
@@ -72,18 +73,45 @@ TEST_F(CxfSharedFiles, XriteTargetGivesItsStandardsWithEverySpectralValue)
     }
 }
 
-TEST_F(CxfSharedFiles, FilesWithoutReflectanceSpectraLoadEmpty)
+TEST_F(CxfSharedFiles, ObjectsWithoutReflectanceSpectraStayAndEmptyFilesFail)
 {
-    // CIELab-only objects, spectra on irregular wavelengths (CustomSpectrum) and empty sections
-    // hold nothing a measurement of spectra on an even grid can take; they are read without error.
-    for (const char* name : {"unicode_special_characters.cxf", "custom_spectrum_irregular.cxf", "empty_sections.cxf"}) {
-        SCOPED_TRACE(name);
+    // CIELab-only objects and spectra on irregular wavelengths (CustomSpectrum) give no spectrum on
+    // an even grid: the objects stay as standards with their names and comments, without spectra,
+    // and each spectrum left out is named in the log.
+    const struct {
+        const char* file;
+        size_t standards;
+        const char* first;
+        const char* comment;
+    } cases[] = {
+        {"unicode_special_characters.cxf", 12, "Color\u2122 \u2022 \u6f22\u5b57 & \u00d1o\u00f1o",
+         "Object name with trademark symbol, bullet, Chinese characters, ampersand, and Spanish \u00f1"},
+        {"custom_spectrum_irregular.cxf", 4, "Irregular Wavelength Sample", "Sample with non-uniform wavelength intervals"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
         collections().reset();
-        EXPECT_EQ(exchange_open_file((kShared / name).string()), 0);
+        EXPECT_EQ(exchange_open_file((kShared / c.file).string()), 0);
         EXPECT_TRUE(host_.boxes().empty());
-        EXPECT_TRUE(CxfTest::standards().empty());
         EXPECT_TRUE(CxfTest::samples().empty());
+        std::vector<Measurement*> st;
+        for (Measurement* m : collections().standards())
+            st.push_back(m);
+        ASSERT_EQ(st.size(), c.standards);
+        const auto first = std::find_if(st.begin(), st.end(), [&](const Measurement* m) { return name_of(m->header) == c.first; });
+        ASSERT_NE(first, st.end());
+        EXPECT_EQ(utf16_to_utf8(name_view((*first)->comment, kCommentCapacity)), c.comment);
+        for (const Measurement* m : st)
+            EXPECT_EQ(m->spectrum_count, 0) << name_of(m->header);
     }
+    EXPECT_TRUE(log_.contains("CxF: spectrum '' of 'Duplicate Wavelengths' is a CustomSpectrum, which is not read\n"));
+
+    // Sections without any object hold nothing to open: a failure that says so.
+    collections().reset();
+    EXPECT_EQ(exchange_open_file((kShared / "empty_sections.cxf").string()), -1);
+    ASSERT_EQ(host_.boxes().size(), 1u);
+    EXPECT_EQ(host_.boxes()[0].text, "No standard, sample or colorant found in the CxF file!");
+    EXPECT_TRUE(CxfTest::standards().empty());
 }
 
 TEST_F(CxfSharedFiles, XriteTargetSurvivesBothLayouts)

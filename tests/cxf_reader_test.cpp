@@ -195,7 +195,8 @@ TEST_F(CxfTest, GroupsLinkTheirSamplesAndPalettesGiveSamples)
         "<Measurement>" + color("a1") + "</Measurement><Measurement>" + color("a2") + "</Measurement>"
         "<Palette><ColorSet>" + color("a3") + "</ColorSet></Palette>"
         "</StandardAndMeasurement>"
-        // A group without a standard, a colour without spectra, a standard that is there already.
+        // A group without a standard, a colour without spectra (kept with its name), a standard
+        // that is there already.
         "<StandardAndMeasurement><Measurement>" + color("lone") + "</Measurement>"
         "<Measurement><Color ColorName=\"empty\"></Color></Measurement></StandardAndMeasurement>"
         "<StandardAndMeasurement><Standard>" + color("A") + "</Standard>"
@@ -210,7 +211,7 @@ TEST_F(CxfTest, GroupsLinkTheirSamplesAndPalettesGiveSamples)
     for (const Measurement* s : samples())
         got.emplace_back(name_of(s->header), s->linked_standard);
     const std::vector<std::pair<std::string, const Measurement*>> expected = {
-        {"early", nullptr}, {"a1", a}, {"a2", a}, {"a3", a}, {"lone", nullptr},
+        {"early", nullptr}, {"a1", a}, {"a2", a}, {"a3", a}, {"lone", nullptr}, {"empty", nullptr},
         {"a4", a},          {"p1", nullptr}, {"p2", nullptr}};
     EXPECT_EQ(got, expected);
     EXPECT_TRUE(log_.contains("CxF: standard 'A' is there already and is kept as it is\n"));
@@ -334,7 +335,9 @@ TEST_F(CxfTest, OlderLayoutReadsSamplesWithLocalDates)
 </SampleSet>)";
     ASSERT_EQ(read(doc), 0);
     ASSERT_TRUE(standards().empty());
-    ASSERT_EQ(samples().size(), 1u);
+    ASSERT_EQ(samples().size(), 2u);
+    EXPECT_EQ(name_of(samples()[1]->header), "no spectrum");
+    EXPECT_EQ(samples()[1]->spectrum_count, 0);
     const Measurement& m = *samples()[0];
     EXPECT_EQ(name_view(m.header.name), u"Blue \u2603");
     EXPECT_EQ(m.header.created, 1593597600);  // 12:00 summer time in Paris is 10:00 UTC
@@ -435,7 +438,9 @@ TEST_F(CxfTest, CapacitiesOfTheRecordsAreKeptAndWhatIsDroppedLogged)
     EXPECT_EQ(many.recipes[0]->component_count, 64);
     EXPECT_TRUE(log_.contains("CxF: recipe 'r0' of 'many' holds 64 colorants already, one more dropped\n"));
 
-    ASSERT_EQ(samples().size(), 1u);  // "single" has no spectrum left
+    ASSERT_EQ(samples().size(), 2u);
+    EXPECT_EQ(samples()[1]->spectrum_count, 0);  // "single" has no spectrum left, and stays
+    EXPECT_EQ(grid_of(*samples()[1]), WavelengthGrid{});
     const Measurement& lng = *samples()[0];
     ASSERT_EQ(lng.spectrum_count, 1);
     EXPECT_EQ(lng.spectra[0]->point_count, 1024);
@@ -446,7 +451,7 @@ TEST_F(CxfTest, CapacitiesOfTheRecordsAreKeptAndWhatIsDroppedLogged)
     EXPECT_TRUE(log_.contains("CxF: spectrum 'none' of 'long' holds 0 value(s), fewer than two: dropped\n"));
 }
 
-TEST_F(CxfTest, FailuresAreToldWithTheirMessagesAndKeepWhatWasComplete)
+TEST_F(CxfTest, FailuresAreToldWithTheirMessagesAndAddNothing)
 {
     EXPECT_EQ(exchange_open_file("/nonexistent/a.cxf"), -1);
     ASSERT_EQ(host_.boxes().size(), 1u);
@@ -454,9 +459,14 @@ TEST_F(CxfTest, FailuresAreToldWithTheirMessagesAndKeepWhatWasComplete)
     EXPECT_EQ(host_.boxes()[0].caption, "CxF open error!");
     EXPECT_EQ(host_.boxes()[0].icon, MessageIcon::Error);
 
-    // The first group is complete before the error; the second is not.
+    // The first group, with a recipe of a new colorant, is complete before the error; the second
+    // is not. Nothing of the broken file reaches the lists or the colorants database.
+    add(MeasurementKind::Standard, "there", {400, 700, 10}, {std::vector<double>(31, 0.5)});
     std::string good = "<StandardAndMeasurement><Standard><Color ColorName=\"kept\">" +
-                       spectral("1", "", reflectance_points(400, 10, 3, 0.5, 0)) + "</Color></Standard></StandardAndMeasurement>";
+                       spectral("1", "", reflectance_points(400, 10, 3, 0.5, 0)) +
+                       "<ColorSpaceRecipe Name=\"R\"><ColorantElement><Colorant><Name>Oxide</Name></Colorant>"
+                       "<Contribution>1</Contribution></ColorantElement></ColorSpaceRecipe>"
+                       "</Color></Standard></StandardAndMeasurement>";
     std::erase(good, '\n');
     good += '\n';
     const std::string doc = "<?xml version=\"1.0\"?>\n<CxF xmlns=\"http://colorexchangeformat.com/v2\">\n" + good +
@@ -465,10 +475,18 @@ TEST_F(CxfTest, FailuresAreToldWithTheirMessagesAndKeepWhatWasComplete)
     ASSERT_EQ(host_.boxes().size(), 2u);
     EXPECT_EQ(host_.boxes()[1].text, "not well-formed (invalid token) at line 5, column 7\n");
     ASSERT_EQ(standards().size(), 1u);
-    EXPECT_EQ(name_of(standards()[0]->header), "kept");
+    EXPECT_EQ(name_of(standards()[0]->header), "there");
+    EXPECT_TRUE(samples().empty());
+    EXPECT_EQ(colorant_db(), nullptr);
+
+    // The same document whole reads.
+    EXPECT_EQ(read(doc.substr(0, doc.rfind("<StandardAndMeasurement>")) + "</CxF>\n"), 0);
+    EXPECT_EQ(standards().size(), 2u);
+    ASSERT_NE(colorant_db(), nullptr);
+    EXPECT_EQ(colorant_db()->count, 1);
 
     // Other extensions: CSV is never read; files that do not exist read nothing.
-    for (const char* path : {"a.csv", "a.recipe", "a.txt", "noextension", "dir.cxf/file"})
+    for (const char* path : {"a.csv", "a.txt", "noextension", "dir.cxf/file"})
         EXPECT_EQ(exchange_open_file(path), -1) << path;
     EXPECT_EQ(host_.boxes().size(), 2u);
 }
@@ -548,10 +566,12 @@ TEST_F(CxfTest, Cxf3ObjectsTakeTheirSpecificationsWhereverTheyStand)
                              "<ColorSpecificationCollection>" + after + "</ColorSpecificationCollection>")),
               0);
     EXPECT_TRUE(log_.contains("CxF: v3\n"));
-    ASSERT_EQ(standards().size(), 2u);
+    ASSERT_EQ(standards().size(), 3u);
     ASSERT_EQ(samples().size(), 3u);
     const Measurement& t = *standards()[0];
     const Measurement& s = *standards()[1];
+    EXPECT_EQ(name_of(standards()[2]->header), "no spectra");  // an object without spectra stays
+    EXPECT_EQ(standards()[2]->spectrum_count, 0);
     EXPECT_EQ(name_of(t.header), "T");
     EXPECT_EQ(t.header.created, 1181808000);  // 2007-06-14T08:00:00Z
     EXPECT_EQ(name_view(t.comment, kCommentCapacity), u"a & b");

@@ -297,6 +297,9 @@ TEST_F(ExpReaderTest, FailuresLeaveTheCollectionsAsTheyWere)
         {"no MODE", blueprint([](Blueprint& s) { s.columns[3].name = "MOD"; }), "column 'MODE' not found"},
         {"SPECTRAL of doubles", blueprint([](Blueprint& s) { s.columns[1].element_size = 8; }),
          "column 'SPECTRAL' does not hold 32-bit floats"},
+        {"every record deleted", blueprint([](Blueprint& s) { for (auto& r : s.records) r.deleted = true; }),
+         "The database holds no record to import"},
+        {"no record", blueprint([](Blueprint& s) { s.records.clear(); }), "The database holds no record to import"},
     };
 
     Collections& c = collections();

@@ -1,5 +1,5 @@
 // The QTX reader's fuzz seeds as ordinary inputs: each reads as its name says (the "bad_" ones
-// fail), and what a seed gives, written and read back, is written the same again.
+// fail and give nothing), and what a seed gives, written and read back, is written the same again.
 #include "qtx_fixture.h"
 
 #include "exchange/qtx_writer.h"
@@ -21,6 +21,12 @@ TEST_F(QtxTest, FuzzSeedsReadAndRewriteStably)
         collections().reset();
         const bool bad = name.rfind("bad_", 0) == 0;
         EXPECT_EQ(read_qtx(read_file(entry.path())), bad ? -1 : 0);
+        ++seeds;
+        if (bad) {
+            // A file that fails gives nothing, so there is nothing to write.
+            EXPECT_TRUE(samples().empty() && standards().empty());
+            continue;
+        }
         EXPECT_FALSE(samples().empty() && standards().empty());
         std::string first, second;
         ASSERT_TRUE(qtx_document(collections(), nullptr, QtxWriteOptions{}, first));
@@ -29,7 +35,6 @@ TEST_F(QtxTest, FuzzSeedsReadAndRewriteStably)
         ASSERT_TRUE(qtx_document(collections(), nullptr, QtxWriteOptions{}, second));
         // Standards, batches and their links come back as they were written.
         EXPECT_EQ(second, first);
-        ++seeds;
     }
     EXPECT_GE(seeds, 7);
 }

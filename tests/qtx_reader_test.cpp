@@ -186,7 +186,7 @@ TEST_F(QtxTest, LineEndsOfEveryKindAndALastLineWithoutLineFeed)
     }
 }
 
-TEST_F(QtxTest, SyntaxErrorsNameTheirLineAndKeepWhatWasComplete)
+TEST_F(QtxTest, SyntaxErrorsNameTheirLineAndAddNothing)
 {
     const std::string long_line = "BAT_NAME=" + std::string(kQtxLineLimit, 'x');
     struct Case {
@@ -194,7 +194,7 @@ TEST_F(QtxTest, SyntaxErrorsNameTheirLineAndKeepWhatWasComplete)
         int line;
         const char* reason;
     };
-    // Batch 0 ends before the error and stays; batch 1 is open at it and is dropped.
+    // Batch 0 ends before the error, batch 1 is open at it: neither is read.
     const std::string before = "[BATCH_DATA 0]\nBAT_R=1,2\nBAT_REFLLOW=400\nBAT_REFLINTERVAL=10\n[BATCH_DATA 1]\nBAT_R=5,6\n";
     const Case cases[] = {
         {before + "[BATCH_DATA 2\nBAT_R=3,4\n", 7, "without \"]\""},
@@ -206,8 +206,7 @@ TEST_F(QtxTest, SyntaxErrorsNameTheirLineAndKeepWhatWasComplete)
         collections().reset();
         const size_t boxes = box_texts().size();
         EXPECT_EQ(read_qtx(c.text), -1);
-        ASSERT_EQ(samples().size(), 1u);
-        EXPECT_EQ(samples()[0]->spectra[0]->values[1], 0.02);
+        EXPECT_TRUE(samples().empty());
         const std::string expected = "Syntax error at line " + std::to_string(c.line);
         ASSERT_EQ(host_.boxes().size(), boxes + 1);
         EXPECT_EQ(host_.boxes().back().text, expected + "\n");
@@ -267,7 +266,8 @@ TEST_F(QtxTest, PointCountsThatDisagreeKeepTheValuesThereAndSaySo)
         SCOPED_TRACE(c.name);
         collections().reset();
         const size_t logged = log_.text().size();
-        ASSERT_EQ(read_qtx("[BATCH_DATA 0]\n" + c.text + "BAT_REFLLOW=400\nBAT_REFLINTERVAL=1\n"), 0);
+        // A file whose one section cannot be read holds nothing: a failure.
+        ASSERT_EQ(read_qtx("[BATCH_DATA 0]\n" + c.text + "BAT_REFLLOW=400\nBAT_REFLINTERVAL=1\n"), c.points < 0 ? -1 : 0);
         const std::string log = log_.text().substr(logged);
         if (c.points < 0) {
             EXPECT_TRUE(samples().empty());
@@ -283,7 +283,7 @@ TEST_F(QtxTest, PointCountsThatDisagreeKeepTheValuesThereAndSaySo)
     }
     // Values that would run past the wavelengths a grid holds are not read.
     collections().reset();
-    ASSERT_EQ(read_qtx("[BATCH_DATA 0]\nBAT_R=1,2\nBAT_REFLLOW=2147483000\nBAT_REFLINTERVAL=2147483000\n"), 0);
+    ASSERT_EQ(read_qtx("[BATCH_DATA 0]\nBAT_R=1,2\nBAT_REFLLOW=2147483000\nBAT_REFLINTERVAL=2147483000\n"), -1);
     EXPECT_TRUE(samples().empty());
     EXPECT_TRUE(log_.contains("line 1: batch section '' ends past the wavelengths a grid holds"));
 }
@@ -303,21 +303,25 @@ TEST_F(QtxTest, RepeatedKeysKeepTheLaterValueAndSaySo)
     EXPECT_TRUE(log_.contains("line 5: R again in this section"));
 }
 
-TEST_F(QtxTest, FilesWithoutSectionsReadNothingAndKeepTheCollections)
+TEST_F(QtxTest, FilesWithNothingToReadFailAndKeepTheCollections)
 {
     ASSERT_EQ(read_qtx("[BATCH_DATA 0]\nBAT_NAME=kept\nBAT_R=1,2\nBAT_REFLLOW=400\nBAT_REFLINTERVAL=10\n"), 0);
     std::string binary(3000, '\0');
     for (size_t i = 0; i < binary.size(); ++i)
         binary[i] = static_cast<char>((i * 37) % 251 + (i % 7 == 0 ? 0 : 1));
     std::replace(binary.begin(), binary.end(), '[', '(');
-    for (const std::string& text : {std::string(), std::string("\n\n  \r\n"), binary}) {
-        const size_t logged = log_.text().size();
-        EXPECT_EQ(read_qtx(text), 0);
+    // No section, a text of another kind, sections none of which holds a spectrum.
+    const std::string unreadable = "[STANDARD_DATA 0]\nSTD_NAME=a\nSTD_R=5\n[BATCH_DATA 0]\nBAT_NAME=b\n[OTHER]\nX=1\n";
+    for (const std::string& text : {std::string(), std::string("\n\n  \r\n"), binary, std::string("Hello,\nworld\n"), unreadable}) {
+        const size_t logged = log_.text().size(), boxes = box_texts().size();
+        EXPECT_EQ(read_qtx(text), -1);
         EXPECT_NE(log_.text().find("holds no standard or batch section with a spectrum", logged), std::string::npos);
+        ASSERT_EQ(box_texts().size(), boxes + 1);
+        EXPECT_EQ(box_texts().back(), "No standard or batch with a spectrum found in the QTX file!");
     }
     ASSERT_EQ(samples().size(), 1u);
     EXPECT_EQ(name_of(samples()[0]->header), "kept");
-    EXPECT_TRUE(box_texts().empty());
+    EXPECT_TRUE(standards().empty());
 }
 
 TEST_F(QtxTest, NamesAreCodePage1251AndStandardsOfOneNameAreOne)

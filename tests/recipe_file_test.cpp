@@ -73,20 +73,38 @@ TEST_F(RecipeFileTest, AmountsGoToTheColorantsTheHeaderNamesWhateverTheDatabaseH
     EXPECT_EQ(colorant_db()->count, 3);
 }
 
-TEST_F(RecipeFileTest, UnreadableOrEmptyFilesYieldMinusOneWithoutAMessage)
+TEST_F(RecipeFileTest, FilesWithoutATableFailWithAMessageAndChangeNothing)
 {
-    measurement(MeasurementKind::Sample, "S");
+    Measurement* sample = measurement(MeasurementKind::Sample, "S");
     const fs::path dir = fs::path(::testing::TempDir()) / ("tintrack-recipe-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     write_file(dir / "empty.recipe", "");
+    write_file(dir / "prose.recipe", "A letter, not a table\nS;1000\n");
+    write_file(dir / "wide.recipe", ";" + std::string(5000, 'x') + "\nS;1000\n");
     write_file(dir / "long.recipe", ";A\n" + std::string(5000, 'x') + "\nS;1000\n");
-    EXPECT_EQ(exchange_open_file((dir / "empty.recipe").string()), -1);
-    EXPECT_EQ(exchange_open_file((dir / "missing.recipe").string()), -1);
-    EXPECT_TRUE(host_.boxes().empty());
+    const struct {
+        const char* file;
+        std::string message;
+    } cases[] = {
+        {"empty.recipe", "The recipe file is empty!"},
+        {"missing.recipe", "Can't open recipe file for reading!"},
+        {"prose.recipe", "The first line of the recipe file names no colorant!"},
+        {"wide.recipe", "The first line of the recipe file is longer than 4095 bytes!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const size_t boxes = host_.boxes().size();
+        EXPECT_EQ(exchange_open_file((dir / c.file).string()), -1);
+        ASSERT_EQ(host_.boxes().size(), boxes + 1);
+        EXPECT_EQ(host_.boxes().back().text, c.message);
+        EXPECT_EQ(host_.boxes().back().caption, "Recipe file open error!");
+        EXPECT_EQ(sample->recipe_count, 0);
+        EXPECT_EQ(colorant_db(), nullptr);
+    }
     // An overlong line is skipped, not read in pieces; the lines after it still count.
     EXPECT_EQ(exchange_open_file((dir / "long.recipe").string()), 0);
     EXPECT_TRUE(log_.contains("line 2 is longer than 4095 bytes"));
-    EXPECT_EQ(samples()[0]->recipe_count, 1);
+    EXPECT_EQ(sample->recipe_count, 1);
     fs::remove_all(dir);
 }
 

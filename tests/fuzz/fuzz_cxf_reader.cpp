@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the CxF reader, checks that what it put into the collections keeps
-// every capacity of the records, and that the version 2 and CxF 3 documents written from it read
-// back without error.
+// Feeds arbitrary bytes to the CxF reader, checks that a failed read took nothing, that what a
+// read put into the collections keeps every capacity of the records, and that the version 2 and
+// CxF 3 documents written from it read back without error.
 #include "base/host_services.h"
 #include "base/recording_host.h"
 #include "collections/collections.h"
@@ -29,7 +29,7 @@ bool terminated(const Char* field, size_t capacity)
 
 void check(const Measurement& m)
 {
-    if (m.spectrum_count < 1 || m.spectrum_count > kMaxSpectra || m.recipe_count < 0 || m.recipe_count > kMaxRecipes ||
+    if (m.spectrum_count < 0 || m.spectrum_count > kMaxSpectra || m.recipe_count < 0 || m.recipe_count > kMaxRecipes ||
         m.custom_value_count < 0 || m.custom_value_count > kMaxCustomValues)
         __builtin_trap();
     if (!terminated(m.header.name, kNameCapacity) || !terminated(m.comment, kCommentCapacity) ||
@@ -62,7 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Collections& c = collections();
     c.reset();
-    CxfReader(c).read_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (CxfReader(c).read_bytes(std::string_view(reinterpret_cast<const char*>(data), size)) != 0) {
+        // Nothing of a file that failed is taken.
+        if (!c.standards().empty() || !c.samples().empty() || colorant_db())
+            __builtin_trap();
+        c.reset();
+        return 0;
+    }
     for (const Measurement* m : c.standards())
         check(*m);
     for (const Measurement* m : c.samples()) {
@@ -75,9 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CxfWriteOptions options;
     options.now = 1700000000;
+    // CxF 3 carries no colorants: a file of colorants alone gives it nothing to read back.
+    const bool measurements = !c.standards().empty() || !c.samples().empty();
     const std::string v2 = cxf2_document("fuzz.cxf", nullptr, options).text;
-    const std::string v3 = cxf3_document(nullptr, options).text;
+    const std::string v3 = measurements ? cxf3_document(nullptr, options).text : std::string();
     for (const std::string* text : {&v2, &v3}) {
+        if (text->empty())
+            continue;
         c.reset();
         if (CxfReader(c).read_bytes(*text) != 0)
             __builtin_trap();

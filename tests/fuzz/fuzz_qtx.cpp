@@ -82,6 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (result != 0 && result != -1)
         __builtin_trap();
     const std::vector<const Measurement*> read = all();
+    // A file that fails gives nothing; one that reads gives something.
+    if ((result == 0) == read.empty())
+        __builtin_trap();
+    if (result != 0) {
+        collections().reset();
+        return 0;
+    }
     for (const Measurement* m : read)
         check(*m);
 
