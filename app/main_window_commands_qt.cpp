@@ -170,10 +170,15 @@ int MainWindow::open_path(const std::string& path, bool add)
     if (rc != 0)
         return rc;
     copy_text(settings().read_path, std::string_view(folder_of(path)));
-    document_ = path;
-    // Reading into empty lists is opening a document, not changing one.
-    if (!add || was_empty)
+    // Reading into empty lists is opening a document, not changing one. Added to a document, the
+    // file's content changes that document, which keeps its own name: Save must not propose, and
+    // so overwrite, the file that was added.
+    if (!add || was_empty) {
+        document_ = path;
         c.clear_modified();
+    } else {
+        c.mark_modified();
+    }
     tree_->expandAll();
     update_title();
     refresh_views();

@@ -158,4 +158,22 @@ TEST_F(OpenAddFailure, AFileThatCannotBeReadChangesNothingAndSaysWhy)
     try_all(state());
 }
 
+// Add puts another file's content into the open document: the document keeps its name, so that
+// Save As proposes its own file and not the added one, and it is marked as changed.
+TEST_F(OpenAddFailure, AddKeepsTheDocumentsNameAndMarksItChanged)
+{
+    add(MeasurementKind::Standard, "Red");
+    ASSERT_EQ(exchange_save_file((folder_ / "lot.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr), 1);
+    collections().clear_all();
+    add(MeasurementKind::Standard, "Green");
+    ASSERT_EQ(exchange_save_file((folder_ / "more.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr), 1);
+    collections().clear_all();
+    collections().clear_modified();
+
+    open(folder_ / "lot.cxf", false);
+    ASSERT_EQ(state(), "standard Red\nlot.cxf - Tintrack");
+    open(folder_ / "more.cxf", true);
+    EXPECT_EQ(state(), "standard Green\nstandard Red\nlot.cxf - Tintrack * (modified)");
+}
+
 } // namespace
