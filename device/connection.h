@@ -64,7 +64,8 @@ public:
 
     // ---- start-up and exit
     // Lists the drivers, loads the one "Device name" names, fills the port, rate, address and
-    // condition controls. The automatic connection is started separately (start_autoconnect).
+    // condition controls; takes "Device period" into its range. The automatic connection is
+    // started separately (start_autoconnect).
     void start();
     // The exit's first step for a window that stays live meanwhile: drops the commands waiting
     // for the automatic-connection thread, starts no thread any more and asks the running one to

@@ -77,17 +77,23 @@ bool open_driver(const std::string& path, const std::vector<DriverPublicKey>& tr
 
     // The copy that was checked, not the path: the file there may have changed since.
     const std::string loaded_as = check.image.loader_name();
-    // Named before the loader runs its constructors, so that a crash report names the file.
-    loaded_modules_name(loaded_as, path);
-    void* module = loaded_as.empty() ? nullptr : dlopen(loaded_as.c_str(), RTLD_NOW | RTLD_LOCAL);
-    const char* why = module ? nullptr : dlerror();
-    if (!module)
-        loaded_modules_name(loaded_as, {});
+    void* module = nullptr;
+    std::string why = "no name to load the checked copy by";
+    if (!loaded_as.empty()) {
+        // Named before the loader runs its constructors, so that a crash report names the file.
+        loaded_modules_name(loaded_as, path);
+        module = dlopen(loaded_as.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            const char* error = dlerror();
+            why = error ? with_file_name(error, loaded_as, path) : std::string();
+            loaded_modules_name(loaded_as, {});
+        }
+    }
     loaded_modules_refresh();
     if (!module) {
         st.fault = DriverLoadFault::CannotLoad;
         st.system_error = kErrorNotLoadable;
-        st.detail = why ? with_file_name(why, loaded_as, path) : std::string("no name to load the checked copy by");
+        st.detail = why;
         if (!quiet) {
             log_printf("hw: Can't load '%s', error 0x%08X\n", path.c_str(), static_cast<unsigned>(st.system_error));
             log_printf("hw: %s\n", st.detail.c_str());

@@ -19,9 +19,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -49,9 +52,12 @@ TEST(InstrumentExit, ClosingWhileConnectingKeepsTheWindowLiveUntilTheThreadHasEn
     settings() = Settings{};
     copy_text(settings().device_name, "simulator.drv");
     settings().device_auto = 1;
-    // Each try takes seconds and fails; the simulator has no stop request, so the thread ends
-    // only when its try is over.
-    setenv("TT_SIM_CONNECT_DELAY_MS", "5000", 1);
+    // The try to connect lasts until the hold file goes, and fails; the simulator has no stop
+    // request, so the thread ends only when the test lets the try end.
+    const std::filesystem::path hold =
+        std::filesystem::temp_directory_path() / ("tintrack-connect-hold-" + std::to_string(getpid()));
+    std::ofstream(hold).put('\n');
+    setenv("TT_SIM_CONNECT_HOLD", hold.c_str(), 1);
     setenv("TT_SIM_CONNECT_FAILURES", "1000", 1);
     std::mutex mutex;
     std::string logged;
@@ -77,7 +83,10 @@ TEST(InstrumentExit, ClosingWhileConnectingKeepsTheWindowLiveUntilTheThreadHasEn
         EXPECT_TRUE(status_texts(w).contains(QStringLiteral("Ожидание прибора...")))
             << status_texts(w).join('|').toStdString();
         EXPECT_FALSE(std::filesystem::exists(settings_store_path()));  // the exit steps wait too
+        wait_until([] { return false; }, 100);  // the window goes on living meanwhile
+        EXPECT_TRUE(w.isVisible());
 
+        std::filesystem::remove(hold);  // the instrument's try ends
         ASSERT_TRUE(wait_until([&] { return !w.isVisible(); }, 20000));
         EXPECT_FALSE(w.connection().autoconnect_running());
         EXPECT_TRUE(contains(" finished, conn: 0, auto: 1, ret: 0x00000000\n"));
@@ -85,7 +94,8 @@ TEST(InstrumentExit, ClosingWhileConnectingKeepsTheWindowLiveUntilTheThreadHasEn
     }
     set_host(std::move(previous));
     log_set_sink({});
-    unsetenv("TT_SIM_CONNECT_DELAY_MS");
+    unsetenv("TT_SIM_CONNECT_HOLD");
+    std::filesystem::remove(hold, ec);
     unsetenv("TT_SIM_CONNECT_FAILURES");
     std::filesystem::remove(settings_store_path(), ec);
     settings() = Settings{};
