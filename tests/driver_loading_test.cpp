@@ -3,6 +3,7 @@
 // with its log line and never loaded; a lab's key in the keys folder is trusted; what runs is
 // the copy that was checked.
 #include "device_fixture.h"
+#include "no_wait.h"
 
 #include "base/loaded_modules.h"
 #include "device/driver_calls.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <link.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,6 +179,18 @@ TEST_F(DriverFiles, UnreadableFileLogsTheSystemError)
     EXPECT_EQ(status.system_error, ENOENT);
     EXPECT_EQ(log.text(), "hw: Can't load '" + path + "', error 0x00000002\n");
     EXPECT_EQ(driver_status_text(status), "cannot open: No such file or directory");
+}
+
+// A named pipe where a driver is expected is refused at once, as listing meets it: opening it for
+// reading would wait for a writer.
+TEST_F(DriverFiles, NamedPipeIsRefusedWithoutWaiting)
+{
+    const std::string fifo = (folder_ / "pipe.drv").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    DriverLoadStatus status;
+    EXPECT_TRUE(runs_without_waiting_on(fifo, [&] { EXPECT_EQ(driver_load(fifo, &status), nullptr); }));
+    EXPECT_EQ(status.fault, DriverLoadFault::CannotOpen);
+    EXPECT_TRUE(runs_without_waiting_on(fifo, [&] { EXPECT_TRUE(driver_list(folder_.string()).empty()); }));
 }
 
 // A lab's key makes its drivers load; the same file is refused while the key is not installed.
