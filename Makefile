@@ -69,12 +69,14 @@ build-test: deps-test
 test: build-test
 	cd build-test && QT_QPA_PLATFORM=offscreen xvfb-run -a ctest --output-on-failure -j $(JOBS)
 
-# The connection and its automatic-connection thread under the thread sanitizer (not part of test).
+# The connection and its automatic-connection thread under the thread sanitizer (not part of test):
+# the simulated instrument, the ArgyllCMS driver against the stand-in spotread (tests/fake_spotread)
+# and the drivers' colour services.
 tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTINTRACK_TSAN=ON -DTINTRACK_GUI=OFF
 	cmake --build build-tsan -j $(JOBS) --target tintrack_tests
 	cd build-tsan/bin && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-	  ./tintrack_tests --gtest_filter='ConnectionTest.*:DriverFiles.*'
+	  ./tintrack_tests --gtest_filter='ConnectionTest.*:DriverFiles.*:ArgyllDriverTest.*:ColourServiceTest.*'
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTINTRACK_BENCH=ON -DTINTRACK_TESTS=OFF

@@ -25,6 +25,7 @@
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/weighting.h"
+#include "device/colour_service.h"
 #include "device/connection.h"
 #include "readings/readings.h"
 #include "script/script.h"
@@ -358,6 +359,9 @@ void MainWindow::show_swatch(std::optional<uint32_t> colour)
 
 void MainWindow::refresh_views()
 {
+    // The views follow the colour conditions, and so do the drivers' colour services on their
+    // threads: they get a fresh copy.
+    colour_service_publish_current();
     tabs_->refresh();
     emit views_refreshed();
 }
@@ -443,8 +447,35 @@ void MainWindow::save_at_exit()
     startup_save_settings(placement());
 }
 
+bool MainWindow::instrument_released()
+{
+    if (connection_->begin_shutdown())
+        return true;
+    // A connect in progress gives up on the stop request; until its thread has ended the window
+    // stays live and says what it waits for, then closes.
+    if (!waiting_for_instrument_) {
+        waiting_for_instrument_ = true;
+        host().status_text(0, "Ожидание прибора...");
+        auto* poll = new QTimer(this);
+        poll->setInterval(50);
+        connect(poll, &QTimer::timeout, this, [this, poll] {
+            if (connection_->autoconnect_running())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            close();
+        });
+        poll->start();
+    }
+    return false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!saved_ && !instrument_released()) {
+        event->ignore();
+        return;
+    }
     save_at_exit();
     event->accept();
 }

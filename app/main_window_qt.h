@@ -121,6 +121,9 @@ private:
     void build_tree_area();
     void restore_placement();
     void save_at_exit();
+    // Asks the automatic connection to end before the exit; false (and the window waits, saying
+    // so in the status bar, and closes by itself) while its thread is still inside `connect`.
+    bool instrument_released();
     void update_title();
     void show_swatch(std::optional<uint32_t> colour);
     void follow_spectrum_view();
@@ -188,5 +191,6 @@ private:
     int show_command_ = 1;
     bool placement_restored_ = false;
     bool saved_ = false;
+    bool waiting_for_instrument_ = false;
     bool painted_ = false;
 };

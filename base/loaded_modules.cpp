@@ -7,6 +7,9 @@
 #include <link.h>
 #include <mutex>
 #include <sched.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,7 +38,9 @@ struct Snapshot {
 Snapshot g_snapshots[2];
 std::atomic<Snapshot*> g_published{nullptr};
 std::atomic<int> g_readers{0};
-std::mutex g_refresh_mutex;  // one refresh at a time
+std::mutex g_refresh_mutex;  // one refresh at a time, and the names below
+// Modules loaded under a name that is not their file's: that name, and the file's path.
+std::vector<std::pair<std::string, std::string>> g_names;
 static_assert(std::atomic<Snapshot*>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "lookups run in signal handlers");
 
@@ -58,6 +63,11 @@ int add_module(dl_phdr_info* info, size_t, void* data)
             return 0;  // an unnamed module other than the program cannot be named either
         name = program_invocation_name;
     }
+    for (const auto& [loaded_as, path] : g_names)
+        if (loaded_as == name) {
+            name = path.c_str();
+            break;
+        }
     const auto index = static_cast<uint32_t>(snap.module_count++);
     std::strncpy(snap.names[index], base_name(name), kNameCapacity - 1);
     for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -88,6 +98,14 @@ void loaded_modules_refresh()
     std::memset(next->names, 0, sizeof next->names);
     dl_iterate_phdr(add_module, next);
     g_published.store(next);
+}
+
+void loaded_modules_name(std::string_view loaded_as, std::string_view path)
+{
+    std::lock_guard lock(g_refresh_mutex);
+    std::erase_if(g_names, [&](const auto& n) { return n.first == loaded_as; });
+    if (!path.empty())
+        g_names.emplace_back(loaded_as, path);
 }
 
 const char* loaded_module_name(uintptr_t address, char* buf, size_t size)

@@ -5,10 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Takes a new snapshot. Whoever loads or unloads a library (a driver) calls it after dlopen() and
 // after dlclose(); the crash handler takes the first one when it is installed. Not async-signal-safe.
 void loaded_modules_refresh();
+
+// Names the module the loader knows as `loaded_as` (a driver loaded through /proc/self/fd/N) by
+// the base name of `path` in the snapshots taken from now on; an empty `path` drops the name.
+// Not async-signal-safe.
+void loaded_modules_name(std::string_view loaded_as, std::string_view path);
 
 // Copies the base name of the module whose loaded segment holds `address` in the latest snapshot
 // ("tintrack", "libc.so.6") into `buf` (cut to fit) and returns it; nullptr when no module holds

@@ -323,8 +323,8 @@ int measure(const Options& o)
     }
     if (o.average)
         s.device_average = *o.average;
-    if (o.period)
-        s.device_period = *o.period;
+    // The store may hold any number: the run multiplies it into its timer and its wait.
+    s.device_period = device_period_seconds(o.period ? *o.period : s.device_period);
     s.device_auto = 0;      // one try; a failed connection is reported
     s.backup_measure = 0;   // the output file is the record of this run
     s.beep = 0;

@@ -5,6 +5,7 @@
 #include "base/encoding.h"
 #include "colour/cielab.h"
 #include "colour/colour_conditions.h"
+#include "colour/colour_snapshot.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/synthetic_spectrum.h"
@@ -12,13 +13,25 @@
 #include "measure/interpolation.h"
 #include "measure/measurement.h"
 
-#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
+
+// The published conditions: replaced whole under the lock, read by taking a reference under it,
+// so a service always works on one consistent snapshot that lives until it is done.
+std::mutex g_published_mutex;
+std::shared_ptr<const ColourSnapshot> g_published;
+
+std::shared_ptr<const ColourSnapshot> published()
+{
+    std::lock_guard lock(g_published_mutex);
+    return g_published;
+}
 
 // Names the record "from <what> at <illuminant>/<observer>", dates it, and builds it for the XYZ.
 int build_from_xyz(SpectrumRecord& record, const double* xyz, const char* what, const ColourConditions& cc)
@@ -43,12 +56,27 @@ bool whole_wavelength(double lambda, int& out)
 
 } // namespace
 
+void colour_service_publish(const ColourConditions& conditions)
+{
+    // Copied outside the lock: readers never wait for the copy.
+    auto next = std::make_shared<const ColourSnapshot>(conditions);
+    std::lock_guard lock(g_published_mutex);
+    g_published.swap(next);
+    // The previous snapshot goes with `next` after the lock, or with its last reader.
+}
+
+void colour_service_publish_current()
+{
+    colour_service_publish(current_colour_conditions());
+}
 
 int TT_CDECL driver_colour_service(int operation, SpectrumRecord* record, void* argument)
 {
     if (!record)
         return -1;
-    const ColourConditions cc = current_colour_conditions();
+    const std::shared_ptr<const ColourSnapshot> snapshot = published();
+    static const ColourConditions kNone{};
+    const ColourConditions& cc = snapshot ? snapshot->conditions() : kNone;
     double* values = static_cast<double*>(argument);
     switch (operation) {
     case TT_COLOUR_ILLUMINANT:

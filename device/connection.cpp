@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/signal_stack.h"
+#include "device/colour_service.h"
 #include "device/device_dialogs.h"
 #include "device/driver_calls.h"
 #include "device/driver_result.h"
@@ -105,6 +106,11 @@ std::shared_ptr<Measurement> shared_copy(const Measurement& result)
 
 } // namespace
 
+int32_t device_period_seconds(int32_t stored)
+{
+    return std::clamp<int32_t>(stored, 0, kMaxPeriod);
+}
+
 struct Connection::ConnectParameters {
     std::string port;
     int baud_rate = 0;
@@ -151,7 +157,9 @@ void Connection::post(Task task)
 
 void Connection::start()
 {
-    const Settings& s = settings();
+    Settings& s = settings();
+    // Corrected where it is read, as the field corrects what is typed: readings multiply it.
+    s.device_period = device_period_seconds(s.device_period);
     auto_.store(s.device_auto != 0);
     drivers_ = driver_list(options_.driver_folder);
     update(DeviceControl::Type, [&](ControlState& st) {
@@ -186,12 +194,21 @@ void Connection::start()
     });
 }
 
+bool Connection::begin_shutdown()
+{
+    exiting_ = true;
+    after_thread_.clear();
+    return end_autoconnect();
+}
+
 void Connection::shutdown()
 {
     host().timer_kill(kReadingTimerId);
-    stop_autoconnect();
+    // The exit alone waits for the thread: the driver is unloaded after this.
+    if (!begin_shutdown())
+        thread_.join();
     if (connected_.load())
-        disconnect();
+        disconnect_now();
 }
 
 // ---- driver ----------------------------------------------------------------------------------
@@ -263,9 +280,13 @@ void Connection::select_driver(int index)
 
 bool Connection::select_driver_file(const std::string& file)
 {
-    stop_autoconnect();
+    return after_autoconnect([this, file] { select_driver_now(file); }) && descriptor_ != nullptr;
+}
+
+void Connection::select_driver_now(const std::string& file)
+{
     if (connected_.load())
-        disconnect();
+        disconnect_now();
     unload_driver();
     if (plain_file_name(file))
         load_driver(file);
@@ -276,7 +297,6 @@ bool Connection::select_driver_file(const std::string& file)
     // Without a driver the lists empty too: nothing of the old driver stays selectable.
     refill_driver_controls();
     start_autoconnect();
-    return descriptor_ != nullptr;
 }
 
 // ---- connecting ------------------------------------------------------------------------------
@@ -350,20 +370,31 @@ bool Connection::connect_now()
         show_connected(connect_generation_.load());
         return true;
     }
+    // Never beside the thread's own try.
+    if (!end_autoconnect())
+        return false;
+    if (loaded_)
+        loaded_->connect_stop(false);
+    colour_service_publish_current();
     return try_connect(false);
 }
 
 void Connection::connect_command()
 {
     // The thread may be inside `connect`: it ends first, so that the two never overlap.
-    stop_autoconnect();
-    if (!connect_now())
-        start_autoconnect();
+    after_autoconnect([this] {
+        if (!connect_now())
+            start_autoconnect();
+    });
 }
 
 void Connection::disconnect()
 {
-    stop_autoconnect();
+    after_autoconnect([this] { disconnect_now(); });
+}
+
+void Connection::disconnect_now()
+{
     driver_disconnect(descriptor_);
     connected_.store(false);
     update(DeviceControl::Connect, [](ControlState& st) { st.enabled = true; });
@@ -375,33 +406,98 @@ void Connection::disconnect()
 
 void Connection::disconnect_command()
 {
-    disconnect();
-    start_autoconnect();
+    after_autoconnect([this] {
+        disconnect_now();
+        start_autoconnect();
+    });
 }
 
 // ---- automatic connection --------------------------------------------------------------------
 
 void Connection::start_autoconnect()
 {
-    if (!auto_.load() || thread_running_.load())
+    if (!after_thread_.empty() && !running_after_thread_) {
+        after_thread_.push_back([this] { start_autoconnect(); });  // after what waits already
+        return;
+    }
+    if (!auto_.load() || thread_running_.load() || exiting_)
         return;
     if (thread_.joinable())
-        thread_.join();
+        thread_.join();  // it has finished
+    colour_service_publish_current();
     stop_.reset();
+    {
+        std::lock_guard lock(thread_mutex_);
+        stop_asked_ = false;
+        in_driver_ = false;
+    }
+    if (loaded_)
+        loaded_->connect_stop(false);
     thread_running_.store(true);
-    thread_ = std::thread([this] { autoconnect_loop(); });
+    const uint64_t generation = ++thread_generation_;
+    thread_ = std::thread([this, generation] { autoconnect_loop(generation); });
 }
 
 void Connection::stop_autoconnect()
 {
-    if (!thread_.joinable())
-        return;
-    stop_.set();
-    thread_.join();
-    thread_running_.store(false);
+    end_autoconnect();
 }
 
-void Connection::autoconnect_loop()
+bool Connection::end_autoconnect()
+{
+    if (!thread_.joinable())
+        return true;
+    bool in_driver = false;
+    {
+        std::lock_guard lock(thread_mutex_);
+        stop_asked_ = true;
+        in_driver = in_driver_;
+    }
+    stop_.set();
+    if (in_driver) {
+        // `connect` may wait long for an instrument: the driver is asked to give up instead.
+        if (loaded_)
+            loaded_->connect_stop(true);
+        return false;
+    }
+    // Outside the driver the thread sees the request at once and ends.
+    thread_.join();
+    return true;
+}
+
+bool Connection::after_autoconnect(std::function<void()> task)
+{
+    if ((after_thread_.empty() || running_after_thread_) && end_autoconnect()) {
+        task();
+        return true;
+    }
+    after_thread_.push_back(std::move(task));
+    return false;
+}
+
+void Connection::autoconnect_ended(uint64_t generation)
+{
+    if (generation != thread_generation_ || !thread_.joinable() || thread_running_.load())
+        return;  // joined already (a later thread may be running)
+    thread_.join();
+    run_after_autoconnect();
+}
+
+void Connection::run_after_autoconnect()
+{
+    if (running_after_thread_)
+        return;
+    running_after_thread_ = true;
+    // A command that starts the thread again makes the next one wait for its end in turn.
+    while (!after_thread_.empty() && end_autoconnect()) {
+        std::function<void()> task = std::move(after_thread_.front());
+        after_thread_.pop_front();
+        task();
+    }
+    running_after_thread_ = false;
+}
+
+void Connection::autoconnect_loop(uint64_t generation)
 {
     SignalStack signal_stack;
     const unsigned id = static_cast<unsigned>(gettid());
@@ -410,7 +506,22 @@ void Connection::autoconnect_loop()
     for (;;) {
         if (!auto_.load() || connected_.load())
             break;
-        if (try_connect(true))
+        {
+            // Checked with the mark set in one step: a stop asked before it keeps the thread
+            // out of the driver, one asked after it reaches the driver's stop request.
+            std::lock_guard lock(thread_mutex_);
+            if (stop_asked_) {
+                wait_result = kWaitSignalled;
+                break;
+            }
+            in_driver_ = true;
+        }
+        const bool done = try_connect(true);
+        {
+            std::lock_guard lock(thread_mutex_);
+            in_driver_ = false;
+        }
+        if (done)
             break;
         if (stop_.wait_for(options_.retry_interval)) {
             wait_result = kWaitSignalled;
@@ -421,6 +532,7 @@ void Connection::autoconnect_loop()
     log_printf("main: Autoconnect thread 0x%08X finished, conn: %d, auto: %d, ret: 0x%08X\n", id,
                connected_.load() ? 1 : 0, auto_.load() ? 1 : 0, wait_result);
     thread_running_.store(false);
+    post([this, generation] { autoconnect_ended(generation); });
 }
 
 void Connection::set_auto(bool on)
@@ -431,12 +543,17 @@ void Connection::set_auto(bool on)
     }
     update(DeviceControl::Auto, [&](ControlState& st) { st.value = on; });
     if (on) {
-        auto_.store(true);
-        start_autoconnect();
+        auto turn_on = [this] {
+            auto_.store(true);
+            start_autoconnect();
+        };
+        if (after_thread_.empty() || running_after_thread_)
+            turn_on();
+        else
+            after_thread_.push_back(turn_on);  // after the thread asked to stop has ended
     } else {
         // Stopped first, then the flag: the thread's "finished" line shows the stop event.
-        stop_autoconnect();
-        auto_.store(false);
+        after_autoconnect([this] { auto_.store(false); });
     }
 }
 
@@ -569,14 +686,18 @@ void Connection::set_period(std::string_view text)
 
 void Connection::measure()
 {
-    if (connected_.load())
-        driver_measure(descriptor_);
+    if (!connected_.load())
+        return;
+    colour_service_publish_current();
+    driver_measure(descriptor_);
 }
 
 void Connection::calibrate()
 {
-    if (connected_.load())
-        driver_calibrate(descriptor_, 0.0);
+    if (!connected_.load())
+        return;
+    colour_service_publish_current();
+    driver_calibrate(descriptor_, 0.0);
 }
 
 void Connection::reading_finished(int value, const std::string& message, const std::shared_ptr<Measurement>& copy)
@@ -596,7 +717,7 @@ void Connection::reading_finished(int value, const std::string& message, const s
         return;
     if (options_.readings->on_result(*copy) != NextReading::AfterPeriod)
         return;
-    const int period = settings().device_period;
+    const int period = device_period_seconds(settings().device_period);
     if (period <= 0)
         return;
     host().timer_start(kReadingTimerId, period * 1000,

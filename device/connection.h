@@ -6,9 +6,13 @@
 //
 // Threads: every method is called on the user-interface thread (the one that made the object).
 // The automatic-connection thread calls the driver's `connect` and condition setters only while
-// the driver is not connected, and every command that calls the driver otherwise first stops
-// that thread or requires the connection; so no two driver calls ever overlap. Events a driver
-// raises on its own threads are copied and handed to the user-interface thread.
+// the driver is not connected, and every command that calls the driver otherwise first ends
+// that thread or requires the connection; so no two driver calls ever overlap. The user-interface
+// thread never waits for the instrument: a command that needs the thread gone while it is inside
+// `connect` asks it to stop (the stop event, and the driver's stop request, which makes a long
+// `connect` give up) and is carried out when the thread has ended, in the order given. Only the
+// exit (shutdown) waits. Events a driver raises on its own threads are copied and handed to the
+// user-interface thread.
 #pragma once
 
 #include "device/auto_reset_event.h"
@@ -20,6 +24,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -34,6 +40,10 @@ struct Measurement;
 
 // The one-shot timer between the readings of an averaging run.
 inline constexpr int kReadingTimerId = 1253;
+
+// "Device period" as the connection takes it: seconds between the readings of a run, 0..600. The
+// settings store may hold any number; a negative one counts as 0, a larger one as 600.
+int32_t device_period_seconds(int32_t stored);
 
 struct ConnectionOptions {
     std::string driver_folder;              // where the "*.drv" files are; empty: the program folder
@@ -54,9 +64,15 @@ public:
 
     // ---- start-up and exit
     // Lists the drivers, loads the one "Device name" names, fills the port, rate, address and
-    // condition controls. The automatic connection is started separately (start_autoconnect).
+    // condition controls; takes "Device period" into its range. The automatic connection is
+    // started separately (start_autoconnect).
     void start();
-    // Kills the reading timer, stops the automatic connection, disconnects when connected.
+    // The exit's first step for a window that stays live meanwhile: drops the commands waiting
+    // for the automatic-connection thread, starts no thread any more and asks the running one to
+    // end. True when none is left; else wait until autoconnect_running() is false.
+    bool begin_shutdown();
+    // Kills the reading timer, ends the automatic connection (waiting for its thread, unlike any
+    // other command), disconnects when connected.
     void shutdown();
 
     // ---- state
@@ -66,11 +82,14 @@ public:
     // The loaded driver's descriptor, or null.
     Spectro* driver() const { return descriptor_; }
     bool connected() const { return connected_.load(); }
+    // The automatic-connection thread has not finished yet (it may be inside `connect`).
     bool autoconnect_running() const { return thread_running_.load(); }
 
     // ---- panel commands
     void select_driver(int index);            // @DevType: an entry of drivers()
-    bool select_driver_file(const std::string& file);  // the same by file name; false when not loaded
+    // The same by file name; false when not loaded, or not yet: while the thread is inside
+    // `connect` the change waits for its end.
+    bool select_driver_file(const std::string& file);
     void connect_command();                   // @DevConn
     void disconnect_command();                // @DevDisc: disconnect, then the automatic connection
     void set_auto(bool on);                   // @DevAuto
@@ -96,13 +115,17 @@ public:
     int aux_op_2();
 
     // ---- the operations behind the commands
-    // Starts the automatic-connection thread when "Device auto" is on and none is running.
+    // Starts the automatic-connection thread when "Device auto" is on and none is running (after
+    // the one asked to stop has ended).
     void start_autoconnect();
-    // Signals the stop event and waits for the thread to end.
+    // Asks the thread to end without waiting for the instrument: the stop event, and the
+    // driver's stop request when the thread is inside `connect`. The thread ends on its own.
     void stop_autoconnect();
-    // One try to connect with the current settings; true when connected.
+    // One try to connect with the current settings; true when connected. False at once while
+    // the thread is inside `connect`.
     bool connect_now();
-    // Calls the driver's `disconnect` and marks the device disconnected.
+    // Calls the driver's `disconnect` and marks the device disconnected (once the thread has
+    // ended).
     void disconnect();
 
 private:
@@ -115,7 +138,17 @@ private:
     void on_driver_event(int code, int value) override;
     void on_driver_event_elsewhere(int code, int value) override;
 
-    void autoconnect_loop();
+    void autoconnect_loop(uint64_t generation);
+    // Asks the thread to end and joins it when it is outside the driver; true when no thread is left.
+    bool end_autoconnect();
+    // Runs `task` now when no thread is left and nothing waits for one (true), else once it has
+    // ended (false).
+    bool after_autoconnect(std::function<void()> task);
+    // The thread of `generation` has ended: joins it and runs what waited for it.
+    void autoconnect_ended(uint64_t generation);
+    void run_after_autoconnect();
+    void disconnect_now();
+    void select_driver_now(const std::string& file);
     bool try_connect(bool on_thread);
     ConnectParameters connect_parameters() const;
     void show_connected(uint64_t generation);
@@ -161,4 +194,11 @@ private:
     std::thread thread_;
     std::atomic<bool> thread_running_{false};
     AutoResetEvent stop_;
+    std::mutex thread_mutex_;  // the two flags below
+    bool stop_asked_ = false;  // the thread is to end
+    bool in_driver_ = false;   // the thread is calling the driver
+    uint64_t thread_generation_ = 0;
+    std::deque<std::function<void()>> after_thread_;  // commands waiting for the thread's end
+    bool running_after_thread_ = false;
+    bool exiting_ = false;  // no thread is started any more
 };

@@ -1,5 +1,6 @@
 /* The driver plug-in interface: what an instrument driver ("*.drv", an ELF shared object) exports
- * and how the program talks to it. A driver exports two symbols:
+ * and how the program talks to it. A driver exports two symbols (and may export a third,
+ * `connect_stop`, below):
  *   - `signature`: an array in the ELF section ".drv.sig" that the signing tool fills with the
  *     driver's Ed25519 signature (declare it with TT_DRIVER_SIGNATURE_SLOT);
  *   - `spectro`: the descriptor below, holding the entry points, the capabilities, the current
@@ -78,7 +79,8 @@ enum {
 
 /* Colour services the program offers through the colour service callback. Each works under the
  * program's current illuminant and observer on the record's owner's grid; 0 done, -1 when an
- * input is missing. Call them from within an entry point (on the user-interface thread). */
+ * input is missing. Callable from any thread (`connect` on the automatic-connection thread, a
+ * driver's own threads): they work on the conditions the program last published. */
 enum {
     TT_COLOUR_ILLUMINANT = 0,     /* argument none: the record becomes the current illuminant's power */
     TT_COLOUR_FROM_LAB = 1,       /* argument double[3] L*, a*, b*: the record becomes a spectrum of that colour */
@@ -90,6 +92,13 @@ enum {
 };
 
 struct Spectro;
+
+/* A driver whose `connect` may wait long (for an instrument to answer) may also export
+ * `connect_stop`. The program calls it from its user-interface thread, at any time: with 1 when it
+ * wants the automatic-connection thread to end, and a `connect` running there (or called later)
+ * should then give up and return a failure soon; with 0 before it calls `connect` again. */
+#define TT_CONNECT_STOP_EXPORT "connect_stop"
+typedef void(TT_CDECL* TtConnectStop)(int stop);
 
 /* Callbacks the program installs. */
 typedef void(TT_CDECL* TtLogCallback)(const char* format, ...);

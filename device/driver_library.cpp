@@ -27,18 +27,38 @@ std::string name_of(const Spectro* d)
     return std::string(d->display_name, strnlen(d->display_name, TT_TEXT_CAPACITY - 1));
 }
 
-void close_module(void* module)
+// A module opened from the checked copy of a driver file.
+struct OpenDriver {
+    void* module = nullptr;
+    Spectro* descriptor = nullptr;
+    TtConnectStop connect_stop = nullptr;
+    std::string loaded_as;
+    DriverImage image;
+};
+
+void close_module(void* module, const std::string& loaded_as)
 {
     dlclose(module);
+    loaded_modules_name(loaded_as, {});
     loaded_modules_refresh();
 }
 
-// Checks and opens the library; `quiet` leaves the log alone (listing and probing). On success
-// sets the module and its descriptor.
-bool open_driver(const std::string& path, const std::vector<DriverPublicKey>& trusted, DriverLoadStatus& st,
-                 bool quiet, void*& module_out, Spectro*& descriptor_out)
+// The loader's messages name the copy it opened; the log names the file.
+std::string with_file_name(std::string text, const std::string& loaded_as, const std::string& path)
 {
-    const DriverFileCheck check = driver_file_check(path, trusted);
+    if (loaded_as.empty())
+        return text;
+    for (size_t at = text.find(loaded_as); at != std::string::npos; at = text.find(loaded_as, at + path.size()))
+        text.replace(at, loaded_as.size(), path);
+    return text;
+}
+
+// Checks and opens the library; `quiet` leaves the log alone (listing and probing). On success
+// fills `out`.
+bool open_driver(const std::string& path, const std::vector<DriverPublicKey>& trusted, DriverLoadStatus& st,
+                 bool quiet, OpenDriver& out)
+{
+    DriverFileCheck check = driver_file_check(path, trusted);
     st.signature = check.signature;
     if (check.system_error != 0) {
         st.fault = DriverLoadFault::CannotOpen;
@@ -55,13 +75,25 @@ bool open_driver(const std::string& path, const std::vector<DriverPublicKey>& tr
         return false;
     }
 
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The copy that was checked, not the path: the file there may have changed since.
+    const std::string loaded_as = check.image.loader_name();
+    void* module = nullptr;
+    std::string why = "no name to load the checked copy by";
+    if (!loaded_as.empty()) {
+        // Named before the loader runs its constructors, so that a crash report names the file.
+        loaded_modules_name(loaded_as, path);
+        module = dlopen(loaded_as.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            const char* error = dlerror();
+            why = error ? with_file_name(error, loaded_as, path) : std::string();
+            loaded_modules_name(loaded_as, {});
+        }
+    }
     loaded_modules_refresh();
     if (!module) {
-        const char* why = dlerror();
         st.fault = DriverLoadFault::CannotLoad;
         st.system_error = kErrorNotLoadable;
-        st.detail = why ? why : "";
+        st.detail = why;
         if (!quiet) {
             log_printf("hw: Can't load '%s', error 0x%08X\n", path.c_str(), static_cast<unsigned>(st.system_error));
             log_printf("hw: %s\n", st.detail.c_str());
@@ -75,7 +107,7 @@ bool open_driver(const std::string& path, const std::vector<DriverPublicKey>& tr
     if (!descriptor)
         missing = "spectro";
     if (missing) {
-        close_module(module);
+        close_module(module, loaded_as);
         st.fault = DriverLoadFault::MissingExport;
         st.system_error = kErrorNoEntryPoint;
         st.detail = missing;
@@ -83,8 +115,11 @@ bool open_driver(const std::string& path, const std::vector<DriverPublicKey>& tr
             log_printf("hw: Can't load '%s', error 0x%08X\n", path.c_str(), static_cast<unsigned>(st.system_error));
         return false;
     }
-    module_out = module;
-    descriptor_out = descriptor;
+    out.module = module;
+    out.descriptor = descriptor;
+    out.connect_stop = reinterpret_cast<TtConnectStop>(dlsym(module, TT_CONNECT_STOP_EXPORT));
+    out.loaded_as = loaded_as;
+    out.image = std::move(check.image);
     return true;
 }
 
@@ -93,7 +128,7 @@ bool open_driver(const std::string& path, const std::vector<DriverPublicKey>& tr
 LoadedDriver::~LoadedDriver()
 {
     driver_events_route(descriptor_, nullptr);
-    close_module(module_);
+    close_module(module_, loaded_as_);
 }
 
 std::string LoadedDriver::display_name() const
@@ -101,20 +136,31 @@ std::string LoadedDriver::display_name() const
     return name_of(descriptor_);
 }
 
+void LoadedDriver::connect_stop(bool stop) const
+{
+    if (connect_stop_)
+        connect_stop_(stop ? 1 : 0);
+}
+
 std::unique_ptr<LoadedDriver> driver_load(const std::string& path, const std::vector<DriverPublicKey>& trusted,
                                           DriverLoadStatus* status)
 {
     DriverLoadStatus st;
-    Spectro* descriptor = nullptr;
-    void* module = nullptr;
-    const bool opened = open_driver(path, trusted, st, false, module, descriptor);
+    OpenDriver opened;
+    const bool ok = open_driver(path, trusted, st, false, opened);
     if (status)
         *status = st;
-    if (!opened)
+    if (!ok)
         return nullptr;
-    descriptor->module = module;
-    driver_install_callbacks(*descriptor);
-    std::unique_ptr<LoadedDriver> driver(new LoadedDriver(module, descriptor, path));
+    opened.descriptor->module = opened.module;
+    driver_install_callbacks(*opened.descriptor);
+    std::unique_ptr<LoadedDriver> driver(new LoadedDriver());
+    driver->module_ = opened.module;
+    driver->descriptor_ = opened.descriptor;
+    driver->connect_stop_ = opened.connect_stop;
+    driver->path_ = path;
+    driver->loaded_as_ = std::move(opened.loaded_as);
+    driver->image_ = std::move(opened.image);
     log_printf("hw: Loaded '%s'\n", driver->display_name().c_str());
     return driver;
 }
@@ -141,11 +187,10 @@ DriverProbe driver_probe(const std::string& path, const std::vector<DriverPublic
 {
     DriverProbe probe;
     probe.file = fs::path(path).filename().string();
-    Spectro* descriptor = nullptr;
-    void* module = nullptr;
-    if (open_driver(path, trusted, probe.status, true, module, descriptor)) {
-        probe.display_name = name_of(descriptor);
-        close_module(module);
+    OpenDriver opened;
+    if (open_driver(path, trusted, probe.status, true, opened)) {
+        probe.display_name = name_of(opened.descriptor);
+        close_module(opened.module, opened.loaded_as);
     }
     return probe;
 }

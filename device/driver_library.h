@@ -4,6 +4,7 @@
 #pragma once
 
 #include "device/driver_api.h"
+#include "device/driver_image.h"
 #include "device/driver_signature.h"
 
 #include <memory>
@@ -34,22 +35,29 @@ public:
     LoadedDriver& operator=(const LoadedDriver&) = delete;
 
     Spectro* descriptor() const { return descriptor_; }
+    // The file the driver was read from (the loader maps the copy that was checked).
     const std::string& path() const { return path_; }
     // The driver's display name (empty when it gives none).
     std::string display_name() const;
+    // Passes a stop request to the driver's `connect_stop` (driver_api.h), when it exports one;
+    // any thread.
+    void connect_stop(bool stop) const;
 
 private:
     friend std::unique_ptr<LoadedDriver> driver_load(const std::string&, const std::vector<DriverPublicKey>&,
                                                      DriverLoadStatus*);
-    LoadedDriver(void* module, Spectro* descriptor, std::string path)
-        : module_(module), descriptor_(descriptor), path_(std::move(path)) {}
-    void* module_;
-    Spectro* descriptor_;
+    LoadedDriver() = default;
+    void* module_ = nullptr;
+    Spectro* descriptor_ = nullptr;
+    TtConnectStop connect_stop_ = nullptr;
     std::string path_;
+    std::string loaded_as_;  // the name the loader knows the module by
+    DriverImage image_;      // the checked copy, open while the module is loaded
 };
 
-// Checks and loads the driver at `path`: the signature, then the library and both exports; on
-// success stores the module in the descriptor and installs the program's callbacks. Logs
+// Checks and loads the driver at `path`: the file is read once, and the copy whose signature was
+// checked is the one loaded; then both exports. On success stores the module in the descriptor
+// and installs the program's callbacks. Logs
 // "hw: Loaded '<name>'" or why it refused ("hw: Bad signature", "hw: Can't load ...").
 std::unique_ptr<LoadedDriver> driver_load(const std::string& path, const std::vector<DriverPublicKey>& trusted,
                                           DriverLoadStatus* status = nullptr);

@@ -2,18 +2,12 @@
 
 #include "base/log.h"
 #include "base/paths.h"
-#include "base/unique_fd.h"
 #include "device/build_key.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -21,45 +15,6 @@ namespace {
 
 // Key files are one line of hexadecimal; anything much larger is not one.
 constexpr std::uintmax_t kMaxKeyFileSize = 4096;
-// No driver is this large; refusing early keeps a hostile file from mapping the address space.
-constexpr off_t kMaxDriverFileSize = off_t{1} << 30;
-
-// A read-only mapping of a whole file.
-class FileMapping {
-public:
-    ~FileMapping()
-    {
-        if (data_)
-            munmap(data_, size_);
-    }
-    // 0 on success, else errno.
-    int map(const std::string& path)
-    {
-        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (fd.get() < 0)
-            return errno;
-        struct stat st {};
-        if (fstat(fd.get(), &st) != 0)
-            return errno;
-        if (!S_ISREG(st.st_mode))
-            return EISDIR;
-        if (st.st_size > kMaxDriverFileSize)
-            return EFBIG;
-        size_ = static_cast<size_t>(st.st_size);
-        if (size_ == 0)
-            return 0;
-        void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
-        if (p == MAP_FAILED)
-            return errno;
-        data_ = p;
-        return 0;
-    }
-    std::span<const uint8_t> bytes() const { return {static_cast<const uint8_t*>(data_), data_ ? size_ : 0}; }
-
-private:
-    void* data_ = nullptr;
-    size_t size_ = 0;
-};
 
 } // namespace
 
@@ -98,9 +53,9 @@ std::vector<DriverPublicKey> trusted_driver_keys()
 DriverFileCheck driver_file_check(const std::string& path, const std::vector<DriverPublicKey>& trusted)
 {
     DriverFileCheck result;
-    FileMapping file;
-    result.system_error = file.map(path);
+    result.system_error = result.image.read(path);
     if (result.system_error == 0)
-        result.signature = signature_verify_image(file.bytes(), trusted);
+        result.signature = signature_verify_image(result.image.bytes(), trusted);
+    result.image.release_bytes();
     return result;
 }

@@ -2,6 +2,7 @@
 // the lab installed as a file of hexadecimal in "driver-keys" under the settings folder.
 #pragma once
 
+#include "device/driver_image.h"
 #include "device/driver_signature.h"
 
 #include <string>
@@ -16,6 +17,7 @@ std::vector<DriverPublicKey> trusted_driver_keys();
 struct DriverFileCheck {
     SignatureCheck signature;
     int system_error = 0;  // errno when the file could not be opened or read; the check is then not made
+    DriverImage image;     // the bytes checked: load these, never the path again
 };
-// Reads the file at `path` and checks its signature against `trusted`.
+// Reads the file at `path` once and checks the signature of what was read against `trusted`.
 DriverFileCheck driver_file_check(const std::string& path, const std::vector<DriverPublicKey>& trusted);

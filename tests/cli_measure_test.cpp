@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,23 @@ TEST(CliMeasure, ReadingsGoIntoTheFileWithoutLosingWhatIsThere)
     const CliRun list = run_shell(cli_program() + " list " + shell_quoted(out));
     EXPECT_NE(list.out.find("First"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("Second"), std::string::npos) << list.out;
+    fs::remove(out);
+}
+
+// "Device period" as the settings store holds it is taken into 0..600 s: a negative one is 0, so
+// the further reading of the run is confirmed (--yes) rather than waited for.
+TEST(CliMeasure, AStoredPeriodOutsideItsRangeIsTakenIntoIt)
+{
+    const fs::path config = fs::path(::testing::TempDir()) / ("cli-measure-config-" + std::to_string(::getpid()));
+    fs::create_directories(config / "Tintrack");
+    std::ofstream(config / "Tintrack" / "settings.reg") << "\"Device period\"=\"-1\"\n";
+    const std::string out = out_file();
+    fs::remove(out);
+    const CliRun r = run_shell("XDG_CONFIG_HOME=" + shell_quoted(config.string()) + " setsid -w " + cli_program() +
+                               " measure --driver simulator.drv --yes --average 2 " + shell_quoted(out));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(split(r.out).size(), 4u) << r.out;  // the average and the two readings
+    fs::remove_all(config);
     fs::remove(out);
 }
 

@@ -1,6 +1,9 @@
-// The colour services a driver asks for, under the current illuminant (D65) and observer (10°).
+// The colour services a driver asks for, under the current illuminant (D65) and observer (10°) as
+// published for them, from any thread while the selections change.
 #include "process_state.h"
 
+#include "base/settings.h"
+#include "colour/colour_conditions.h"
 #include "colour/illuminant.h"
 #include "colour/record_colour.h"
 #include "colour/tristimulus.h"
@@ -11,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -23,6 +28,7 @@ protected:
         m_ = measurement_new(MeasurementKind::Sample);
         set_grid(*m_, {.first = 400, .last = 700, .step = 10});
         r_ = spectrum_add(*m_, -1, nullptr);
+        colour_service_publish_current();
     }
 
     std::array<double, 3> xyz()
@@ -93,6 +99,7 @@ TEST_F(ColourServiceTest, WhitenessAndMissingInputs)
     ASSERT_EQ(driver_colour_service(TT_COLOUR_WHITENESS, r_, &w), 0);
     EXPECT_NEAR(w, 100.0, 1e-9);
     colour_selections().illuminant = nullptr;  // no illuminant: not available
+    colour_service_publish_current();
     EXPECT_EQ(driver_colour_service(TT_COLOUR_WHITENESS, r_, &w), -1);
     EXPECT_TRUE(std::isnan(w));
 
@@ -106,6 +113,73 @@ TEST_F(ColourServiceTest, WhitenessAndMissingInputs)
     EXPECT_EQ(driver_colour_service(7, r_, v), -1);
     colour_selections().illuminant = nullptr;
     EXPECT_EQ(driver_colour_service(TT_COLOUR_FROM_XYZ, r_, v), -1);
+}
+
+// A driver's thread works on what was published: the selections, the settings and the
+// illuminant list may change or go meanwhile, and only the next publication changes the answer.
+TEST_F(ColourServiceTest, DriverThreadsWorkOnThePublishedConditions)
+{
+    for (int i = 0; i < 31; ++i)
+        r_->values[i] = 0.2 + 0.02 * i;
+    const std::array<double, 3> published = xyz();
+    ASSERT_GT(published[1], 0.0);
+
+    colour_selections().illuminant = illuminant_by_name("CIE_A");
+    ASSERT_NE(colour_selections().illuminant, nullptr);
+    settings().weighting = 2;
+    illuminant_list_free();  // frees every illuminant and clears the selections
+    std::array<double, 3> seen{};
+    std::u16string name;
+    int result = -1;
+    std::thread([&] {
+        result = driver_colour_service(TT_COLOUR_XYZ, r_, seen.data());
+        if (driver_colour_service(TT_COLOUR_ILLUMINANT, r_, nullptr) == 0)
+            name = name_view(r_->header.name);
+    }).join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(seen, published);
+    EXPECT_EQ(name, u"Illuminant D65");
+
+    colour_service_publish_current();  // now without illuminants
+    EXPECT_EQ(driver_colour_service(TT_COLOUR_XYZ, r_, seen.data()), -1);
+}
+
+// Publishing while a driver's thread asks: every answer is one whole snapshot's (for the thread
+// sanitizer, make tsan, also that nothing is shared unguarded).
+TEST_F(ColourServiceTest, PublishingWhileADriverThreadAsks)
+{
+    for (int i = 0; i < 31; ++i)
+        r_->values[i] = 0.5;
+    const Illuminant* d65 = colour_selections().illuminant;
+    const Illuminant* a = illuminant_by_name("CIE_A");
+    ASSERT_NE(a, nullptr);
+    std::array<double, 3> under_a{}, under_d65{};
+    colour_selections().illuminant = a;
+    colour_service_publish_current();
+    ASSERT_EQ(driver_colour_service(TT_COLOUR_XYZ, r_, under_a.data()), 0);
+    colour_selections().illuminant = d65;
+    colour_service_publish_current();
+    ASSERT_EQ(driver_colour_service(TT_COLOUR_XYZ, r_, under_d65.data()), 0);
+    ASSERT_NE(under_a, under_d65);
+
+    std::atomic<bool> done{false};
+    int odd = 0, answers = 0;
+    std::thread driver([&] {
+        while (!done.load()) {
+            std::array<double, 3> v{};
+            if (driver_colour_service(TT_COLOUR_XYZ, r_, v.data()) != 0 || (v != under_a && v != under_d65))
+                ++odd;
+            ++answers;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        colour_selections().illuminant = i % 2 ? d65 : a;
+        settings().decmc_l = 1.0 + i % 3;  // a setting the services do not use changes too
+        colour_service_publish_current();
+    }
+    done.store(true);
+    driver.join();
+    EXPECT_EQ(odd, 0) << answers;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 namespace {
@@ -204,17 +205,17 @@ TEST_F(ConnectionTest, FailedConnectShowsItsMessageOnlyWithoutAutomaticConnectio
     EXPECT_EQ(settings().device_auto, 1);
 }
 
+// The thread would wait an hour before its next try: only the stop event can end it.
 TEST_F(ConnectionTest, TurningAutomaticConnectionOffEndsTheWaitingThread)
 {
     env_.set("TT_SIM_CONNECT_FAILURES", "1000");
-    Connection& c = start(std::chrono::milliseconds(1000));
+    Connection& c = start(std::chrono::hours(1));
     c.set_auto(true);
     ASSERT_TRUE(wait([&] { return log_.contains("sim: Connecting on"); }));
-    const auto before = std::chrono::steady_clock::now();
     c.set_auto(false);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(900));
-    EXPECT_FALSE(c.autoconnect_running());
+    ASSERT_TRUE(wait([&] { return !c.autoconnect_running(); }));
     EXPECT_TRUE(log_.contains(" finished, conn: 0, auto: 1, ret: 0x00000000\n")) << log_.text();
+    EXPECT_EQ(log_.count("sim: Connecting on"), 1);
     EXPECT_EQ(settings().device_auto, 0);
     EXPECT_TRUE(host_.boxes().empty());
 }
@@ -353,6 +354,39 @@ TEST_F(ConnectionTest, ReadingTimerTriggersTheNextReadingOfARun)
     sink_.follow_ups = {NextReading::AfterPeriod};
     c.measure();
     EXPECT_FALSE(host_->timer_running(kReadingTimerId));
+}
+
+// "Device period" as the settings store holds it may be any number: it is taken into 0..600 s
+// where it is read, as the field takes what is typed, before the reading timer multiplies it.
+TEST_F(ConnectionTest, StoredPeriodOutsideItsRangeIsTakenIntoIt)
+{
+    const struct {
+        int32_t stored;
+        int period;
+    } cases[] = {{INT32_MAX, 600}, {601, 600}, {-5, 0}, {INT32_MIN, 0}, {30, 30}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.stored);
+        connection_.reset();
+        settings().device_period = k.stored;
+        Connection& c = connected();
+        EXPECT_EQ(settings().device_period, k.period);
+        EXPECT_EQ(c.control(DeviceControl::Period).value, k.period);
+        EXPECT_EQ(c.control(DeviceControl::Period).text, std::to_string(k.period));
+
+        // The setting as a finished reading of a run finds it.
+        settings().device_period = k.stored;
+        const size_t starts = host_->calls(HostCall::Kind::TimerStart).size();
+        sink_.follow_ups = {NextReading::AfterPeriod};
+        c.measure();
+        const auto now = host_->calls(HostCall::Kind::TimerStart);
+        if (k.period == 0) {
+            EXPECT_EQ(now.size(), starts);
+        } else {
+            ASSERT_EQ(now.size(), starts + 1);
+            EXPECT_EQ(now.back().milliseconds, k.period * 1000);
+        }
+        host_->timer_kill(kReadingTimerId);
+    }
 }
 
 TEST_F(ConnectionTest, FailedReadingShowsItsCodeAndMessageAndAddsNothing)

@@ -1,7 +1,9 @@
 // Driver files: the signed simulator loads; every file the program must refuse (not a shared
 // object, no signature section, a wrong or untrusted signature, a missing export) is refused
-// with its log line and never loaded; a lab's key in the keys folder is trusted.
+// with its log line and never loaded; a lab's key in the keys folder is trusted; what runs is
+// the copy that was checked.
 #include "device_fixture.h"
+#include "no_wait.h"
 
 #include "base/loaded_modules.h"
 #include "device/driver_calls.h"
@@ -13,8 +15,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <link.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,8 +62,9 @@ protected:
     DriverSecretKey lab_secret_{};
 };
 
-// Whether a module from `folder` is mapped into the process.
-bool module_from(const fs::path& folder)
+// Whether a driver module is mapped into the process: one from `folder`, or one the loader opened
+// as a checked copy (only drivers are loaded that way).
+bool driver_module_loaded(const fs::path& folder)
 {
     struct Search {
         std::string prefix;
@@ -67,12 +73,27 @@ bool module_from(const fs::path& folder)
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
             auto* s = static_cast<Search*>(data);
-            if (info->dlpi_name && std::string(info->dlpi_name).rfind(s->prefix, 0) == 0)
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.rfind(s->prefix, 0) == 0 || name.rfind("/proc/self/fd/", 0) == 0)
                 s->found = true;
             return 0;
         },
         &search);
     return search.found;
+}
+
+// How many times the file watched by `watch` was opened since the last call.
+int opens_seen(int watch)
+{
+    int opens = 0;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            opens += (e->mask & IN_OPEN) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    return opens;
 }
 
 TEST_F(DriverFiles, SignedSimulatorLoadsWithCallbacksAndUnloads)
@@ -144,7 +165,7 @@ TEST_F(DriverFiles, RefusedFilesAreLoggedAndNeverLoaded)
         EXPECT_EQ(log.text(), "hw: Bad signature\n");
         EXPECT_EQ(driver_probe(path, trusted).status.fault, DriverLoadFault::BadSignature);
         EXPECT_EQ(driver_status_text(status), c.status);
-        EXPECT_FALSE(module_from(folder_));  // never mapped as code
+        EXPECT_FALSE(driver_module_loaded(folder_));  // never mapped as code
     }
 }
 
@@ -158,6 +179,18 @@ TEST_F(DriverFiles, UnreadableFileLogsTheSystemError)
     EXPECT_EQ(status.system_error, ENOENT);
     EXPECT_EQ(log.text(), "hw: Can't load '" + path + "', error 0x00000002\n");
     EXPECT_EQ(driver_status_text(status), "cannot open: No such file or directory");
+}
+
+// A named pipe where a driver is expected is refused at once, as listing meets it: opening it for
+// reading would wait for a writer.
+TEST_F(DriverFiles, NamedPipeIsRefusedWithoutWaiting)
+{
+    const std::string fifo = (folder_ / "pipe.drv").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    DriverLoadStatus status;
+    EXPECT_TRUE(runs_without_waiting_on(fifo, [&] { EXPECT_EQ(driver_load(fifo, &status), nullptr); }));
+    EXPECT_EQ(status.fault, DriverLoadFault::CannotOpen);
+    EXPECT_TRUE(runs_without_waiting_on(fifo, [&] { EXPECT_TRUE(driver_list(folder_.string()).empty()); }));
 }
 
 // A lab's key makes its drivers load; the same file is refused while the key is not installed.
@@ -215,6 +248,52 @@ TEST_F(DriverFiles, LibraryTheLoaderRefusesIsReportedWithItsReason)
     EXPECT_EQ(status.fault, DriverLoadFault::CannotLoad);
     EXPECT_TRUE(log.contains("hw: Can't load '" + path + "', error 0x00000008\n")) << log.text();
     EXPECT_EQ(driver_status_text(status).rfind("cannot load: ", 0), 0u);
+    // The loader's reason names the file, not the copy it was given.
+    EXPECT_NE(status.detail.find(path), std::string::npos) << status.detail;
+    EXPECT_EQ(status.detail.find("/proc/self/fd/"), std::string::npos) << status.detail;
+    EXPECT_TRUE(log.contains("hw: " + status.detail + "\n")) << log.text();
+}
+
+// The file is read once: its signature is checked on those bytes and the loader maps that same
+// copy. A file rewritten after the check (or put in its place) changes nothing that runs, and
+// the driver's frames in a crash report still carry the file's name.
+TEST_F(DriverFiles, TheCheckedBytesAreTheBytesThatRun)
+{
+    const std::string path = put("copy.drv", simulator_);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    // Closes watched too: the kernel folds an open into the one before it when nothing lies between.
+    ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_CLOSE), 0);
+    std::unique_ptr<LoadedDriver> driver = driver_load(path);
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(opens_seen(watch), 1);
+    ::close(watch);
+
+    // The display name in the file rewritten in place, as an attacker with the file would.
+    const std::string name = "Tintrack SIM-1 simulator", other = "Tampered SIM-1 simulator";
+    std::string tampered = simulator_;
+    int renamed = 0;
+    for (size_t at = tampered.find(name); at != std::string::npos; at = tampered.find(name, at + 1), ++renamed)
+        tampered.replace(at, name.size(), other);
+    ASSERT_GE(renamed, 1);
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, tampered.data(), tampered.size(), 0), static_cast<ssize_t>(tampered.size()));
+        ::close(fd);
+    }
+    EXPECT_EQ(driver->display_name(), name);
+    EXPECT_EQ(driver->path(), path);
+    char module[256];
+    const char* named = loaded_module_name(reinterpret_cast<uintptr_t>(driver->descriptor()), module, sizeof module);
+    ASSERT_NE(named, nullptr);
+    EXPECT_STREQ(named, "copy.drv");
+    // The rewritten file itself is refused.
+    LogCapture log;
+    EXPECT_EQ(driver_load(path), nullptr);
+    EXPECT_EQ(log.text(), "hw: Bad signature\n");
+    driver.reset();
+    EXPECT_FALSE(driver_module_loaded(folder_));
 }
 
 // The list holds the drivers that load, by display name, in file-name order; files that do

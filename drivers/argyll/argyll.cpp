@@ -515,6 +515,31 @@ bool send(Session& s, std::string_view keys)
 
 // ---- entry points ----------------------------------------------------------------------------
 
+// The program's stop request (connect_stop): a `connect` waiting for the instrument gives up.
+std::atomic<bool> g_connect_stop{false};
+
+void request_connect_stop(bool stop)
+{
+    g_connect_stop.store(stop);
+    if (!stop)
+        return;
+    Session& s = session();
+    {
+        // A `connect` between its look at the request and its wait holds the lock: it either saw
+        // the request or is waiting by now, and the notification reaches it.
+        std::lock_guard lock(s.mutex);
+    }
+    s.changed.notify_all();
+}
+
+// Asked for by the program, so no notice: the operator knows.
+int connect_stopped()
+{
+    log_text("Connecting stopped: the program asked for it");
+    set_message("Connecting was stopped");
+    return -1;
+}
+
 // The program shows only that connecting failed; the reason goes to the operator as a notice,
 // once until it changes or a connection succeeds (automatic connection retries every second).
 std::string& last_noticed()
@@ -538,6 +563,8 @@ int TT_CDECL argyll_connect(const char* port, int)
 {
     Session& s = session();
     end_session(s);
+    if (g_connect_stop.load())
+        return connect_stopped();
     std::string why;
     const std::string program = find_spotread(why);
     if (program.empty())
@@ -570,10 +597,14 @@ int TT_CDECL argyll_connect(const char* port, int)
     // process that will not die.
     const auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                           std::chrono::duration<double>(timeout + 10.0));
-    s.changed.wait_until(lock, limit, [&] { return s.phase != Phase::Starting; });
+    s.changed.wait_until(lock, limit, [&] { return s.phase != Phase::Starting || g_connect_stop.load(); });
     const Phase reached = s.phase;
     const std::string message = s.end_message.empty() ? std::string("No answer from spotread") : s.end_message;
     lock.unlock();
+    if (reached == Phase::Starting && g_connect_stop.load()) {
+        end_session(s);  // spotread goes with the session
+        return connect_stopped();
+    }
     if (reached != Phase::Ready && reached != Phase::Instruction) {
         end_session(s);
         return connect_failed(message);
@@ -697,3 +728,8 @@ __attribute__((constructor)) void argyll_load()
 }
 
 } // namespace
+
+extern "C" TT_DRIVER_EXPORT void TT_CDECL connect_stop(int stop)
+{
+    request_connect_stop(stop != 0);
+}

@@ -13,6 +13,8 @@
 //   TT_SIM_DELAY_MS=n             time an asynchronous reading or calibration step takes (default 20)
 //   TT_SIM_CONNECT_FAILURES=n     the first n tries to connect after loading fail
 //   TT_SIM_CONNECT_DELAY_MS=n     each try to connect takes n ms
+//   TT_SIM_CONNECT_HOLD=file      each try to connect lasts while that file exists (at most 60 s):
+//                                 an instrument that takes as long as a test wants
 //   TT_SIM_NOTICE=text            a notice for the operator after connecting
 //   TT_SIM_SEED=n                 seed of the measurement noise (at connect; default 1)
 //   TT_SIM_SPECIMEN=n             specimen under the port (at connect; 0..5, default 1, the red tile)
@@ -41,6 +43,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <unistd.h>
 
 TT_DRIVER_SIGNATURE_SLOT;
 extern "C" {
@@ -408,6 +412,9 @@ int TT_CDECL sim_connect(const char* port, int baud_rate)
     State& s = state();
     log_line("sim: Connecting on '%s' at %d baud\n", port ? port : "", baud_rate);
     sleep_ms(env_int("TT_SIM_CONNECT_DELAY_MS", 0));
+    if (const char* hold = env("TT_SIM_CONNECT_HOLD"))
+        for (int waited = 0; waited < 60000 && access(hold, F_OK) == 0; waited += 10)
+            sleep_ms(10);
     std::lock_guard lock(s.mutex);
     if (++s.connect_tries <= env_int("TT_SIM_CONNECT_FAILURES", 0)) {
         set_message(kNoAnswer.text);
