@@ -235,8 +235,12 @@ public:
     MessageAnswer message_box(std::string_view text, std::string_view, MessageIcon icon, MessageButtons buttons) override
     {
         // An information box while a calibration runs is an instruction to carry out.
-        if (calibrating && icon == MessageIcon::Information && !calibration_done && !calibration_failed)
-            return operator_.confirm(text) ? MessageAnswer::Ok : MessageAnswer::Cancel;
+        if (calibrating && icon == MessageIcon::Information && !calibration_done && !calibration_failed) {
+            if (operator_.confirm(text))
+                return MessageAnswer::Ok;
+            operator_gone = true;
+            return MessageAnswer::Cancel;
+        }
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
         return refusing_answer(buttons);
     }
@@ -259,13 +263,17 @@ public:
     void info_box_close() override {}
     bool input_text(std::string_view, std::string_view prompt, std::string& value) override
     {
-        return operator_.ask(prompt, value);
+        if (operator_.ask(prompt, value))
+            return true;
+        operator_gone = true;
+        return false;
     }
 
     bool calibrating = false;
     bool calibration_done = false;
     bool calibration_failed = false;
     bool reading_failed = false;
+    bool operator_gone = false;  // the terminal ended before an answer: the calibration stops
 
 private:
     Operator& operator_;
@@ -374,8 +382,12 @@ int measure(const Options& o)
         if (rc == kExitOk && o.calibrate) {
             h.calibrating = true;
             connection.calibrate();
-            if (!h.run_until([&] { return h.calibration_done || h.calibration_failed; }, kCalibrationLimit) ||
-                h.calibration_failed) {
+            const bool ended = h.run_until(
+                [&] { return h.calibration_done || h.calibration_failed || h.operator_gone; }, kCalibrationLimit);
+            if (h.operator_gone) {
+                std::fprintf(stderr, "tintrack-cli measure: the calibration stopped: the terminal gave no answer\n");
+                rc = kExitFailed;
+            } else if (!ended || h.calibration_failed) {
                 std::fprintf(stderr, "tintrack-cli measure: the calibration failed\n");
                 rc = kExitFailed;
             }

@@ -768,8 +768,12 @@ void Connection::calibration_step(Spectro* descriptor, int step, const std::stri
         }
         break;
     case TT_CALIBRATION_CONFIRM:
-        if (!prompt.empty())
-            host().message_box(shown(prompt), kProductName, MessageIcon::Information, MessageButtons::Ok);
+        // A host whose operator cannot answer (a closed terminal) does not confirm: the instrument
+        // must not go on measuring a reference nobody has placed.
+        if (!prompt.empty() &&
+            host().message_box(shown(prompt), kProductName, MessageIcon::Information, MessageButtons::Ok) !=
+                MessageAnswer::Ok)
+            return;  // not confirmed: the calibration stops here
         if (connected_.load())
             driver_calibrate(descriptor_, 0.0);
         break;

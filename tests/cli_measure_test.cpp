@@ -110,6 +110,26 @@ TEST(CliMeasure, AStoredPeriodOutsideItsRangeIsTakenIntoIt)
 }
 
 // A failing reading exits with 1 and writes nothing new.
+// A terminal that ends (EOF) at a calibration prompt stops the calibration at once: no reference
+// is measured unconfirmed, and the command does not sit out the calibration's time limit.
+// `script` gives the command a terminal whose input ends at once.
+TEST(CliMeasure, ATerminalThatEndsStopsTheCalibration)
+{
+    const std::string out = out_file();
+    for (const char* mode : {"", "TT_SIM_CALIBRATION=ask "}) {
+        SCOPED_TRACE(mode);
+        fs::remove(out);
+        const std::string command =
+            std::string(mode) + cli_program() + " measure --driver simulator.drv --calibrate " + shell_quoted(out);
+        const CliRun r = run_shell("timeout 60 script -qec " + shell_quoted(command) + " /dev/null < /dev/null");
+        EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find("the calibration stopped: the terminal gave no answer"), std::string::npos)
+            << r.out << r.err;
+        EXPECT_EQ((r.out + r.err).find("Измерение белой плитки"), std::string::npos) << r.out << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
 TEST(CliMeasure, AFailedReadingExitsWithOne)
 {
     const std::string out = out_file();

@@ -528,6 +528,25 @@ TEST_F(ConnectionTest, CalibrationAsksForEachReferenceBeforeMeasuringIt)
         EXPECT_EQ(host_.boxes()[i].icon, MessageIcon::Information);
 }
 
+// An operator who does not confirm (a terminal that closed) stops the calibration: the
+// instrument is not told to measure a reference nobody placed.
+TEST_F(ConnectionTest, AnUnconfirmedReferenceIsNotMeasured)
+{
+    env_.set("TT_SIM_DELAY_MS", "100");
+    Connection& c = connected();
+    host_->push_answer(MessageAnswer::Cancel);
+    const size_t before = host_->calls().size();
+    c.calibrate();
+    // The answer to a step is given where the step is shown, so the next step would follow at once.
+    ASSERT_TRUE(wait([&] { return host_.boxes().size() >= 1; }));
+    host_->run_posted();
+    const auto calls = host_->calls();
+    for (size_t i = before; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i].text.find("Измерение"), std::string::npos) << calls[i].text;
+    EXPECT_EQ(host_.boxes().size(), 1u);
+    EXPECT_TRUE(dialogs_.events.empty());
+}
+
 TEST_F(ConnectionTest, CalibrationAsksForANumberAndReportsFailures)
 {
     // A reference takes the instrument 100 ms: the host reads the prompt of the step that
