@@ -77,6 +77,10 @@ public:
         return false;
     }
 
+    // A CxF document with no object, colour or measurement at all: an empty document, which the
+    // program writes for empty lists and reads back as such.
+    bool empty_document() const { return cxf_root_ && !holds_objects_; }
+
 private:
     enum class Version { Older, V2, V3 };
 
@@ -103,7 +107,23 @@ private:
     static void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char** attributes)
     {
         auto* d = static_cast<CxfDocument*>(user);
+        d->note_shape(name);
         d->layout_->start(d->local_name(name), XmlAttributes(attributes));
+    }
+
+    // The document's shape, whatever its namespace: its root, and whether any element holds a
+    // measurement or a colour (which the layouts may or may not be able to place).
+    void note_shape(std::string_view name)
+    {
+        if (const size_t sep = name.rfind(kNamespaceSeparator); sep != std::string_view::npos)
+            name.remove_prefix(sep + 1);
+        if (!root_seen_) {
+            root_seen_ = true;
+            cxf_root_ = name == "CxF";
+        }
+        for (std::string_view holder : {"Object", "StandardAndMeasurement", "Standard", "Measurement", "Color", "Sample"})
+            if (name == holder)
+                holds_objects_ = true;
     }
 
     static void XMLCALL on_end(void* user, const XML_Char* name)
@@ -162,6 +182,9 @@ private:
     CxfLayout* layout_;
     Version version_ = Version::Older;
     std::string prefix_;  // "uri|" of the namespace in force; empty in the older layout
+    bool root_seen_ = false;
+    bool cxf_root_ = false;      // the root element is CxF
+    bool holds_objects_ = false;  // an element that holds a measurement or colour was seen
 };
 
 // The block loop over any source of bytes: `next` fills a block and returns its size, or -1 on a
@@ -191,8 +214,13 @@ int parse_blocks(CxfImport& import, const std::string& name, Source next)
         if (final)
             break;
     }
-    // A well-formed document of nothing the program places (no measurement, no colorant) is no
-    // document to open: the operator would take the empty lists for the file's content.
+    // A well-formed document whose objects the program cannot place (no measurement, no colorant)
+    // is no document to open: the operator would take the empty lists for the file's content. A
+    // CxF document without any object is an empty document, read as one.
+    if (import.empty() && doc.empty_document()) {
+        log_printf("CxF: %s holds no measurement: an empty document\n", name.c_str());
+        return 0;
+    }
     if (import.empty()) {
         log_printf("CxF: %s holds no standard, sample or colorant this reader can place\n", name.c_str());
         error_box(kNothingRead);

@@ -42,7 +42,8 @@ TEST_F(CliNothingRead, ListAndConvertExitWithTwoAndTheReason)
         {"a text file renamed .qtx", file("notes.qtx", "Shopping list\nmilk, bread\n"), qtx_reason},
         {"QTX sections none of which is readable",
          file("broken.qtx", "[STANDARD_DATA 0]\nSTD_NAME=a\nSTD_R=5\n[BATCH_DATA 0]\nBAT_NAME=b\n"), qtx_reason},
-        {"CxF 3 without objects", file("empty.cxf", cxf3_text("<ObjectCollection></ObjectCollection>")), cxf_reason},
+        {"CxF 2 measurement outside any group",
+         file("loose.cxf", cxf2_text("<Measurement><Color ColorName=\"C\"/></Measurement>")), cxf_reason},
         {"CxF of objects in another namespace",
          file("other.cxf", "<CxF xmlns=\"urn:other\"><ObjectCollection><Object Name=\"O\"/></ObjectCollection></CxF>"),
          cxf_reason},
@@ -63,6 +64,8 @@ TEST_F(CliNothingRead, ListAndConvertExitWithTwoAndTheReason)
         EXPECT_NE(convert.err.find(c.reason), std::string::npos) << convert.err;
         EXPECT_FALSE(fs::exists(out));
     }
+    // A CxF document without any object is an empty document, not a failure.
+    EXPECT_EQ(run_shell(cli_program() + " list " + file("empty.cxf", cxf3_text("<ObjectCollection/>"))).exit_code, 0);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST_F(CxfSharedFiles, XriteTargetGivesItsStandardsWithEverySpectralValue)
     }
 }
 
-TEST_F(CxfSharedFiles, ObjectsWithoutReflectanceSpectraStayAndEmptyFilesFail)
+TEST_F(CxfSharedFiles, ObjectsWithoutReflectanceSpectraStayAndEmptyFilesOpenEmpty)
 {
     // CIELab-only objects and spectra on irregular wavelengths (CustomSpectrum) give no spectrum on
     // an even grid: the objects stay as standards with their names and comments, without spectra,
@@ -106,11 +106,10 @@ TEST_F(CxfSharedFiles, ObjectsWithoutReflectanceSpectraStayAndEmptyFilesFail)
     }
     EXPECT_TRUE(log_.contains("CxF: spectrum '' of 'Duplicate Wavelengths' is a CustomSpectrum, which is not read\n"));
 
-    // Sections without any object hold nothing to open: a failure that says so.
+    // Sections without any object: an empty document, opened as one without a message.
     collections().reset();
-    EXPECT_EQ(exchange_open_file((kShared / "empty_sections.cxf").string()), -1);
-    ASSERT_EQ(host_.boxes().size(), 1u);
-    EXPECT_EQ(host_.boxes()[0].text, "No standard, sample or colorant found in the CxF file!");
+    EXPECT_EQ(exchange_open_file((kShared / "empty_sections.cxf").string()), 0);
+    EXPECT_TRUE(host_.boxes().empty());
     EXPECT_TRUE(CxfTest::standards().empty());
 }
 

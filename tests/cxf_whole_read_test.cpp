@@ -6,8 +6,12 @@
 #include "base/fixed_text.h"
 #include "exchange/cxf2_writer.h"
 #include "exchange/cxf3_writer.h"
+#include "exchange/exchange_files.h"
 
+#include <filesystem>
 #include <map>
+
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +100,29 @@ TEST_F(CxfTest, ASpectrumThatCannotBeKeptIsNamedAndItsMeasurementStays)
     }
 }
 
+// A CxF document without any object is an empty document: what the program writes for empty
+// lists opens again, as empty lists, without a message.
+TEST_F(CxfTest, AnEmptyDocumentReadsBackAsOne)
+{
+    const std::string folder = ::testing::TempDir() + "cxf-empty-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    for (const SaveFilter filter : {SaveFilter::Cxf2, SaveFilter::Cxf3}) {
+        SCOPED_TRACE(static_cast<int>(filter));
+        const std::string path = folder + "/empty.cxf";
+        collections().reset();
+        ASSERT_EQ(exchange_save_file(path, static_cast<int>(filter), nullptr), 1);
+        add(MeasurementKind::Sample, "there", {400, 700, 10}, {std::vector<double>(31, 0.5)});
+        EXPECT_EQ(exchange_open_file(path), 0);
+        EXPECT_TRUE(host_.boxes().empty());
+        EXPECT_EQ(samples().size(), 1u);  // nothing added, nothing lost
+    }
+    for (const std::string& text : {cxf3_text("<ObjectCollection></ObjectCollection>"), cxf2_text("")}) {
+        EXPECT_EQ(read(text), 0);
+        EXPECT_TRUE(host_.boxes().empty());
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(CxfTest, DocumentsOfNothingPlaceableFailAndChangeNothing)
 {
     const std::string object = "<Object ObjectType=\"Target\" Name=\"O\"><ColorValues/></Object>";
@@ -104,8 +131,6 @@ TEST_F(CxfTest, DocumentsOfNothingPlaceableFailAndChangeNothing)
         const char* what;
         std::string text;
     } cases[] = {
-        {"CxF 3 without objects", cxf3_text("<ObjectCollection></ObjectCollection>")},
-        {"version 2 without groups", cxf2_text("")},
         {"version 2 measurement outside any group", cxf2_text("<Measurement>" + color + "</Measurement>")},
         {"older layout sample outside a sample set", "<Samples><Sample><Name>S</Name></Sample></Samples>"},
         {"objects of an unknown namespace", "<CxF xmlns=\"urn:other\"><ObjectCollection>" + object + "</ObjectCollection></CxF>"},
