@@ -48,8 +48,8 @@ void usage(FILE* out)
 {
     std::fprintf(out,
                  "Usage: tintrack-cli measure [--driver FILE] [--port PORT] [--as standard|sample]\n"
-                 "                            [--average N] [--period S] [--name NAME] [--calibrate] [--yes]\n"
-                 "                            OUT.cxf\n"
+                 "                            [--standard NAME] [--average N] [--period S] [--name NAME]\n"
+                 "                            [--calibrate] [--yes] OUT.cxf\n"
                  "\n"
                  "Connects the instrument, calibrates when asked, takes a reading (or N readings averaged)\n"
                  "and adds the result to OUT.cxf: a new file is created, an existing one is read, extended\n"
@@ -60,6 +60,7 @@ void usage(FILE* out)
                  "                      (default: the \"Device name\" setting)\n"
                  "  --port PORT         the serial port, or the network address (default: the settings)\n"
                  "  --as KIND           file the result as a 'sample' (default) or a 'standard'\n"
+                 "  --standard NAME     link the new sample to the standard NAME of OUT.cxf\n"
                  "  --average N         readings averaged, 1..100 (default: the \"Device average\" setting)\n"
                  "  --period S          seconds between the readings of a run, 0..600; with 0 each\n"
                  "                      further reading is confirmed (default: \"Device period\")\n"
@@ -79,6 +80,7 @@ struct Options {
     std::optional<int> average;
     std::optional<int> period;
     std::optional<std::string> name;
+    std::optional<std::string> standard_name;  // the standard of OUT.cxf the new sample is linked to
     bool calibrate = false;
     bool yes = false;
     std::string out;
@@ -136,6 +138,10 @@ int parse(int argc, char** argv, Options& o, bool& help)
             }
             ++i;
             (average ? o.average : o.period) = value;
+        } else if (arg == "--standard") {
+            if (!has_value)
+                return missing();
+            o.standard_name = argv[++i];
         } else if (arg == "--name") {
             if (!has_value)
                 return missing();
@@ -161,6 +167,10 @@ int parse(int argc, char** argv, Options& o, bool& help)
     }
     if (o.out.empty()) {
         std::fprintf(stderr, "tintrack-cli measure: the output file OUT.cxf is missing\n");
+        return kExitBadArguments;
+    }
+    if (o.standard_name && o.standard) {
+        std::fprintf(stderr, "tintrack-cli measure: --standard links a sample; it does not go with --as standard\n");
         return kExitBadArguments;
     }
     return kExitOk;
@@ -344,6 +354,18 @@ int measure(const Options& o)
         return kExitBadArguments;
     }
     collections().clear_modified();  // what the file holds is saved only with something new
+    Measurement* linked_standard = nullptr;
+    if (o.standard_name) {
+        linked_standard = collections().find_standard(utf8_to_utf16(*o.standard_name));
+        if (!linked_standard) {
+            std::fprintf(stderr, "tintrack-cli measure: '%s' holds no standard '%s'\n", tsv_escape(o.out).c_str(),
+                         tsv_escape(*o.standard_name).c_str());
+            collections().reset();
+            core_stop();
+            return kExitBadArguments;
+        }
+        s.search_standard = 0;  // the standard named wins over the search for the closest
+    }
 
     auto owned_host = std::make_unique<CliHost>(op);
     CliHost& h = *owned_host;
@@ -420,6 +442,8 @@ int measure(const Options& o)
         connection.shutdown();
     }
 
+    if (result && linked_standard)
+        c.link_sample(result, linked_standard);
     // Whatever was measured is kept, also the readings of an unfinished run.
     if (c.modified() && !save_all(o.out)) {
         std::fprintf(stderr, "tintrack-cli measure: '%s' not written\n", tsv_escape(o.out).c_str());

@@ -92,6 +92,41 @@ TEST(CliMeasure, ReadingsGoIntoTheFileWithoutLosingWhatIsThere)
     fs::remove(out);
 }
 
+// --standard links the new sample to a standard of OUT.cxf; a standard that is not there, or a
+// standard measured with --standard, is a bad argument that leaves the file as it is.
+TEST(CliMeasure, ASampleIsLinkedToTheStandardNamed)
+{
+    const std::string out = out_file();
+    const std::string q = shell_quoted(out);
+    fs::remove(out);
+    for (const char* name : {"Red", "Blue"})
+        ASSERT_EQ(measure("--driver simulator.drv --yes --as standard --name " + std::string(name) + " " + q).exit_code, 0);
+    const CliRun sample = measure("--driver simulator.drv --yes --standard Red --name Lot1 " + q);
+    ASSERT_EQ(sample.exit_code, 0) << sample.err;
+    // `list` ends a sample's line with the name of its standard.
+    const CliRun list = run_shell(cli_program() + " list " + q);
+    const size_t at = list.out.find("sample\tLot1\t");
+    ASSERT_NE(at, std::string::npos) << list.out;
+    const std::string line = list.out.substr(at, list.out.find('\n', at) - at);
+    EXPECT_TRUE(line.ends_with("\tRed")) << line;
+
+    const std::string before = run_shell(cli_program() + " list " + q).out;
+    const struct {
+        std::string args;
+        const char* says;
+    } bad[] = {
+        {"--standard Green " + q, "holds no standard 'Green'"},
+        {"--as standard --standard Red " + q, "does not go with --as standard"},
+    };
+    for (const auto& b : bad) {
+        const CliRun r = measure("--driver simulator.drv --yes " + b.args);
+        EXPECT_EQ(r.exit_code, 2) << b.args;
+        EXPECT_NE(r.err.find(b.says), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run_shell(cli_program() + " list " + q).out, before);
+    fs::remove(out);
+}
+
 // "Device period" as the settings store holds it is taken into 0..600 s: a negative one is 0, so
 // the further reading of the run is confirmed (--yes) rather than waited for.
 TEST(CliMeasure, AStoredPeriodOutsideItsRangeIsTakenIntoIt)
