@@ -62,10 +62,10 @@ std::string CxfImport::measurement_name() const
 
 void CxfImport::widen_grid(int32_t wavelength)
 {
-    if (!scratch_)
+    if (!scratch_ || !spectrum_)
         return;
-    scratch_->first_wavelength = std::min(scratch_->first_wavelength, wavelength);
-    scratch_->last_wavelength = std::max(scratch_->last_wavelength, wavelength);
+    span_first_ = std::min(span_first_, wavelength);
+    span_last_ = std::max(span_last_, wavelength);
 }
 
 void CxfImport::step_from_range(int values)
@@ -90,6 +90,8 @@ SpectrumRecord* CxfImport::begin_spectrum()
 {
     spectrum_.reset();
     values_seen_ = 0;
+    span_first_ = INT32_MAX;
+    span_last_ = INT32_MIN;
     if (!scratch_)
         return nullptr;
     spectrum_ = spectrum_new();
@@ -132,6 +134,10 @@ bool CxfImport::end_spectrum()
     }
     s->point_count = std::min(values_seen_, kMaxPoints);
     scratch_->spectra[scratch_->spectrum_count++] = s.release();
+    if (span_first_ <= span_last_) {
+        scratch_->first_wavelength = std::min(scratch_->first_wavelength, span_first_);
+        scratch_->last_wavelength = std::max(scratch_->last_wavelength, span_last_);
+    }
     return true;
 }
 

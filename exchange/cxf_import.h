@@ -49,8 +49,9 @@ public:
     // nothing is staged.
     void commit(Collections& collections);
 
-    // Widens the open measurement's grid to take `wavelength` (the layouts that give each value
-    // its wavelength).
+    // Widens the open spectrum's span to take `wavelength` (the layouts that give each value its
+    // wavelength); the measurement's grid takes the span when the spectrum is kept, so a dropped
+    // spectrum leaves the grid of the others as it was.
     void widen_grid(int32_t wavelength);
     // Sets the open measurement's step for a spectrum of `values` values spread over its grid,
     // (last - first) / (values - 1); when values past kMaxPoints were dropped, the grid ends at the
@@ -96,6 +97,8 @@ private:
     MeasurementPtr scratch_;
     SpectrumPtr spectrum_;
     int values_seen_ = 0;
+    int32_t span_first_ = INT32_MAX;  // wavelengths of the open spectrum's values
+    int32_t span_last_ = INT32_MIN;
     RecipePtr recipe_;
     std::vector<Staged> staged_;
     std::unordered_map<const Measurement*, TristimulusMethod> stated_;

@@ -67,6 +67,29 @@ TEST_F(CxfTest, MeasurementsWithoutSpectraReadBackWhole)
     }
 }
 
+// A spectrum that is dropped leaves the grid of the spectra kept as it was: its wavelengths must
+// not widen the measurement's grid, which would misplace every value of the others.
+TEST_F(CxfTest, ADroppedSpectrumLeavesTheGridOfTheOthers)
+{
+    for (const char* dropped : {"380", "720"}) {
+        SCOPED_TRACE(dropped);
+        collections().reset();
+        const std::string text = cxf2_text(
+            "<StandardAndMeasurement><Standard><Color ColorName=\"Mixed\">" +
+            spectral("good", "", reflectance_points(400, 10, 31, 0.3, 0.01)) +
+            spectral("single", "", "<ReflectancePoint Wavelength=\"" + std::string(dropped) + ".0\">0.9</ReflectancePoint>\n") +
+            "</Color></Standard></StandardAndMeasurement>");
+        ASSERT_EQ(read(text), 0);
+        ASSERT_EQ(standards().size(), 1u);
+        const Measurement& m = *standards()[0];
+        ASSERT_EQ(m.spectrum_count, 1);
+        EXPECT_EQ(grid_of(m), (WavelengthGrid{400, 700, 10}));
+        EXPECT_EQ(m.spectra[0]->point_count, 31);
+        EXPECT_NEAR(m.spectra[0]->values[0], 0.3, 1e-9);
+        EXPECT_NEAR(m.spectra[0]->values[30], 0.6, 1e-9);
+    }
+}
+
 TEST_F(CxfTest, ASpectrumThatCannotBeKeptIsNamedAndItsMeasurementStays)
 {
     const struct {
