@@ -65,16 +65,24 @@ std::unique_ptr<Connection> argyll_connection(CountingSink& sink)
     return c;
 }
 
-void BM_MeasureCall(benchmark::State& state)
+// The ArgyllCMS driver connected to the stand-in spotread, or nullptr with the benchmark skipped.
+std::unique_ptr<Connection> connected_argyll(benchmark::State& state, CountingSink& sink)
 {
     setenv("FAKE_SPOTREAD_START", "ok", 1);
-    CountingSink sink;
     auto c = argyll_connection(sink);
     c->connect_command();
-    if (!c->connected()) {
-        state.SkipWithError("the ArgyllCMS driver does not connect to the stand-in spotread");
+    if (c->connected())
+        return c;
+    state.SkipWithError("the ArgyllCMS driver does not connect to the stand-in spotread");
+    return nullptr;
+}
+
+void BM_MeasureCall(benchmark::State& state)
+{
+    CountingSink sink;
+    const auto c = connected_argyll(state, sink);
+    if (!c)
         return;
-    }
     for (auto _ : state) {
         c->measure();
         state.PauseTiming();
@@ -88,14 +96,10 @@ BENCHMARK(BM_MeasureCall)->Unit(benchmark::kMillisecond)->Iterations(5)->UseReal
 
 void BM_WholeReading(benchmark::State& state)
 {
-    setenv("FAKE_SPOTREAD_START", "ok", 1);
     CountingSink sink;
-    auto c = argyll_connection(sink);
-    c->connect_command();
-    if (!c->connected()) {
-        state.SkipWithError("the ArgyllCMS driver does not connect to the stand-in spotread");
+    const auto c = connected_argyll(state, sink);
+    if (!c)
         return;
-    }
     for (auto _ : state) {
         const long before = sink.readings;
         c->measure();

@@ -438,11 +438,6 @@ void Connection::start_autoconnect()
     thread_ = std::thread([this, generation] { autoconnect_loop(generation); });
 }
 
-void Connection::stop_autoconnect()
-{
-    end_autoconnect();
-}
-
 bool Connection::end_autoconnect()
 {
     if (!thread_.joinable())

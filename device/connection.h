@@ -118,9 +118,6 @@ public:
     // Starts the automatic-connection thread when "Device auto" is on and none is running (after
     // the one asked to stop has ended).
     void start_autoconnect();
-    // Asks the thread to end without waiting for the instrument: the stop event, and the
-    // driver's stop request when the thread is inside `connect`. The thread ends on its own.
-    void stop_autoconnect();
     // One try to connect with the current settings; true when connected. False at once while
     // the thread is inside `connect`.
     bool connect_now();

@@ -58,10 +58,6 @@ T* allocate_zeroed()
     return static_cast<T*>(std::calloc(1, sizeof(T)));
 }
 
-} // namespace
-
-namespace {
-
 // A holder that could not register would keep pointers past the records' lives: said in the log.
 bool registered(bool done)
 {
