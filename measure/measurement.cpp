@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "measure/grid.h"
 #include "measure/interpolation.h"
+#include "measure/record_side_data.h"
 #include "measure/release_listeners.h"
 
 #include <algorithm>
@@ -40,6 +41,7 @@ void release_spectrum(SpectrumRecord* s)
     if (!s)
         return;
     spectrum_listeners().announce(*s);
+    stated_colour_table().erase(s);
     std::free(s->work_buffer);
     std::free(s);
 }
@@ -102,6 +104,7 @@ void MeasurementDeleter::operator()(Measurement* m) const
         release_spectrum(m->accumulators[i]);
     for (int i = 0; i < std::clamp(m->recipe_count, 0, kMaxRecipes); ++i)
         release_recipe(m->recipes[i]);
+    tolerance_factor_table().erase(m);
     std::free(m);
 }
 
@@ -118,8 +121,10 @@ void RecipeDeleter::operator()(Recipe* r) const
 MeasurementPtr measurement_new(MeasurementKind kind)
 {
     MeasurementPtr m(allocate_zeroed<Measurement>());
-    if (m)
+    if (m) {
         m->header.kind = kind;
+        tolerance_factor_table().erase(m.get());  // an entry left by a record that never passed through here
+    }
     return m;
 }
 
@@ -138,6 +143,7 @@ MeasurementPtr measurement_copy(const Measurement& tmpl)
     std::fill(std::begin(m->spectra), std::end(m->spectra), nullptr);
     std::fill(std::begin(m->accumulators), std::end(m->accumulators), nullptr);
     std::fill(std::begin(m->recipes), std::end(m->recipes), nullptr);
+    tolerance_factor_table().copy(&tmpl, m.get());
     return m;
 }
 
@@ -223,8 +229,12 @@ SpectrumRecord* spectrum_add(Measurement& m, int position, const SpectrumRecord*
     auto* s = tmpl ? static_cast<SpectrumRecord*>(std::malloc(sizeof(SpectrumRecord))) : allocate_zeroed<SpectrumRecord>();
     if (!s)
         return nullptr;
-    if (tmpl)
+    if (tmpl) {
         std::memcpy(s, tmpl, sizeof(SpectrumRecord));
+        stated_colour_table().copy(tmpl, s);
+    } else {
+        stated_colour_table().erase(s);  // an entry left by a record that never passed through here
+    }
 
     // A copy gets its own header and never shares the template's pointers.
     s->header.kind = MeasurementKind::Spectrum;
