@@ -74,5 +74,10 @@ SettingsTable settings_table(Settings& s)
         {"Font italic", &s.font_italic, SettingType::Int},
         {"Font name", &s.font_name, SettingType::Text},
         {"Weighting", &s.weighting, SettingType::Int},
+        {"Tolerance E94", &s.tolerance_e94, SettingType::Double},
+        {"Tolerance E2000", &s.tolerance_e2000, SettingType::Double},
+        {"Secondary pairs", &s.secondary_pairs, SettingType::Text},
+        {"Measure as", &s.measure_as, SettingType::Int},
+        {"ab zoom", &s.ab_zoom, SettingType::Int},
     }};
 }

@@ -82,6 +82,13 @@ struct Settings {
     int32_t font_italic = 0;
     char font_name[kSettingTextCapacity] = "Arial";
     int32_t weighting = 0;  // 0 plain sum, 1 ASTM E308 Table 5, 2 ASTM E308 Table 6
+    double tolerance_e94 = 0.0;    // global ΔE94 tolerance (0 = not set)
+    double tolerance_e2000 = 0.0;  // global ΔE2000 tolerance (0 = not set)
+    // Up to two secondary illuminant/observer pairs judged beside the current one: "ILL/OBS"
+    // separated by commas, as "CIE_A/CIE1964,CIE_F11/CIE1964"; empty = none.
+    char secondary_pairs[kSettingTextCapacity] = "";
+    int32_t measure_as = 0;        // the panel's reading: 0 a sample, 1 a standard
+    int32_t ab_zoom = 1;           // a*b* view: 1 zoomed to the standard's tolerance, 0 the fixed frame
 };
 
 // One row of the settings table: the stored name, the variable it lives in and its type.
@@ -91,10 +98,10 @@ struct SettingEntry {
     SettingType type;
 };
 
-inline constexpr int kSettingCount = 65;
+inline constexpr int kSettingCount = 70;
 
 // The process-wide settings; tests reset them with `settings() = Settings{}`.
 Settings& settings();
 using SettingsTable = std::array<SettingEntry, kSettingCount>;
-// The 65 entries of the settings table, in their fixed order, bound to the variables of `s`.
+// The 70 entries of the settings table, in their fixed order, bound to the variables of `s`.
 SettingsTable settings_table(Settings& s = settings());

@@ -35,6 +35,8 @@ struct ColourConditions {
     bool ellipse_projection = true;             // "Ellipse proj": projection, else section at the sample's L
     double tolerance_eab = 0.0;                 // "Tolerance Eab": global ΔE*ab tolerance
     double tolerance_ecmc = 1.0;                // "Tolerance Ecmc": global ΔE CMC tolerance
+    double tolerance_e94 = 0.0;                 // "Tolerance E94": global ΔE94 tolerance
+    double tolerance_e2000 = 0.0;               // "Tolerance E2000": global ΔE2000 tolerance
     CorrectionMode correction = CorrectionMode::OwnRecord;
     const SpectrumRecord* current_standard = nullptr;
     Din99Weights din99;                         // kE, kCH

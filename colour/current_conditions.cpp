@@ -36,6 +36,8 @@ ColourConditions current_colour_conditions()
     c.ellipse_projection = s.ellipse_proj != 0;
     c.tolerance_eab = s.tolerance_eab;
     c.tolerance_ecmc = s.tolerance_ecmc;
+    c.tolerance_e94 = s.tolerance_e94;
+    c.tolerance_e2000 = s.tolerance_e2000;
     // "Correct all" wins over "Sample correction".
     c.correction = s.correct_all         ? CorrectionMode::FromStandard
                    : s.sample_correction ? CorrectionMode::SampleToStandard

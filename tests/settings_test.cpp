@@ -152,7 +152,8 @@ const Expected kTable[kSettingCount] = {
     {"Beep", I, "1"}, {"Recipe list mode", I, "0"}, {"Read path", T, ""}, {"Write path", T, ""},
     {"Owerwrite ack", I, "1"}, {"Timestamp", I, "0"}, {"Font size", I, "12"},
     {"Font weight", I, "400"}, {"Font italic", I, "0"}, {"Font name", T, "Arial"},
-    {"Weighting", I, "0"},
+    {"Weighting", I, "0"}, {"Tolerance E94", D, "0.000000e+00"}, {"Tolerance E2000", D, "0.000000e+00"},
+    {"Secondary pairs", T, ""}, {"Measure as", I, "0"}, {"ab zoom", I, "1"},
 };
 
 TEST_F(SettingsStore, FirstSaveStoresEveryDefaultAsItsStringInTableOrder)
@@ -170,7 +171,7 @@ TEST_F(SettingsStore, FirstSaveStoresEveryDefaultAsItsStringInTableOrder)
     for (size_t k = 0; k < lines.size(); ++k)
         EXPECT_EQ(lines[k], "\"" + std::string(kTable[k].name) + "\"=\"" + kTable[k].stored + "\"");
 
-    // The placement comes beside the 65 settings; saving again keeps it and adds nothing.
+    // The placement comes beside the settings; saving again keeps it and adds nothing.
     ASSERT_TRUE(placement_save(kSanePlacement));
     ASSERT_TRUE(settings_save(settings()));
     EXPECT_EQ(value_lines().size(), size_t(kSettingCount) + 1);
