@@ -10,7 +10,9 @@ struct SpectrumRecord;
 
 struct StatedColour {
     double L = 0.0, a = 0.0, b = 0.0;
-    std::string illuminant;  // short name as the illuminant list knows it ("D65", "A", "F11")
+    // The illuminant's name as the illuminant list keys it ("CIE_D65") when the list has one whose
+    // name or short name ("D65") matches what the file said; else the file's text as it stands.
+    std::string illuminant;
     std::string observer;    // as the observer list names it: "CIE1931" (2°) or "CIE1964" (10°)
 
     bool operator==(const StatedColour&) const = default;
