@@ -4,6 +4,7 @@
 #include "cxf_fixture.h"
 #include "qtx_fixture.h"
 
+#include "app/stated_colour_properties.h"
 #include "colour/current_conditions.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
@@ -269,6 +270,52 @@ TEST_F(ColourOnly, CopiedOntoAMeasuredGridItStaysColourOnly)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->point_count, 0);
     EXPECT_EQ(stated_colour(*copy), kBrand);
+}
+
+TEST_F(ColourOnly, PropertiesShowAndTakeTheTypedColour)
+{
+    Measurement* m = add_colour_only("Brand", {.L = 50, .a = 1, .b = 2, .illuminant = "D93", .observer = "CIE1964"});
+    SpectrumRecord& s = *m->spectra[0];
+    FieldMap f = stated_colour_properties_fields(*stated_colour(s));
+    EXPECT_EQ(f[kScL].text, u"50.000000");
+    // A stated illuminant the list lacks is offered, selected, so that OK keeps it.
+    ASSERT_GE(f[kScIlluminant].selected, 0);
+    EXPECT_EQ(f[kScIlluminant].items[static_cast<size_t>(f[kScIlluminant].selected)], u"D93");
+    EXPECT_EQ(f[kScObserver].items[static_cast<size_t>(f[kScObserver].selected)], u"CIE1964");
+
+    struct Case {
+        std::u16string L, a;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {u"101", u"0", false}, {u"-0.5", u"0", false}, {u"50", u"-250", false}, {u"x", u"0", false},
+        {u" 55,5 ", u"-12.25", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(utf16_to_utf8(c.L + u" " + c.a));
+        FieldMap typed = f;
+        typed[kScL].text = c.L;
+        typed[kScA].text = c.a;
+        typed[kScIlluminant].selected = 0;  // the first of the list: CIE_A
+        typed[kScObserver].selected = 0;    // CIE1931
+        m->header.modified = 0;
+        const FieldRefusal refused = stated_colour_properties_apply(s, typed);
+        EXPECT_EQ(static_cast<bool>(refused), !c.accepted);
+        EXPECT_EQ(m->header.modified != 0, c.accepted);
+    }
+    EXPECT_EQ(stated_colour(s), (StatedColour{55.5, -12.25, 2.0, "CIE_A", "CIE1931"}));
+}
+
+TEST_F(ColourOnly, NewStandardFromLab)
+{
+    const StatedColour colour = default_stated_colour();
+    EXPECT_EQ(colour.illuminant, "CIE_D65");
+    Measurement* m = create_colour_only_standard(collections(), kBrand);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(standards(), std::vector<Measurement*>{m});
+    EXPECT_EQ(colour_of(*m), kBrand);
+    EXPECT_EQ(m->spectra[0]->point_count, 0);
+    EXPECT_FALSE(grid_of(*m).valid());
 }
 
 TEST(StatedConditions, NamesAcceptedForIlluminantsAndObservers)
