@@ -140,7 +140,7 @@ Measurement* create_colour_only_standard(Collections& collections, const StatedC
         return nullptr;
     SpectrumRecord* s = collections.add_spectrum(*m, -1, nullptr);
     if (!s) {
-        collections.delete_measurement(m);
+        collections.delete_node(&m->header);
         return nullptr;
     }
     set_name(s->header.name, u"Lab");

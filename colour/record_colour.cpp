@@ -1,6 +1,7 @@
 #include "colour/record_colour.h"
 
 #include "colour/cielab.h"
+#include "colour/illuminant.h"
 #include "colour/stated_conditions.h"
 #include "colour/tristimulus.h"
 #include "measure/measurement.h"

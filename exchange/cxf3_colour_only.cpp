@@ -129,8 +129,10 @@ bool Cxf3ObjectColours::end_custom(CxfImport& import)
         return false;
     set_grid(*m, grid);
     spectrum_refresh_spline(*s);
-    if (grid.points() != static_cast<int>(wavelengths.size()) || grid.first != wavelengths.front() ||
-        grid.last != wavelengths.back())
+    bool resampled = grid.points() != static_cast<int>(wavelengths.size());
+    for (size_t i = 0; !resampled && i < wavelengths.size(); ++i)
+        resampled = std::fabs(wavelengths[i] - static_cast<double>(grid.wavelength(static_cast<int>(i)))) > 1e-6;
+    if (resampled)
         log_printf("CxF: spectrum '%s' of '%s' gives %zu values at %g-%g nm, carried onto %d-%d/%d nm\n",
                    custom_name_.c_str(), object.c_str(), wavelengths.size(), wavelengths.front(), wavelengths.back(),
                    grid.first, grid.last, grid.step);

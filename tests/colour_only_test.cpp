@@ -5,7 +5,6 @@
 #include "qtx_fixture.h"
 
 #include "app/stated_colour_properties.h"
-#include "colour/current_conditions.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/record_colour.h"
@@ -179,7 +178,7 @@ TEST_F(ColourOnly, Cxf3RoundTripKeepsTheStatedColour)
     add_colour_only("Tenth", tenth);
     add_colour_only("Unknown", unknown);
     add(MeasurementKind::Standard, "Measured", {.first = 400, .last = 420, .step = 10}, {{0.1, 0.2, 0.3}});
-    const CxfDocumentText doc = cxf3_document(&collections().standards_root(), cxf_write_options());
+    const CxfDocumentText doc = cxf3_document(const_cast<NodeHeader*>(&collections().standards_root()), cxf_write_options());
     ASSERT_FALSE(doc.text.empty());
     EXPECT_NE(doc.text.find("<ColorCIELab ColorSpecification=\"CIELab-CIE_D65-CIE1931\">"), std::string::npos)
         << doc.text;
@@ -201,7 +200,7 @@ TEST_F(ColourOnly, Cxf2WritesTheStatedLabAndQtxSaysItIsLeftOut)
     add_colour_only("Brand", kBrand);
     add(MeasurementKind::Standard, "Measured", {.first = 400, .last = 420, .step = 10}, {{0.1, 0.2, 0.3}});
 
-    const CxfDocumentText cxf2 = cxf2_document("t.cxf", &collections().standards_root(), cxf_write_options());
+    const CxfDocumentText cxf2 = cxf2_document("t.cxf", const_cast<NodeHeader*>(&collections().standards_root()), cxf_write_options());
     EXPECT_NE(cxf2.text.find("<Illuminant>Illuminant_D65</Illuminant>"), std::string::npos) << cxf2.text;
     EXPECT_NE(cxf2.text.find("<FieldOfView>FieldOfView_2_Degree</FieldOfView>"), std::string::npos);
     EXPECT_NE(cxf2.text.find("<L>52.25</L>"), std::string::npos);
@@ -244,8 +243,8 @@ TEST_F(ColourOnly, ColourValuesAreTheStatedOnesAndSpectralValuesAreNotAvailable)
     ValueContext ctx;
     ctx.cc = cc;
     EXPECT_EQ(value_text("L", ctx, nullptr, s), "52.25");
-    EXPECT_EQ(value_text("CIE_WI", ctx, nullptr, s), "");
-    EXPECT_EQ(value_text("ISO_Brightness", ctx, nullptr, s), "");
+    for (const char* spectral : {"CIE_WI", "ISO_Brightness", "OD_wl", "GOST_30116"})
+        EXPECT_EQ(value_text(spectral, ctx, nullptr, s), "---") << spectral;
     EXPECT_EQ(value_text("Conditions", ctx, nullptr, s), "L*a*b* stated under CIE_D65/CIE1931");
     ctx.cc.illuminant = illuminant_by_name("CIE_D65");
     ctx.cc.observer = &observer_cie1931;
@@ -330,6 +329,30 @@ TEST(StatedConditions, NamesAcceptedForIlluminantsAndObservers)
         EXPECT_EQ(observer_list_name(ten), "CIE1964") << ten;
     EXPECT_EQ(observer_list_name("Custom_CMF"), "");
     EXPECT_EQ(stated_conditions_text(kBrand), "CIE_D65/CIE1931");
+}
+
+} // namespace
+
+#include "cli_run.h"
+
+namespace {
+
+TEST(CliColourOnly, ListPrintsTheStatedColourAndItsConditions)
+{
+    const fs::path dir = fs::path(::testing::TempDir()) / ("cli-colour-only-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    write_file(dir / "in.cxf",
+               cxf3_text("<ObjectCollection>" + lab_object("Brand", "s") +
+                         "<Object ObjectType=\"Trial\" Name=\"Logo\"><ColorValues><ColorSRGB><R>1</R></ColorSRGB>"
+                         "</ColorValues></Object></ObjectCollection><ColorSpecificationCollection>" +
+                         tristimulus_spec("s", "D65", "10_Degree") + "</ColorSpecificationCollection>"));
+    const CliRun r = run_shell(cli_program() + " list " + shell_quoted((dir / "in.cxf").string()));
+    fs::remove_all(dir);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "standard\tBrand\t1\t0-0/0\n"
+                     "\tlab\t52.25\t-13.5\t31.125\tCIE_D65/CIE1964\n"
+                     "sample\tLogo\t0\t0-0/0\tBrand\n");
+    EXPECT_NE(r.err.find("'Logo' holds its colour only as ColorSRGB"), std::string::npos) << r.err;
 }
 
 } // namespace
