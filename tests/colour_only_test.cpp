@@ -11,6 +11,11 @@
 #include "colour/stated_conditions.h"
 #include "colour/tristimulus.h"
 #include "colour/whiteness.h"
+#include "diagram_fixture.h"
+#include "display/ab_diagram.h"
+#include "display/lab_scene.h"
+#include "display/spectrum_graph.h"
+#include "display/xy_diagram.h"
 #include "exchange/cxf2_writer.h"
 #include "exchange/cxf3_writer.h"
 #include "exchange/qtx_writer.h"
@@ -315,6 +320,37 @@ TEST_F(ColourOnly, NewStandardFromLab)
     EXPECT_EQ(colour_of(*m), kBrand);
     EXPECT_EQ(m->spectra[0]->point_count, 0);
     EXPECT_FALSE(grid_of(*m).valid());
+}
+
+// The diagrams plot a colour-only standard at its stated colour; the spectrum graph has no curve.
+TEST_F(ColourOnly, DiagramsPlotTheStatedColourAndTheGraphDrawsNoCurve)
+{
+    Measurement* standard = add_colour_only("Brand", kBrand);
+    SpectrumRecord* stated = standard->spectra[0];
+    SpectrumRecord* sample = add_coloured(MeasurementKind::Sample, u"Batch", {50.0, -12.0, 30.0}, standard);
+    ASSERT_NE(sample, nullptr);
+    collections().select_spectrum(stated, {});
+    collections().select_spectrum(sample, {});
+    ColourConditions cc = current_colour_conditions();
+    cc.illuminant = illuminant_by_name("CIE_D65");
+    cc.observer = &observer_cie1931;
+
+    const AbContent ab = ab_content(ab_layout(600, 400, 30, 14, 0.0), stated, sample, collections().selection(), cc);
+    ASSERT_TRUE(ab.has_standard);
+    EXPECT_EQ(ab.standard.a, kBrand.a);
+    EXPECT_EQ(ab.standard.b, kBrand.b);
+    const XyContent xy = xy_content(stated, sample, collections().selection(), cc);
+    ASSERT_TRUE(xy.has_standard);
+    double X, Y, Z;
+    ASSERT_TRUE(stated_xyz(kBrand, X, Y, Z));
+    EXPECT_NEAR(xy.standard.x, X / (X + Y + Z), 1e-12);
+    const LabScene scene = lab_scene(stated, sample, collections().selection(), cc, 0.0);
+    EXPECT_TRUE(scene.has_standard);
+
+    const SpectrumGeometry g = spectrum_geometry(600, 400, 30, 14, 100);
+    EXPECT_TRUE(spectrum_curve(*stated, g, true, false).empty());
+    EXPECT_TRUE(difference_curve(*stated, *sample, g, false).empty());
+    EXPECT_FALSE(spectrum_curve(*sample, g, true, false).empty());
 }
 
 TEST(StatedConditions, NamesAcceptedForIlluminantsAndObservers)
