@@ -11,6 +11,7 @@
 #include "colour/stated_conditions.h"
 #include "colour/tristimulus.h"
 #include "colour/whiteness.h"
+#include "measure/interpolation.h"
 #include "diagram_fixture.h"
 #include "display/ab_diagram.h"
 #include "display/lab_scene.h"
@@ -265,7 +266,9 @@ TEST_F(ColourOnly, ColourValuesAreTheStatedOnesAndSpectralValuesAreNotAvailable)
 
 TEST_F(ColourOnly, CopiedOntoAMeasuredGridItStaysColourOnly)
 {
+    // Even from a measurement on a grid (a colour-only record pasted beside spectra).
     MeasurementPtr from = measurement_new(MeasurementKind::Standard);
+    set_grid(*from, {.first = 400, .last = 700, .step = 10});
     SpectrumRecord* s = spectrum_add(*from, -1, nullptr);
     set_stated_colour(*s, kBrand);
     MeasurementPtr to = measurement_new(MeasurementKind::Standard);
@@ -274,6 +277,11 @@ TEST_F(ColourOnly, CopiedOntoAMeasuredGridItStaysColourOnly)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->point_count, 0);
     EXPECT_EQ(stated_colour(*copy), kBrand);
+    // Nothing spectral is read from its zeros.
+    EXPECT_TRUE(std::isnan(record_value_at(copy, 500)));
+    TristimulusBlock block{};
+    EXPECT_TRUE(tristimulus_block(copy, illuminant_by_name("CIE_D65"), &observer_cie1931, block));
+    EXPECT_TRUE(std::isnan(block[1]));
 }
 
 TEST_F(ColourOnly, PropertiesShowAndTakeTheTypedColour)
