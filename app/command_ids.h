@@ -31,6 +31,7 @@ enum class CommandId : int {
     Rename = 1110,
     CopySpectrum = 1111,
     Fluorescence = 1112,
+    NewColourOnlyStandard = 1113,  // a standard given as L*a*b* under an illuminant and observer
     DeleteSpectrum = 1125,
     DeleteStandard = 1126,
     CreateColorantsDatabase = 1150,

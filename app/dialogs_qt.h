@@ -21,6 +21,10 @@ bool show_spectrum_properties(QWidget* parent, SpectrumRecord& s);
 // and, for a standard, tolerances and tolerance points.
 bool show_measurement_properties(QWidget* parent, Measurement& m);
 
+// "Stated colour" for a new standard given as L*a*b* (tree command 1113), modal. True when OK
+// made the standard.
+bool show_new_colour_only_standard(QWidget* parent);
+
 // The dEcmc coefficients window "dEcmcDialog" (command 1303), modal. Every change of a bar or
 // field takes effect at once and calls `repaint`; OK keeps the values and writes the caption
 // "Ecmc(l:c)..." on the panel's button 1303 (when `panel` is given), Cancel restores the values

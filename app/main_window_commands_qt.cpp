@@ -355,6 +355,12 @@ bool MainWindow::tree_command(CommandId id)
     case CommandId::CreateColorantsDatabase:
         colorant_db_get();
         break;
+    case CommandId::NewColourOnlyStandard:
+        if (show_new_colour_only_standard(this)) {
+            update_title();
+            refresh_views();
+        }
+        return true;
     case CommandId::EditColorantsDatabase:
         open_colorants_dialog();
         return true;

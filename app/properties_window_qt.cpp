@@ -3,10 +3,12 @@
 #include "app/dialogs_qt.h"
 #include "app/measurement_properties.h"
 #include "app/spectrum_properties.h"
+#include "app/stated_colour_properties.h"
 #include "app/utf16_text_qt.h"
 
 #include "base/encoding.h"
 #include "base/host_services.h"
+#include "collections/collections.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,8 +199,24 @@ bool run(QWidget* parent, const WindowDescription& d, FieldMap fields, OkHandler
 
 bool show_spectrum_properties(QWidget* parent, SpectrumRecord& s)
 {
+    // A colour given as L*a*b* has its colour and conditions to edit, and no measuring conditions.
+    if (const std::optional<StatedColour> stated = stated_colour(s))
+        return run(parent, stated_colour_properties_window(), stated_colour_properties_fields(*stated),
+                   [&s](const FieldMap& f) { return stated_colour_properties_apply(s, f); });
     return run(parent, spectrum_properties_window(), spectrum_properties_fields(s),
                [&s](const FieldMap& f) { return spectrum_properties_apply(s, f); });
+}
+
+bool show_new_colour_only_standard(QWidget* parent)
+{
+    return run(parent, stated_colour_properties_window(), stated_colour_properties_fields(default_stated_colour()),
+               [](const FieldMap& f) {
+                   StatedColour colour;
+                   FieldRefusal refused = stated_colour_from_fields(f, colour);
+                   if (!refused && !create_colour_only_standard(collections(), colour))
+                       refused = {kScL, u"Недостаточно памяти"};
+                   return refused;
+               });
 }
 
 bool show_measurement_properties(QWidget* parent, Measurement& m)

@@ -59,7 +59,8 @@ std::vector<MenuItem> spectrum_menu(const SpectrumRecord& s)
 std::vector<MenuItem> tree_menu(const NodeHeader* node)
 {
     if (!node || node->kind == MeasurementKind::ListHead)
-        return {item(CommandId::CreateColorantsDatabase, u"Создать базу колорантов", colorant_db() == nullptr)};
+        return {item(CommandId::NewColourOnlyStandard, u"Новый эталон по L*a*b*..."),
+                item(CommandId::CreateColorantsDatabase, u"Создать базу колорантов", colorant_db() == nullptr)};
     switch (node->kind) {
     case MeasurementKind::Sample:
     case MeasurementKind::Standard:

@@ -2,12 +2,16 @@
 // opening it, with the conditions of every spectrum.
 #include "cli/commands.h"
 
+#include "app/core_start.h"
 #include "base/encoding.h"
 #include "base/log.h"
+#include "base/paths.h"
+#include "cli/tsv_output.h"
 #include "collections/collections.h"
 #include "exchange/cxf_vocabulary.h"
 #include "exchange/exchange_files.h"
 #include "measure/grid.h"
+#include "measure/stated_colour.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +36,10 @@ void usage(FILE* out)
                  "  sample<TAB>name<TAB>spectra<TAB>first-last/step<TAB>linked standard (or empty)\n"
                  "followed by one line per spectrum of that measurement:\n"
                  "  <TAB>spectrum<TAB>name<TAB>points<TAB>type<TAB>geometry<TAB>filter\n"
-                 "with the numeric condition codes, and, when the file states how its colour values were\n"
+                 "with the numeric condition codes (a colour given as L*a*b* only, without a spectrum,\n"
+                 "has instead the line\n"
+                 "  <TAB>lab<TAB>L<TAB>a<TAB>b<TAB>illuminant/observer\n"
+                 "with the illuminant and observer it was given under, as CIE_D65/CIE1931), and, when the file states how its colour values were\n"
                  "computed (CxF 3 TristimulusSpec), a line before the spectra:\n"
                  "  <TAB>method<TAB>E308_Table5|E308_Table6|E308_1nm|unknown\n"
                  "Colour values are always computed with the Weighting setting, whatever a file states.\n"
@@ -63,6 +70,12 @@ void print_measurement(const Measurement& m)
         std::printf("\tmethod\t%s\n", std::string(cxf3_method_text(stated)).c_str());
     for (int i = 0; i < spectra; ++i) {
         const SpectrumRecord& s = *m.spectra[i];
+        if (const std::optional<StatedColour> stated = stated_colour(s)) {
+            std::printf("\tlab\t%s\t%s\t%s\t%s/%s\n", tsv_number(stated->L).c_str(), tsv_number(stated->a).c_str(),
+                        tsv_number(stated->b).c_str(), tsv_escape(stated->illuminant).c_str(),
+                        tsv_escape(stated->observer).c_str());
+            continue;
+        }
         std::printf("\tspectrum\t%s\t%d\t%d\t%d\t%d\n", field(name_view(s.header.name)).c_str(), stored_points(s),
                     s.spectrum_type, s.geometry, s.filter);
     }
@@ -93,6 +106,8 @@ int cli_list(int argc, char** argv)
         std::fprintf(stderr, "tintrack-cli list: '%s': no reader for files of this kind\n", file.c_str());
         return kExitUnreadable;
     }
+    // A colour given under an illuminant is kept by the name the illuminant list has for it.
+    core_start({.illuminant_folder = program_folder()});
     // What the reader logs (dropped spectra, unknown namespaces, dates) is for the user here.
     log_set_sink([](std::string_view line) { std::fprintf(stderr, "%.*s", static_cast<int>(line.size()), line.data()); });
     const int read = exchange_open_file(file);

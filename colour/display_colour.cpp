@@ -4,6 +4,7 @@
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/tristimulus.h"
+#include "measure/stated_colour.h"
 
 #include <cmath>
 #include <limits>
@@ -53,6 +54,16 @@ uint32_t xyz_to_packed_colour(double X, double Y, double Z)
 
 uint32_t record_web_colour(const SpectrumRecord* record, const Illuminant* d65)
 {
+    // A colour-only record has no spectrum to sum: its stated L*a*b* is shown as the colour it
+    // names under D65.
+    if (const std::optional<StatedColour> stated = record ? stated_colour(*record) : std::nullopt) {
+        if (!d65)
+            return 0;
+        double xyz[3];
+        lab_to_xyz({stated->L, stated->a, stated->b},
+                   std::span<const double, 3>(stored_white(*d65, &observer_cie1964), 3), xyz);
+        return xyz_to_packed_colour(xyz[0], xyz[1], xyz[2]);
+    }
     TristimulusSums s;
     if (!d65 || !tristimulus_sums(record, d65, &observer_cie1964, s) || s.k == 0.0)
         return 0;

@@ -1,10 +1,13 @@
 #include "colour/record_colour.h"
 
 #include "colour/cielab.h"
+#include "colour/illuminant.h"
+#include "colour/stated_conditions.h"
 #include "colour/tristimulus.h"
 #include "measure/measurement.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -36,6 +39,22 @@ bool inputs_present(const SpectrumRecord* record, const ColourConditions& cc)
     return record && record->header.owner && cc.illuminant && cc.observer;
 }
 
+// The tristimulus block of a colour-only record: its stated L*a*b* under the stated white, NaN
+// where the stated illuminant or observer is not in the lists.
+TristimulusBlock stated_block(const StatedColour& colour)
+{
+    TristimulusBlock block;
+    block.fill(std::numeric_limits<double>::quiet_NaN());
+    stated_xyz(colour, block[0], block[1], block[2]);
+    if (const StatedLookup stated = stated_lookup(colour); stated.known()) {
+        const double* white = stored_white(*stated.illuminant, stated.observer);
+        block[3] = white[0];
+        block[4] = white[1];
+        block[5] = white[2];
+    }
+    return block;
+}
+
 } // namespace
 
 bool lab_correction_is_zero(const double* correction)
@@ -60,6 +79,11 @@ int record_lab(const SpectrumRecord* record, Lab& lab, const ColourConditions& c
     lab = {0.0, 0.0, 0.0};
     if (!inputs_present(record, cc))
         return 0;
+    // A colour-only record is its stated colour, whatever the conditions.
+    if (const std::optional<StatedColour> stated = stated_colour(*record)) {
+        lab = {stated->L, stated->a, stated->b};
+        return 1;
+    }
     TristimulusBlock block;
     tristimulus_compute(record, block, cc.illuminant, cc.observer, cc.weighting);
     lab = xyz_to_lab(block);
@@ -73,7 +97,10 @@ int record_xyy(const SpectrumRecord* record, double& x, double& y, double& Y, co
     if (!inputs_present(record, cc))
         return 0;
     TristimulusBlock block;
-    tristimulus_compute(record, block, cc.illuminant, cc.observer, cc.weighting);
+    if (const std::optional<StatedColour> stated = stated_colour(*record))
+        block = stated_block(*stated);
+    else
+        tristimulus_compute(record, block, cc.illuminant, cc.observer, cc.weighting);
     const Xyy c = xyz_to_xyy(block[0], block[1], block[2]);
     x = c.x;
     y = c.y;
@@ -86,8 +113,12 @@ void record_colour_compute(SpectrumRecord* record, const ColourConditions& cc)
     if (!record)
         return;
     double* out = record->colour;
+    const std::optional<StatedColour> stated = stated_colour(*record);
     TristimulusBlock block;
-    tristimulus_compute(record, block, cc.illuminant, cc.observer, cc.weighting);
+    if (stated)
+        block = stated_block(*stated);
+    else
+        tristimulus_compute(record, block, cc.illuminant, cc.observer, cc.weighting);
     for (int i = 0; i < 6; ++i)
         out[kX + i] = block[i];
 
@@ -96,13 +127,14 @@ void record_colour_compute(SpectrumRecord* record, const ColourConditions& cc)
     out[ky] = c.y;
     out[kxyY] = c.Y;
 
-    Lab lab = xyz_to_lab(block);
+    Lab lab = stated ? Lab{stated->L, stated->a, stated->b} : xyz_to_lab(block);
     const Lab hunter = xyz_to_hunter(block);  // from the uncorrected block
     out[kHunterL] = hunter.L;
     out[kHunterA] = hunter.a;
     out[kHunterB] = hunter.b;
 
-    lab_correction_apply(*record, lab, cc);
+    if (!stated)
+        lab_correction_apply(*record, lab, cc);
     out[kL] = lab.L;
     out[kA] = lab.a;
     out[kB] = lab.b;

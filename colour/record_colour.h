@@ -1,6 +1,8 @@
 // Colour of a spectrum record under an illuminant and observer: CIELab with the per-record
 // CIELab correction, xyY, and the computed colour block the value catalogue reads. Each operation
-// takes its conditions; the form without them works under the current conditions.
+// takes its conditions; the form without them works under the current conditions. A colour-only
+// record (measure/stated_colour.h) has its stated L*a*b* under any conditions, and XYZ, xyY and
+// what derives from them under its stated illuminant and observer (NaN when the lists lack them).
 #pragma once
 
 #include "colour/colour_conditions.h"

@@ -3,6 +3,7 @@
 #include "colour/weighting_table.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
+#include "measure/stated_colour.h"
 
 #include <limits>
 #include <memory>
@@ -92,6 +93,11 @@ bool tristimulus_block(const SpectrumRecord* record, const Illuminant* illuminan
     TristimulusSums s;
     if (!tristimulus_sums(record, illuminant, observer, s, weighting))
         return false;
+    // A colour given as L*a*b* has no spectrum to sum, whatever grid its owner has.
+    if (record->point_count == 0 && stated_colour(*record)) {
+        block = {kNaN, kNaN, kNaN, kNaN, 1.0, kNaN};
+        return true;
+    }
     if (s.k == 0.0)
         block = {kNaN, kNaN, kNaN, kNaN, 1.0, kNaN};
     else

@@ -3,6 +3,7 @@
 #include "measure/grid.h"
 #include "measure/interpolation.h"
 #include "measure/measurement.h"
+#include "measure/stated_colour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,8 @@ struct AxisRange {
 // The spectrum's grid and the part of it between 350 and 790 nm; nothing without owner or overlap.
 std::optional<AxisRange> axis_range(const SpectrumRecord& s)
 {
-    if (!s.header.owner)
+    // A colour given as L*a*b* has no spectrum to draw.
+    if (!s.header.owner || stated_colour(s))
         return std::nullopt;
     const WavelengthGrid grid = grid_of(*s.header.owner);
     if (!grid.valid())

@@ -13,6 +13,7 @@
 #include "exchange/cgats_vocabulary.h"
 #include "exchange/cxf_writing.h"
 #include "measure/grid.h"
+#include "measure/stated_colour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,11 @@ std::string cgats_document(NodeHeader* what, const ColourConditions& cc, std::st
     for (const CxfGroup& g : selection.groups)
         for (const Measurement* m : g) {
             const int n = std::clamp(m->spectrum_count, 0, kMaxSpectra);
+            if (n > 0 && stated_colour(*m->spectra[0])) {
+                log_printf("CGATS: '%s' is given only as L*a*b*, which a spectral table cannot hold: not written\n",
+                           utf16_to_utf8(name_view(m->header.name)).c_str());
+                continue;
+            }
             if (n == 0 || !grid_of(*m).valid())
                 continue;
             ++measurements;

@@ -8,6 +8,7 @@
 #include "measure/grid.h"
 #include "measure/interpolation.h"
 #include "measure/measurement.h"
+#include "measure/stated_colour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,8 +96,12 @@ void append_lines(std::string& out, const Measurement& m)
         if (!s)
             continue;
         const std::span<const double> values(s->values, static_cast<size_t>(stored_points(*s)));
-        if (values.empty())
+        if (values.empty()) {
+            if (stated_colour(*s))
+                log_printf("CSV: '%s' is given only as L*a*b*, which a reflectance line cannot hold: not written\n",
+                           utf16_to_utf8(name_view(m.header.name)).c_str());
             continue;
+        }
         double percent[kValues];
         bool usable = true;
         for (int i = 0; i < kValues; ++i) {

@@ -5,6 +5,7 @@
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/record_colour.h"
+#include "colour/stated_conditions.h"
 #include "exchange/cxf_date.h"
 #include "exchange/cxf_text.h"
 #include "exchange/cxf_vocabulary.h"
@@ -217,6 +218,10 @@ private:
             SpectrumRecord& s = *m.spectra[i];
             if (!s.header.owner)
                 continue;
+            if (const std::optional<StatedColour> stated = stated_colour(s)) {
+                stated_cielab(s, *stated);
+                continue;
+            }
             spectral(s);
             if (options_.cielab)
                 cielab(s);
@@ -366,6 +371,36 @@ private:
             out_ += "</ReflectancePoint>\n";
         }
         out_ += "          </ColorSpaceSpectral>\n";
+        written_.push_back(&s.header);
+    }
+
+    // A colour-only record: its stated L*a*b* with the illuminant and observer it was given under.
+    void stated_cielab(SpectrumRecord& s, const StatedColour& colour)
+    {
+        out_ += "          <ColorSpaceCIELab Name=\"";
+        append_escaped(out_, name_view(s.header.name));
+        out_ += "\">\n";
+        change_history(12, s.header.created);
+        out_ += "            <ColorSpaceSpecificationSpectrumTristimulus>\n";
+        conditions(s);
+        out_ += "              <IlluminationOptions>\n";
+        out_ += "                <Illuminant>Illuminant_";
+        const Illuminant* ill = illuminant_named(colour.illuminant);
+        append_escaped_8bit(out_, ill ? text_view(ill->short_name) : std::string_view(colour.illuminant));
+        out_ += "</Illuminant>\n";
+        out_ += "              </IlluminationOptions>\n";
+        out_ += "              <FieldOfView>FieldOfView_";
+        const Observer* obs = observer_named(colour.observer);
+        if (obs)
+            append_int(out_, obs->field_angle);
+        else
+            append_escaped_8bit(out_, colour.observer);
+        out_ += "_Degree</FieldOfView>\n";
+        out_ += "            </ColorSpaceSpecificationSpectrumTristimulus>\n";
+        element_g(12, "L", colour.L);
+        element_g(12, "A", colour.a);
+        element_g(12, "B", colour.b);
+        out_ += "          </ColorSpaceCIELab>\n";
         written_.push_back(&s.header);
     }
 

@@ -6,6 +6,7 @@
 #include "base/encoding.h"
 #include "base/log.h"
 #include "base/text_scan.h"
+#include "exchange/cxf3_colour_only.h"
 #include "exchange/cxf_date.h"
 #include "exchange/cxf_text.h"
 #include "exchange/cxf_vocabulary.h"
@@ -25,6 +26,7 @@ enum class Element : uint8_t {
     ColorSpecification, WavelengthRange, GeometryChoice, SphereGeometry, SingleAngle, IlluminationAngle,
     UnknownGeometry, Device, Manufacturer, Model, SerialNumber, DeviceFilter, DeviceIllumination,
     TristimulusSpec, Method,
+    ColorCIELab, LabL, LabA, LabB, CustomSpectrum, SpectralPoint, Illuminant, Observer,
     Count
 };
 
@@ -52,6 +54,14 @@ Element element_of(std::string_view name)
         {"DeviceIllumination", Element::DeviceIllumination},
         {"TristimulusSpec", Element::TristimulusSpec},
         {"Method", Element::Method},
+        {"ColorCIELab", Element::ColorCIELab},
+        {"L", Element::LabL},
+        {"A", Element::LabA},
+        {"B", Element::LabB},
+        {"CustomSpectrum", Element::CustomSpectrum},
+        {"SpectralPoint", Element::SpectralPoint},
+        {"Illuminant", Element::Illuminant},
+        {"Observer", Element::Observer},
     };
     const auto it = kElements.find(name);
     return it == kElements.end() ? Element::Unknown : it->second;
@@ -63,7 +73,8 @@ bool text_used(Element e)
     case Element::CreationDate: case Element::Comment: case Element::SphereGeometry:
     case Element::IlluminationAngle: case Element::UnknownGeometry: case Element::Manufacturer:
     case Element::Model: case Element::SerialNumber: case Element::DeviceFilter: case Element::DeviceIllumination:
-    case Element::Method:
+    case Element::Method: case Element::LabL: case Element::LabA: case Element::LabB:
+    case Element::SpectralPoint: case Element::Illuminant: case Element::Observer:
         return true;
     default:
         return false;
@@ -112,6 +123,7 @@ struct Specification {
     int32_t filter = TT_FILTER_NONE;
     std::string manufacturer, model, serial_number;
     TristimulusMethod method = TristimulusMethod::Unstated;  // `TristimulusSpec/Method`
+    std::string illuminant, observer;                       // `TristimulusSpec`, for stated colours
 };
 
 class Cxf3Layout : public CxfLayout {
@@ -131,6 +143,8 @@ public:
         described_.clear();
         specs_.clear();
         spec_ = Specification{};
+        colours_.clear();
+        own_grid_.clear();
     }
 
     void start(std::string_view name, XmlAttributes attributes) override
@@ -173,14 +187,28 @@ public:
             if (stack_.in(Element::ColorSpecification))
                 spec_.geometry = TT_GEOMETRY_ANGLE;
             break;
+        case Element::ColorCIELab:
+            if (stack_.parent() == Element::ColorValues && stack_.in(Element::Object) && import_.scratch())
+                colours_.lab_start(attributes.get("ColorSpecification"));
+            break;
+        case Element::CustomSpectrum:
+            if (stack_.parent() == Element::ColorValues && stack_.in(Element::Object) && import_.scratch())
+                colours_.custom_start(attributes.get("Name"), attributes.get("ColorSpecification"));
+            break;
+        case Element::SpectralPoint:
+            point_wl_ = attributes.get("WL");
+            break;
         case Element::Unknown:
-            // Other spectra of an object (CustomSpectrum of point-by-point wavelengths, ...) have no
-            // place in a measurement's even grid: say which are left out, the object stays.
-            if (stack_.parent() == Element::ColorValues && stack_.in(Element::Object) && import_.scratch() &&
-                name.size() > 8 && name.substr(name.size() - 8) == "Spectrum")
-                log_printf("CxF: spectrum '%s' of '%s' is a %.*s, which is not read\n",
-                           std::string(attributes.get("Name")).c_str(), import_.measurement_name().c_str(),
-                           static_cast<int>(name.size()), name.data());
+            // Other spectra and colour spaces of an object have no place in a measurement: say
+            // which are left out, the object stays.
+            if (stack_.parent() == Element::ColorValues && stack_.in(Element::Object) && import_.scratch()) {
+                if (name.size() > 8 && name.substr(name.size() - 8) == "Spectrum")
+                    log_printf("CxF: spectrum '%s' of '%s' is a %.*s, which is not read\n",
+                               std::string(attributes.get("Name")).c_str(), import_.measurement_name().c_str(),
+                               static_cast<int>(name.size()), name.data());
+                else
+                    colours_.other_space(name);
+            }
             break;
         default:
             break;
@@ -215,6 +243,7 @@ private:
     {
         import_.begin();
         keys_.clear();
+        colours_.clear();
         Measurement* m = import_.scratch();
         if (!m)
             return;
@@ -296,6 +325,31 @@ private:
             if (in_spec && stack_.parent() == Element::TristimulusSpec)
                 spec_.method = cxf3_method(trim(text));
             break;
+        case Element::Illuminant:
+            if (in_spec && stack_.parent() == Element::TristimulusSpec)
+                spec_.illuminant.assign(trim(text));
+            break;
+        case Element::Observer:
+            if (in_spec && stack_.parent() == Element::TristimulusSpec)
+                spec_.observer.assign(trim(text));
+            break;
+        case Element::LabL:
+        case Element::LabA:
+        case Element::LabB:
+            if (stack_.parent() == Element::ColorCIELab && stack_.in(Element::Object) && m)
+                colours_.lab_component(e == Element::LabL ? 'L' : e == Element::LabA ? 'A' : 'B', text);
+            break;
+        case Element::SpectralPoint:
+            if (stack_.parent() == Element::CustomSpectrum && stack_.in(Element::Object) && m)
+                colours_.custom_point(point_wl_, text);
+            break;
+        case Element::CustomSpectrum:
+            if (stack_.parent() == Element::ColorValues && stack_.in(Element::Object) && m &&
+                colours_.end_custom(import_)) {
+                keys_.push_back(colours_.custom_specification());
+                own_grid_.insert(m->spectra[m->spectrum_count - 1]);
+            }
+            break;
         case Element::DeviceIllumination:
             if (in_spec) {
                 const int32_t filter = cxf3_filter_from_illumination(trim(text));
@@ -318,6 +372,10 @@ private:
 
     void end_object()
     {
+        // An object without a spectrum may still state its colour as L*a*b*.
+        if (Measurement* scratch = import_.scratch(); scratch && scratch->spectrum_count == 0)
+            if (colours_.make_colour_only(import_))
+                keys_.push_back(colours_.lab_specification());
         const MeasurementKind kind = standard_ ? MeasurementKind::Standard : MeasurementKind::Sample;
         Measurement* m = import_.finish(kind, standard_ ? nullptr : run_standard_);
         if (!m)
@@ -351,6 +409,11 @@ private:
         s.angle = spec.angle;
         s.filter = spec.filter;
         copy_bytes_to_field(s.geometry_text, spec.geometry_text);
+        // A colour-only record takes the illuminant and observer of its colour, and a custom
+        // spectrum keeps the grid its wavelengths gave; neither takes the specification's range.
+        const bool colour_only = stated_colour(s).has_value();
+        if (colour_only)
+            cxf3_state_conditions(s, spec.illuminant, spec.observer);
         // Only the first specification met by a measurement sets its instrument and grid.
         if (!described_.insert(&m).second)
             return;
@@ -362,7 +425,8 @@ private:
             copy_bytes_to_field(m.serial_number, spec.serial_number);
         if (spec.method != TristimulusMethod::Unstated)
             import_.set_stated_method(m, spec.method);
-        set_grid_from_range(spec, m, stored_points(s));
+        if (!colour_only && !own_grid_.contains(&s))
+            set_grid_from_range(spec, m, stored_points(s));
     }
 
     static void set_grid_from_range(const Specification& spec, Measurement& m, int points)
@@ -396,6 +460,9 @@ private:
     std::unordered_set<const Measurement*> described_;
     std::unordered_map<std::string, Specification> specs_;  // read so far, by Id
     Specification spec_;
+    Cxf3ObjectColours colours_;                       // of the Object being read
+    std::string point_wl_;                            // WL of the SpectralPoint being read
+    std::unordered_set<const SpectrumRecord*> own_grid_;  // custom spectra, on their own grid
 };
 
 } // namespace

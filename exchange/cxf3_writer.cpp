@@ -4,6 +4,7 @@
 #include "collections/collections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
+#include "exchange/cxf3_colour_only.h"
 #include "exchange/cxf_date.h"
 #include "exchange/cxf_text.h"
 #include "exchange/cxf_vocabulary.h"
@@ -77,9 +78,10 @@ private:
     std::string key_of(const SpectrumRecord& s)
     {
         const Measurement& o = *s.header.owner;
-        std::string key = condition_key(s);
+        const std::optional<StatedColour> stated = stated_colour(s);
+        std::string key = stated ? cxf3_stated_key(*stated) : condition_key(s);
         auto found = index_.find(key);
-        if (found != index_.end() && !same_grid(*keys_[found->second].first, s)) {
+        if (found != index_.end() && !stated && !same_grid(*keys_[found->second].first, s)) {
             key += '-';
             key += std::to_string(o.first_wavelength);
             key += '-';
@@ -116,8 +118,14 @@ private:
         out_ += "</Comment>\n";
         out_ += "        <ColorValues>\n";
         for (int i = 0; i < std::clamp(m.spectrum_count, 0, kMaxSpectra); ++i)
-            if (m.spectra[i]->header.owner)
-                spectrum(*m.spectra[i]);
+            if (m.spectra[i]->header.owner) {
+                if (const std::optional<StatedColour> stated = stated_colour(*m.spectra[i])) {
+                    append_cxf3_lab(out_, *stated, key_of(*m.spectra[i]));
+                    written_.push_back(&m.spectra[i]->header);
+                } else {
+                    spectrum(*m.spectra[i]);
+                }
+            }
         out_ += "        </ColorValues>\n";
         out_ += "        <ColorDifferenceValues/>\n";
         out_ += "        <DeviceColorValues/>\n";
@@ -152,6 +160,18 @@ private:
     {
         const SpectrumRecord& s = *k.first;
         const Measurement& o = *s.header.owner;
+        if (const std::optional<StatedColour> stated = stated_colour(s)) {
+            // The conditions of a colour given as L*a*b*: its illuminant and observer, no spectrum.
+            out_ += "      <ColorSpecification Id=\"";
+            out_ += k.text;
+            out_ += "\">\n";
+            append_cxf3_stated_tristimulus_spec(out_, *stated);
+            out_ += "        <MeasurementSpec>\n";
+            out_ += "          <MeasurementType>Colorimetric_Reflectance</MeasurementType>\n";
+            out_ += "        </MeasurementSpec>\n";
+            out_ += "      </ColorSpecification>\n";
+            return;
+        }
         out_ += "      <ColorSpecification Id=\"";
         out_ += k.text;
         out_ += "\">\n";

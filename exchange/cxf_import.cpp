@@ -5,6 +5,7 @@
 #include "base/text_case.h"
 #include "collections/collections.h"
 #include "measure/grid.h"
+#include "measure/stated_colour.h"
 #include "recipe/colorant_db.h"
 
 #include <algorithm>
@@ -186,7 +187,8 @@ Measurement* CxfImport::finish(MeasurementKind kind, Measurement* linked)
     if (!scratch)
         return nullptr;
     scratch->no_export = 0;  // what is read is exportable
-    if (scratch->spectrum_count == 0)
+    const bool colour_only = scratch->spectrum_count > 0 && stated_colour(*scratch->spectra[0]).has_value();
+    if (scratch->spectrum_count == 0 || colour_only)
         set_grid(*scratch, WavelengthGrid{});  // no value was placed: the empty grid of a new measurement
     else
         report_grid(*scratch);

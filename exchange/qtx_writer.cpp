@@ -10,6 +10,7 @@
 #include "exchange/qtx_vocabulary.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
+#include "measure/stated_colour.h"
 
 #include <charconv>
 #include <cmath>
@@ -24,9 +25,15 @@ namespace {
 constexpr std::string_view kEnd = "\r\n";
 constexpr std::string_view kSavedCaption = "QTX save";
 
+bool colour_only(const Measurement* m)
+{
+    return m && m->spectrum_count > 0 && m->spectra[0] && stated_colour(*m->spectra[0]).has_value();
+}
+
+// A QTX section holds a reflectance spectrum: a colour given only as L*a*b* has no place in it.
 bool writable(const Measurement* m)
 {
-    return m && m->no_export == 0 && m->spectrum_count > 0 && m->spectra[0];
+    return m && m->no_export == 0 && m->spectrum_count > 0 && m->spectra[0] && !colour_only(m);
 }
 
 class Order {
@@ -37,7 +44,11 @@ public:
     {
         if (writable(m) && written_.insert(m).second)
             out_.push_back({m, counter++});
+        else if (m && m->no_export == 0 && colour_only(m) && written_.insert(m).second)
+            colour_only_.push_back(m);
     }
+    // The colour-only measurements that were to be written, in order.
+    const std::vector<const Measurement*>& colour_only_left() const { return colour_only_; }
     void put(const Measurement* m) { put(m, m->header.kind == MeasurementKind::Standard ? standards_ : samples_); }
 
     // Each sample of `list` not written yet that has a standard: the standard, then every sample
@@ -67,6 +78,7 @@ public:
 
 private:
     std::vector<QtxSection>& out_;
+    std::vector<const Measurement*> colour_only_;
     std::unordered_set<const Measurement*> written_;
     int standards_ = 0;
     int samples_ = 0;
@@ -128,7 +140,7 @@ QtxWriteOptions qtx_write_options()
 }
 
 bool qtx_sections(const Collections& collections, const NodeHeader* what, bool with_standards,
-                  std::vector<QtxSection>& out)
+                  std::vector<QtxSection>& out, std::vector<const Measurement*>* colour_only_left)
 {
     out.clear();
     Order order(out);
@@ -151,6 +163,8 @@ bool qtx_sections(const Collections& collections, const NodeHeader* what, bool w
     } else {
         return false;
     }
+    if (colour_only_left)
+        *colour_only_left = order.colour_only_left();
     return true;
 }
 
@@ -283,6 +297,14 @@ std::string notes_text(const QtxWriteNotes& notes)
             text += "and " + std::to_string(notes.dropped.size() - kListed) + " more measurements\n";
         text += "Save as CxF to keep every spectrum.\n";
     }
+    if (!notes.colour_only.empty()) {
+        text += "A QTX section holds a spectrum: these standards, given only as L*a*b*, are not in the file.\n";
+        for (size_t i = 0; i < notes.colour_only.size() && i < kListed; ++i)
+            text += "'" + notes.colour_only[i] + "'\n";
+        if (notes.colour_only.size() > kListed)
+            text += "and " + std::to_string(notes.colour_only.size() - kListed) + " more\n";
+        text += "Save as CxF to keep them.\n";
+    }
     if (!notes.renamed.empty()) {
         text += "A QTX file names each standard once: these standards are written under another name.\n";
         for (size_t i = 0; i < notes.renamed.size() && i < kListed; ++i)
@@ -308,11 +330,18 @@ bool qtx_document(const Collections& collections, const NodeHeader* what, const 
                   std::string& text, QtxWriteNotes* notes)
 {
     std::vector<QtxSection> sections;
+    std::vector<const Measurement*> colour_only_left;
     text.clear();
     if (notes)
         *notes = {};
-    if (!qtx_sections(collections, what, options.with_standards, sections))
+    if (!qtx_sections(collections, what, options.with_standards, sections, &colour_only_left))
         return false;
+    for (const Measurement* m : colour_only_left) {
+        const std::string name = utf16_to_utf8(name_view(m->header.name));
+        log_printf("QTX: '%s' is given only as L*a*b*, which a QTX file cannot hold: not written\n", name.c_str());
+        if (notes)
+            notes->colour_only.push_back(name);
+    }
     const std::unordered_map<const Measurement*, std::string> names = standard_names(sections, notes);
     const auto name_of = [&names](const Measurement* m) {
         const auto it = names.find(m);

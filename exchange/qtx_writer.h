@@ -33,10 +33,11 @@ struct QtxSection {
 // counter) and all its samples of the list from there on (numbered from 0 again in each group);
 // then the rest of the list, standards and samples by their two counters. nullptr: the samples
 // grouped with their standards, then the standards left, then the samples left. Measurements
-// marked no-export, or without a spectrum, are left out; none comes twice. False when `what` is
-// none of these.
+// marked no-export, or without a spectrum, are left out; none comes twice. A colour-only measurement
+// (L*a*b* without a spectrum) is left out too and, with `colour_only_left`, listed there. False
+// when `what` is none of these.
 bool qtx_sections(const Collections& collections, const NodeHeader* what, bool with_standards,
-                  std::vector<QtxSection>& out);
+                  std::vector<QtxSection>& out, std::vector<const Measurement*>* colour_only_left = nullptr);
 
 // The text of one section for the measurement's first spectrum, under its own name: for a
 // standard the lines "[STANDARD_DATA %d]", "STD_NAME=..." ... "STD_MEASDLL_PARAMS=...", for a
@@ -48,6 +49,7 @@ std::string qtx_section_text(const Measurement& m, int number);
 struct QtxWriteNotes {
     std::vector<std::pair<std::string, int>> dropped;          // a measurement, its spectra left out
     std::vector<std::pair<std::string, std::string>> renamed;  // a standard, the name it has in the file
+    std::vector<std::string> colour_only;                      // given only as L*a*b*: not in the file
 };
 
 // The whole file for `what` (qtx_sections); false when `what` is none of the writable things.

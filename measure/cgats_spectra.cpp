@@ -158,15 +158,25 @@ bool cgats_set_spectrum(const CgatsTable& table, size_t set, const CgatsSpectral
         std::copy_n(v.begin(), points, values.begin());
         return true;
     }
+    resample_bands_linear(fields.wavelengths, v, fields.grid, values.first(static_cast<size_t>(points)));
+    return true;
+}
+
+void resample_bands_linear(std::span<const double> wavelengths, std::span<const double> values,
+                           const WavelengthGrid& grid, std::span<double> out)
+{
+    const size_t n = std::min(wavelengths.size(), values.size());
+    if (n < 2)
+        return;
+    const int points = std::min(grid.points(), static_cast<int>(out.size()));
     // Linear between the two bands around each grid wavelength (the grid lies inside the bands).
     size_t j = 0;
     for (int k = 0; k < points; ++k) {
-        const double nm = static_cast<double>(fields.grid.wavelength(k));
-        while (j + 2 < n && fields.wavelengths[j + 1] < nm)
+        const double nm = static_cast<double>(grid.wavelength(k));
+        while (j + 2 < n && wavelengths[j + 1] < nm)
             ++j;
-        const double w0 = fields.wavelengths[j], w1 = fields.wavelengths[j + 1];
-        const double t = std::clamp((nm - w0) / (w1 - w0), 0.0, 1.0);
-        values[static_cast<size_t>(k)] = v[j] + (v[j + 1] - v[j]) * t;
+        const double w0 = wavelengths[j], w1 = wavelengths[j + 1];
+        const double t = w1 > w0 ? std::clamp((nm - w0) / (w1 - w0), 0.0, 1.0) : 0.0;
+        out[static_cast<size_t>(k)] = values[j] + (values[j + 1] - values[j]) * t;
     }
-    return true;
 }

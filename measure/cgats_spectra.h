@@ -29,6 +29,12 @@ double cgats_spectral_wavelength(std::string_view field);
 // bands or more than kMaxPoints points.
 WavelengthGrid cgats_spectral_grid(std::span<const double> wavelengths);
 
+// Values at rising `wavelengths` carried onto `grid` (inside their range, as cgats_spectral_grid
+// makes it) linearly between the two bands around each grid wavelength, into `out` (at least
+// grid.points() long).
+void resample_bands_linear(std::span<const double> wavelengths, std::span<const double> values,
+                           const WavelengthGrid& grid, std::span<double> out);
+
 // Finds the spectral fields of `table`. Without SPECTRAL_NORM the values are fractions unless one
 // of them is above 2.5, when they are percent (no fraction of a real reflectance comes near it).
 // False with `message` when the table has no spectral field, two at one wavelength, or a grid that

@@ -1,6 +1,7 @@
 #include "measure/interpolation.h"
 
 #include "measure/measurement.h"
+#include "measure/stated_colour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,9 @@ double spline_value_at(const SpectrumRecord& record, double lambda, double first
 double record_value_at(const SpectrumRecord* record, int lambda)
 {
     if (!record || !record->header.owner)
+        return kNaN;
+    // A colour given as L*a*b* has no value at any wavelength, whatever grid its owner has.
+    if (record->point_count == 0 && stated_colour(*record))
         return kNaN;
     const WavelengthGrid grid = grid_of(*record->header.owner);
     const int first = grid.first, last = grid.last, step = grid.step;

@@ -181,6 +181,10 @@ bool spectrum_resample(SpectrumRecord& s, const SpectrumRecord& tmpl)
     const Measurement* from = tmpl.header.owner;
     if (!to || !from)
         return false;
+    // A colour-only record has no values to carry: on a measured grid it would become a spectrum
+    // of zeros.
+    if (stated_colour_table().find(&tmpl))
+        return false;
     const WavelengthGrid target = grid_of(*to), source = grid_of(*from);
     if (!target.valid() || !source.valid())
         return false;

@@ -75,9 +75,9 @@ TEST_F(CxfSharedFiles, XriteTargetGivesItsStandardsWithEverySpectralValue)
 
 TEST_F(CxfSharedFiles, ObjectsWithoutReflectanceSpectraStayAndEmptyFilesOpenEmpty)
 {
-    // CIELab-only objects and spectra on irregular wavelengths (CustomSpectrum) give no spectrum on
-    // an even grid: the objects stay as standards with their names and comments, without spectra,
-    // and each spectrum left out is named in the log.
+    // CIELab-only objects become colour-only standards (one record holding the stated colour, no
+    // spectral values); spectra on irregular wavelengths (CustomSpectrum) are carried onto an even
+    // grid. The objects keep their names and comments.
     const struct {
         const char* file;
         size_t standards;
@@ -102,9 +102,9 @@ TEST_F(CxfSharedFiles, ObjectsWithoutReflectanceSpectraStayAndEmptyFilesOpenEmpt
         ASSERT_NE(first, st.end());
         EXPECT_EQ(utf16_to_utf8(name_view((*first)->comment, kCommentCapacity)), c.comment);
         for (const Measurement* m : st)
-            EXPECT_EQ(m->spectrum_count, 0) << name_of(m->header);
+            EXPECT_EQ(m->spectrum_count, 1) << name_of(m->header);
     }
-    EXPECT_TRUE(log_.contains("CxF: spectrum '' of 'Duplicate Wavelengths' is a CustomSpectrum, which is not read\n"));
+    EXPECT_FALSE(log_.contains("which is not read")) << log_.text();
 
     // Sections without any object: an empty document, opened as one without a message.
     collections().reset();

@@ -49,8 +49,8 @@ TEST_F(TreeMenu, ItemsOfEachKindInOrder)
     EXPECT_EQ(ids(tree_menu(&standard->header)), (std::vector<int>{1170, 1104, 1005, 0, 1501, 1110, 0, 1126}));
     EXPECT_EQ(ids(tree_menu(&sample->spectra[0]->header)),
               (std::vector<int>{1107, 1103, 1106, 1111, 0, 1170, 0, 1112, 0, 1500, 1110, 0, 1125}));
-    EXPECT_EQ(ids(tree_menu(nullptr)), std::vector<int>{1150});
-    EXPECT_EQ(ids(tree_menu(&collections().samples_root())), std::vector<int>{1150});
+    EXPECT_EQ(ids(tree_menu(nullptr)), (std::vector<int>{1113, 1150}));
+    EXPECT_EQ(ids(tree_menu(&collections().samples_root())), (std::vector<int>{1113, 1150}));
     EXPECT_EQ(utf16_to_utf8(tree_menu(&sample->header).back().text), "Удалить");
 
     // The link item says what it will do for the current sample and standard.

@@ -20,6 +20,7 @@
 #include "colour/metamerism.h"
 #include "colour/observer.h"
 #include "colour/rmsd.h"
+#include "colour/stated_conditions.h"
 #include "colour/strength.h"
 #include "colour/tolerance.h"
 #include "colour/transmission.h"
@@ -550,8 +551,16 @@ int step_row(Out out, Ctx, Rec, SpectrumRecord* target)
     return t.size();
 }
 
-int conditions_row(Out out, Ctx ctx, Rec, SpectrumRecord*)
+int conditions_row(Out out, Ctx ctx, Rec, SpectrumRecord* target)
 {
+    // A colour given as L*a*b* keeps the conditions it was given under, whatever is current.
+    if (const std::optional<StatedColour> stated = target ? stated_colour(*target) : std::nullopt;
+        stated && conditions_differ_from_stated(*stated, ctx.cc)) {
+        ValueText t(out);
+        t.add(u"L*a*b* stated under ");
+        t.add(utf8_to_utf16(stated_conditions_text(*stated)));
+        return t.size();
+    }
     if (!ctx.cc.illuminant || !ctx.cc.observer)
         return blank(out);
     ValueText t(out);
