@@ -1,6 +1,7 @@
 #include "exchange/cxf_tolerance.h"
 
 #include "exchange/cxf_layout.h"
+#include "exchange/tolerance_extended.h"
 #include "measure/measurement.h"
 
 #include <charconv>
@@ -96,14 +97,9 @@ bool cxf3_is_tolerance_element(std::string_view parsed_name)
 
 std::string cxf3_tolerance_line(const ToleranceSet& set, int indent)
 {
-    bool any = set.limit > kNearZero || set.formula == ToleranceFormula::E94 || set.formula == ToleranceFormula::E2000;
-    for (const Component& c : kComponents)
-        any = any || set.*c.member > kNearZero;
-    for (const Factor& f : kFactors)
-        any = any || set.*f.member != 1.0;
-    const std::string_view formula = cxf2_tolerance_name(static_cast<int32_t>(set.formula));
-    if (!any)
+    if (!tolerance_set_extended(set))
         return {};
+    const std::string_view formula = cxf2_tolerance_name(static_cast<int32_t>(set.formula));
     std::string out(static_cast<size_t>(indent), ' ');
     out += "<tt:";
     out += kCxf3ToleranceElement;

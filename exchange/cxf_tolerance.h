@@ -40,8 +40,8 @@ inline constexpr std::string_view kCxf3ToleranceNamespace = "urn:tintrack:cxf3-t
 inline constexpr std::string_view kCxf3ToleranceElement = "Tolerance";
 // True for the element's name as the parser gives it ("<namespace>|Tolerance").
 bool cxf3_is_tolerance_element(std::string_view parsed_name);
-// The element's line for an Object at `indent` spaces, with its line end; empty when the set holds
-// no limit, no component limit, a formula of ΔE*ab or CMC and factors of 1 (nothing to keep).
+// The element's line for an Object at `indent` spaces, with its line end; empty for a set that is
+// not tolerance_set_extended (objects of such standards are written as before, without a set).
 std::string cxf3_tolerance_line(const ToleranceSet& set, int indent);
 // The set the element's attributes give, over `set`. Attributes that are missing keep their
 // value; a Formula this program does not know leaves the formula as it was.

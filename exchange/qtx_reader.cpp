@@ -403,7 +403,7 @@ private:
     }
 
     // The standard's tolerance set from CMC_l, CMC_c, STD_TOL_PARAMS and STD_TOL_VALUES. CMC
-    // factors make the set's formula CMC unless the lists name another.
+    // factors other than 1:1 make the set's formula CMC unless the lists name another.
     void read_tolerance(Measurement& m, const std::string& name)
     {
         ToleranceSet set = tolerance_set(m);
@@ -422,6 +422,8 @@ private:
         };
         factor(cmc_l_, set.cmc_l, "CMC_l");
         factor(cmc_c_, set.cmc_c, "CMC_c");
+        // 1:1 is what a standard has without them: the standard reads as before.
+        changed = set.cmc_l != 1.0 || set.cmc_c != 1.0;
         if (changed)
             set.formula = ToleranceFormula::Cmc;
         std::string skipped;

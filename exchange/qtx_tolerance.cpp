@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/text_scan.h"
+#include "exchange/tolerance_extended.h"
 #include "measure/measurement.h"
 
 #include <vector>
@@ -98,7 +99,9 @@ QtxToleranceLists qtx_tolerance_lists(const ToleranceSet& set)
         any_component = any_component || c > kNearZero;
     const bool new_formula = set.formula == ToleranceFormula::E94 || set.formula == ToleranceFormula::E2000;
     const std::string_view formula = formula_word(set.formula);
-    if (set.limit <= kNearZero && !any_component && !own_factors && !new_formula)
+    // Sets of ΔE*ab or CMC with factors of 1 write no lists, as before; CMC factors alone go in
+    // CMC_l/CMC_c.
+    if (!tolerance_set_extended(set) || (set.limit <= kNearZero && !any_component && !own_factors && !new_formula))
         return out;
     // A formula code this program does not know has no word: its limit is not written.
     if (!formula.empty())

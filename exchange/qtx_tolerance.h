@@ -16,8 +16,9 @@ struct QtxToleranceLists {
 };
 
 // The lists for a set: the formula word with its limit first, then each component limit that is
-// set and each ΔE2000 factor that is not 1. Both empty when the set holds no limit, a formula of
-// ΔE*ab or CMC and factors of 1: such a standard writes no lists.
+// set and each ΔE2000 factor that is not 1. Both empty for a set that is not
+// tolerance_set_extended (its standard is written as before), and for one whose only news are
+// CMC factors (CMC_l/CMC_c hold them).
 QtxToleranceLists qtx_tolerance_lists(const ToleranceSet& set);
 
 // Applies the lists read to `set`: each word takes the number at its place. Words this program

@@ -1,12 +1,13 @@
 // A standard's tolerance set through CxF 2 and CxF 3: every formula with its factors, limit and
-// component limits written and read back, and the documents of standards without a set of their
-// own as they were before.
+// component limits written and read back, and the documents of standards whose set files of before
+// could hold (ΔE*ab or CMC, factors of 1) as they were.
 #include "cxf_fixture.h"
 #include "record_fixture.h"
 
 #include "exchange/cxf2_writer.h"
 #include "exchange/cxf3_writer.h"
 #include "exchange/cxf_tolerance.h"
+#include "exchange/tolerance_extended.h"
 #include "measure/tolerance_set.h"
 
 namespace {
@@ -57,6 +58,20 @@ std::vector<ToleranceSet> sets()
     return out;
 }
 
+// What a format keeps of a set. CxF 2 names the formula in the ΔE block, which a set without a
+// limit does not write; CxF 3 keeps the sets files of before could not hold, and writes the
+// others as before, without a set.
+ToleranceSet kept(const Format& f, const ToleranceSet& set)
+{
+    ToleranceSet none{.formula = ToleranceFormula::Eab};
+    if (std::string_view(f.name) == "CxF 3")
+        return tolerance_set_extended(set) ? set : none;
+    ToleranceSet k = set;
+    if (k.limit <= 0)
+        k.formula = ToleranceFormula::Eab;
+    return k;
+}
+
 class CxfToleranceTest : public CxfTest {
 protected:
     Measurement* standard(const ToleranceSet& set)
@@ -79,7 +94,7 @@ TEST_F(CxfToleranceTest, SetsReadBackAsWritten)
             collections().reset();
             ASSERT_EQ(read(text), 0);
             ASSERT_EQ(standards().size(), 1u);
-            EXPECT_EQ(tolerance_set(*standards()[0]), set) << text;
+            EXPECT_EQ(tolerance_set(*standards()[0]), kept(f, set)) << text;
             EXPECT_FALSE(log_.contains("Unknown namespace")) << log_.text();
         }
 }
@@ -115,12 +130,16 @@ TEST_F(CxfToleranceTest, StandardsWithoutNewFormulaOrFactorsWriteAsBefore)
     const std::string v3 = cxf3_document(nullptr, options()).text;
     EXPECT_NE(v3.find("        <PhysicalAttributes/>\n      </Object>\n"), std::string::npos) << v3;
     EXPECT_EQ(v3.find("tt:"), std::string::npos);
-    // With its set, the element sits in the object, after its values.
+    // ΔE CMC at 1:1 is written as before too; with other factors the set is an element of the
+    // object, after its values.
+    set_tolerance_set(*st, cmc);
+    EXPECT_EQ(cxf3_document(nullptr, options()).text, v3);
+    cmc.cmc_l = 2;
     set_tolerance_set(*st, cmc);
     EXPECT_NE(cxf3_document(nullptr, options())
                   .text.find("        <PhysicalAttributes/>\n"
                              "        <tt:Tolerance xmlns:tt=\"urn:tintrack:cxf3-tolerance\" Formula=\"dEcmc\" "
-                             "Limit=\"1.5\" dL=\"0.5\"/>\n"
+                             "Limit=\"1.5\" dL=\"0.5\" l=\"2\"/>\n"
                              "      </Object>\n"),
               std::string::npos);
 }

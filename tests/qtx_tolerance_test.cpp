@@ -6,6 +6,7 @@
 #include "exchange/exchange_files.h"
 #include "exchange/qtx_tolerance.h"
 #include "exchange/qtx_writer.h"
+#include "exchange/tolerance_extended.h"
 #include "measure/tolerance_set.h"
 
 namespace {
@@ -65,7 +66,9 @@ TEST_F(QtxToleranceTest, SetsReadBackAsWritten)
         collections().reset();
         ASSERT_EQ(read_qtx(text), 0) << text;
         ASSERT_EQ(standards().size(), 1u);
-        EXPECT_EQ(tolerance_set(*standards()[0]), set) << text;
+        // ΔE*ab and CMC sets with factors of 1 are written as before: without their lists.
+        const ToleranceSet expected = tolerance_set_extended(set) ? set : ToleranceSet{.formula = ToleranceFormula::Eab};
+        EXPECT_EQ(tolerance_set(*standards()[0]), expected) << text;
     }
 }
 
@@ -78,6 +81,10 @@ TEST_F(QtxToleranceTest, StandardsWithoutOwnSetWriteTheLinesOfBefore)
     Measurement* st = standard_with(make(ToleranceFormula::Cmc, 0.0));
     const std::string plain = qtx_section_text(*st, 0);
     EXPECT_EQ(lines_between(plain, "CMC_l", "STD_MEASDLL_PARAMS"), "CMC_l=2.000000,\r\nCMC_c=1.000000,\r\n");
+    ToleranceSet old_kind = make(ToleranceFormula::Cmc, 1.5);
+    old_kind.dl = 0.5;
+    set_tolerance_set(*st, old_kind);
+    EXPECT_EQ(qtx_section_text(*st, 0), plain);
     // The standard's own factors win over the global ones; its lists follow them.
     ToleranceSet own = make(ToleranceFormula::E2000, 0.8);
     own.cmc_l = 1.5;
