@@ -25,6 +25,11 @@ bool show_measurement_properties(QWidget* parent, Measurement& m);
 // made the standard.
 bool show_new_colour_only_standard(QWidget* parent);
 
+// "Допуски эталона" (from the measurement preferences of a standard), modal: the standard's
+// tolerance set. An invalid field is refused with a message and the window stays open. True when
+// OK stored the set (the standard and the document are then marked modified).
+bool show_tolerance_dialog(QWidget* parent, Measurement& standard);
+
 // The dEcmc coefficients window "dEcmcDialog" (command 1303), modal. Every change of a bar or
 // field takes effect at once and calls `repaint`; OK keeps the values and writes the caption
 // "Ecmc(l:c)..." on the panel's button 1303 (when `panel` is given), Cancel restores the values

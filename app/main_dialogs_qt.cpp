@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -50,24 +51,32 @@ private:
     QFormLayout* form_;
 };
 
-// Three number fields shown with "%f"; OK takes them only when all three are numbers.
-bool three_numbers(QWidget* parent, const char* title, const char* prompt, const std::array<const char*, 3>& labels,
-                   std::array<double, 3>& values)
+// Number fields shown with "%f"; OK takes them only when all are numbers.
+template <size_t N>
+bool numbers(QWidget* parent, const char* title, const char* prompt, const std::array<const char*, N>& labels,
+             std::array<double, N>& values, bool non_negative = false)
 {
     FormDialog d(parent, title, prompt);
-    std::array<QLineEdit*, 3> fields{};
-    for (size_t i = 0; i < 3; ++i) {
+    std::array<QLineEdit*, N> fields{};
+    for (size_t i = 0; i < N; ++i) {
         fields[i] = new QLineEdit(QString::fromStdString(format_fixed(values[i], 6)), &d);
         fields[i]->setObjectName(QStringLiteral("field%1").arg(i));
         d.form()->addRow(QString::fromUtf8(labels[i]), fields[i]);
     }
-    std::array<double, 3> read{};
+    std::array<double, N> read{};
     d.accept_check = [&] {
-        for (size_t i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < N; ++i) {
             if (!parse_typed_number(fields[i]->text().toStdString(), read[i])) {
                 // A field that is no number would otherwise be stored as 0.
                 host().message_box(std::string("Неверное число: ") + labels[i], kProductName, MessageIcon::Error,
                                    MessageButtons::Ok);
+                fields[i]->setFocus();
+                return false;
+            }
+            if (non_negative && read[i] < 0) {
+                // A negative limit no sample could meet.
+                host().message_box(std::string("Допуск не может быть отрицательным: ") + labels[i], kProductName,
+                                   MessageIcon::Error, MessageButtons::Ok);
                 fields[i]->setFocus();
                 return false;
             }
@@ -85,12 +94,17 @@ bool three_numbers(QWidget* parent, const char* title, const char* prompt, const
 bool tolerances_dialog(QWidget* parent)
 {
     Settings& s = settings();
-    std::array<double, 3> v{s.tolerance_eab, s.tolerance_ecmc, s.tolerance_wi};
-    if (!three_numbers(parent, "Tolerances", "Enter tolerances:", {"Eab", "Ecmc", "WI"}, v))
+    // E94 and E2000 follow the older three, so the fields keep their places. 0 leaves one unset;
+    // a standard without its own limit is judged by E2000, else E94, else Ecmc, else Eab.
+    std::array<double, 5> v{s.tolerance_eab, s.tolerance_ecmc, s.tolerance_wi, s.tolerance_e94, s.tolerance_e2000};
+    if (!numbers<5>(parent, "Tolerances", "Enter tolerances (0 = not set):", {"Eab", "Ecmc", "WI", "E94", "E2000"}, v,
+                    true))
         return false;
     s.tolerance_eab = v[0];
     s.tolerance_ecmc = v[1];
     s.tolerance_wi = v[2];
+    s.tolerance_e94 = v[3];
+    s.tolerance_e2000 = v[4];
     return true;
 }
 
@@ -136,7 +150,7 @@ bool script_input_dialog(QWidget* parent, std::string& value, std::string_view p
 bool correction_dialog(QWidget* parent, SpectrumRecord& record)
 {
     std::array<double, 3> v{record.correction[0], record.correction[1], record.correction[2]};
-    if (!three_numbers(parent, "Correction values", "Enter correction values:", {"dL*", "da*", "db*"}, v))
+    if (!numbers<3>(parent, "Correction values", "Enter correction values:", {"dL*", "da*", "db*"}, v))
         return false;
     std::memcpy(record.correction, v.data(), sizeof record.correction);
     return true;

@@ -8,7 +8,9 @@
 class QWidget;
 struct SpectrumRecord;
 
-// "Tolerances": "Tolerance Eab", "Tolerance Ecmc" and "Tolerance WI". True when OK stored them.
+// "Tolerances": "Tolerance Eab", "Tolerance Ecmc", "Tolerance WI", "Tolerance E94" and "Tolerance
+// E2000". True when OK stored them; a field that is no number or negative is refused with a message
+// and the dialog stays open.
 bool tolerances_dialog(QWidget* parent);
 // "Metamerism Index illuminants": the current illuminant and a choice of the second. True when
 // OK changed the metamerism illuminant (and "MI Illuminant").

@@ -1,8 +1,10 @@
 #include "app/measurement_properties.h"
 
+#include "app/tolerance_dialog.h"
 #include "base/encoding.h"
 #include "collections/collections.h"
 #include "measure/records.h"
+#include "measure/tolerance_set.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +17,7 @@ constexpr uint32_t kEdge = 0x200;
 
 // Dialog units: the comment, instrument and spectrum groups on the left; other and tolerances on
 // the right; the buttons under the right column.
-constexpr std::array<ControlDescription, 43> kControls{{
+constexpr std::array<ControlDescription, 44> kControls{{
     {u"button", u"Комментарий", -1, 4, 4, 152, 50, kCtlGroupBox, 0},
     {u"edit", u"", kMpComment, 10, 16, 140, 12, 0, kEdge},
     {u"combobox", u"", kMpPresets, 10, 34, 140, 80, kCtlDropDownList, 0},
@@ -50,7 +52,8 @@ constexpr std::array<ControlDescription, 43> kControls{{
     {u"button", u"Установить эту толщину везде", kMpThicknessEverywhere, 170, 62, 160, 10, kCtlCheckBox, 0},
 
     {u"button", u"Допуски", -1, 164, 84, 172, 208, kCtlGroupBox, 0},
-    {u"combobox", u"", kMpFormula, 170, 96, 160, 40, kCtlDropDownList, 0},
+    {u"combobox", u"", kMpFormula, 170, 96, 104, 60, kCtlDropDownList, 0},
+    {u"button", u"Допуски...", kMpToleranceDialog, 278, 95, 52, 14, 0, 0},
     {u"static", u"(dE)", -1, 170, 114, 58, 8, 0, 0},
     {u"edit", u"", kMpTolerance, 232, 112, 98, 12, 0, kEdge},
     {u"static", u"ΔL*", -1, 170, 128, 58, 8, 0, 0},
@@ -159,9 +162,13 @@ FieldMap measurement_properties_fields(const Measurement& m)
     // A standard edits its own tolerances; a sample shows its standard's, greyed.
     const Measurement* tol = is_standard(m) ? &m : linked;
     FieldContent& formula = f[kMpFormula];
-    formula.items = {u"ΔEab", u"ΔEcmc"};
+    // Each formula with the factors of the set; a code this program does not know selects none.
+    const ToleranceSet set = tol ? tolerance_set(*tol) : ToleranceSet{};
+    for (int i = 0; i < static_cast<int>(tolerance_formula_names().size()); ++i)
+        formula.items.push_back(tolerance_formula_caption(set, i));
     formula.enabled = is_standard(m);
-    formula.selected = tol ? (tol->tolerance_formula == 1 ? 1 : 0) : -1;
+    formula.selected = tol && tolerance_formula_known(tol->tolerance_formula) ? tol->tolerance_formula : -1;
+    f[kMpToleranceDialog].enabled = is_standard(m);
     for (int i = 0; i < 6; ++i) {
         FieldContent& field = f[kMpTolerance + i];
         field.enabled = is_standard(m);
@@ -189,7 +196,7 @@ FieldRefusal measurement_properties_apply(Measurement& m, const FieldMap& fields
     double points[4][2];
     if (standard) {
         const auto it = fields.find(kMpFormula);
-        if (it != fields.end() && (it->second.selected == 0 || it->second.selected == 1))
+        if (it != fields.end() && tolerance_formula_known(it->second.selected))
             formula = it->second.selected;
         for (int i = 0; i < 6; ++i)
             if (!field_number(fields, kMpTolerance + i, tolerances[i]) || tolerances[i] < 0)
@@ -236,4 +243,12 @@ void measurement_properties_choice(int id, int index, FieldMap& fields)
 {
     if (id == kMpPresets && index >= 0 && static_cast<size_t>(index) < kPresets.size())
         fields[kMpComment].text = std::u16string(kPresets[static_cast<size_t>(index)].keyword);
+}
+
+void measurement_properties_tolerance_fields(const Measurement& m, FieldMap& fields)
+{
+    FieldMap fresh = measurement_properties_fields(m);
+    fields[kMpFormula] = fresh[kMpFormula];
+    for (int i = 0; i < 6; ++i)
+        fields[kMpTolerance + i] = fresh[kMpTolerance + i];
 }

@@ -13,6 +13,7 @@ enum MeasurementPropertiesId : int {
     kMpSoftware = 107, kMpFirst = 108, kMpLast = 109, kMpStep = 110, kMpLinked = 111,
     kMpFormula = 112, kMpTolerance = 113,  // 113..118: dE, dL, da, db, dC, dH
     kMpPresets = 119, kMpPoints = 120, kMpModified = 121, kMpThickness = 122, kMpThicknessEverywhere = 123,
+    kMpToleranceDialog = 124,  // "Допуски...": the standard's tolerance dialog
 };
 
 // The five comment presets: shown text and the keyword written into the comment.
@@ -36,3 +37,5 @@ FieldMap measurement_properties_fields(const Measurement& m);
 FieldRefusal measurement_properties_apply(Measurement& m, const FieldMap& fields);
 // A preset chosen in the drop-down: its keyword goes into the comment field.
 void measurement_properties_choice(int id, int index, FieldMap& fields);
+// After the tolerance dialog stored a set in `m`: the formula and the six tolerance fields show it.
+void measurement_properties_tolerance_fields(const Measurement& m, FieldMap& fields);

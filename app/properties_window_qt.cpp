@@ -10,6 +10,7 @@
 #include "base/host_services.h"
 #include "collections/collections.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -85,6 +86,9 @@ private:
                     connect(button, &QPushButton::clicked, this, &PropertiesWindow::ok);
                 else if (c.id == kIdCancel)
                     connect(button, &QPushButton::clicked, this, &QDialog::reject);
+                else if (c.id >= 0)
+                    // Other buttons go to the window's choice handler, with no index.
+                    connect(button, &QPushButton::clicked, this, [this, id = c.id] { chosen(id, -1); });
                 w = button;
             }
         } else if (c.class_name == u"SysListView32") {
@@ -221,7 +225,16 @@ bool show_new_colour_only_standard(QWidget* parent)
 
 bool show_measurement_properties(QWidget* parent, Measurement& m)
 {
+    // "Допуски..." opens the standard's tolerance dialog over this window; what it stores shows
+    // in the tolerance fields, which OK then keeps.
+    const auto choice = [&m](int id, int index, FieldMap& fields) {
+        if (id != kMpToleranceDialog) {
+            measurement_properties_choice(id, index, fields);
+            return;
+        }
+        if (show_tolerance_dialog(QApplication::activeModalWidget(), m))
+            measurement_properties_tolerance_fields(m, fields);
+    };
     return run(parent, measurement_properties_window(), measurement_properties_fields(m),
-               [&m](const FieldMap& f) { return measurement_properties_apply(m, f); },
-               measurement_properties_choice);
+               [&m](const FieldMap& f) { return measurement_properties_apply(m, f); }, choice);
 }

@@ -8,6 +8,7 @@
 #include "base/text_scan.h"
 #include "exchange/cxf_date.h"
 #include "exchange/cxf_text.h"
+#include "exchange/cxf_tolerance.h"
 #include "exchange/cxf_vocabulary.h"
 #include "recipe/colorant_db.h"
 
@@ -463,8 +464,8 @@ private:
     {
         Measurement& m = *import_.scratch();
         high_ = low_ = {};
-        if (name == "dEab" || name == "dEcmc") {
-            m.tolerance_formula = name == "dEab" ? 0 : 1;
+        if (const int32_t formula = cxf2_tolerance_formula(name); formula >= 0) {
+            m.tolerance_formula = formula;
             high_.limit = Limit::DeltaE;
         } else if (name == "dL") {
             high_.limit = Limit::DeltaL;
@@ -566,6 +567,10 @@ private:
                 m.thickness = value;
         } else if (name == "Thickness") {
             m.thickness = value;
+        } else {
+            ToleranceSet set = tolerance_set(m);
+            if (cxf2_apply_factor_attribute(name, value, set))
+                set_tolerance_set(m, set);
         }
     }
 

@@ -1,5 +1,7 @@
 #include "exchange/cxf2_writer.h"
 
+#include "exchange/cxf_tolerance.h"
+
 #include "base/fixed_text.h"
 #include "collections/collections.h"
 #include "colour/illuminant.h"
@@ -8,6 +10,7 @@
 #include "colour/stated_conditions.h"
 #include "exchange/cxf_date.h"
 #include "exchange/cxf_text.h"
+#include "exchange/cxf_tolerance.h"
 #include "exchange/cxf_vocabulary.h"
 #include "exchange/cxf_writing.h"
 #include "measure/grid.h"
@@ -214,6 +217,13 @@ private:
             custom_attribute(10, "GSValue" + std::to_string(i), m.custom_values[i]);
         if (!near_zero(m.thickness))
             custom_attribute(10, "Thickness", m.thickness);
+        if (standard) {
+            // The tolerance factors that are not 1, beside the Tolerance blocks.
+            CxfFactorAttribute factors[5];
+            const int n = cxf2_factor_attributes(tolerance_set(m), factors);
+            for (int i = 0; i < n; ++i)
+                custom_attribute(10, factors[i].name, factors[i].value);
+        }
         for (int i = 0; i < std::clamp(m.spectrum_count, 0, kMaxSpectra); ++i) {
             SpectrumRecord& s = *m.spectra[i];
             if (!s.header.owner)
@@ -240,8 +250,8 @@ private:
     void tolerances(const Measurement& m)
     {
         const double dE = m.tolerances[0];
-        if (m.tolerance_formula == 0 || m.tolerance_formula == 1)
-            tolerance(m.tolerance_formula == 0 ? "dEab" : "dEcmc", dE, -dE);
+        if (const std::string_view name = cxf2_tolerance_name(m.tolerance_formula); !name.empty())
+            tolerance(name, dE, -dE);
         constexpr std::string_view kNames[] = {"dL", "da", "db", "dC", "dH"};
         for (int i = 0; i < 5; ++i)
             tolerance(kNames[i], m.tolerances[i + 1], -m.tolerances[i + 1]);

@@ -9,6 +9,7 @@
 #include "exchange/cxf3_colour_only.h"
 #include "exchange/cxf_date.h"
 #include "exchange/cxf_text.h"
+#include "exchange/cxf_tolerance.h"
 #include "exchange/cxf_vocabulary.h"
 #include "measure/grid.h"
 
@@ -151,6 +152,8 @@ public:
     {
         const Element e = element_of(name);
         text_.start(text_used(e));
+        if (e == Element::Unknown && stack_.parent() == Element::Object)
+            object_tolerance(name, attributes);
         switch (e) {
         case Element::ObjectCollection:
             run_standard_ = nullptr;
@@ -238,6 +241,17 @@ private:
         SpectrumRecord* record;
         Measurement* owner;
     };
+
+    // The tolerance set of the Object being read, in this program's own element.
+    void object_tolerance(std::string_view name, XmlAttributes attributes)
+    {
+        Measurement* m = import_.scratch();
+        if (!m || !cxf3_is_tolerance_element(name))
+            return;
+        ToleranceSet set = tolerance_set(*m);
+        cxf3_read_tolerance(attributes, set);
+        set_tolerance_set(*m, set);
+    }
 
     void begin_object(XmlAttributes attributes)
     {

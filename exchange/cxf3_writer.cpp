@@ -7,6 +7,7 @@
 #include "exchange/cxf3_colour_only.h"
 #include "exchange/cxf_date.h"
 #include "exchange/cxf_text.h"
+#include "exchange/cxf_tolerance.h"
 #include "exchange/cxf_vocabulary.h"
 #include "exchange/cxf_writing.h"
 #include "measure/grid.h"
@@ -130,6 +131,8 @@ private:
         out_ += "        <ColorDifferenceValues/>\n";
         out_ += "        <DeviceColorValues/>\n";
         out_ += "        <PhysicalAttributes/>\n";
+        if (m.header.kind == MeasurementKind::Standard)
+            out_ += cxf3_tolerance_line(tolerance_set(m), 8);
         out_ += "      </Object>\n";
         written_.push_back(&m.header);
     }

@@ -7,6 +7,7 @@
 #include "collections/collections.h"
 #include "exchange/cxf_import.h"
 #include "exchange/cxf_layout.h"
+#include "exchange/cxf_tolerance.h"
 #include "exchange/cxf_vocabulary.h"
 
 #include <expat.h>
@@ -147,6 +148,8 @@ private:
         } else if (uri == kCxf2Namespace) {
             log_printf("CxF: v2\n");
             version = Version::V2;
+        } else if (uri == kCxf3ToleranceNamespace) {
+            return;  // this program's own elements inside a CxF 3 document, known to its layout
         } else {
             log_printf("CxF: Unknown namespace: '%.*s' %.*s\n", static_cast<int>(prefix.size()), prefix.data(),
                        static_cast<int>(uri.size()), uri.data());

@@ -7,6 +7,7 @@
 #include "base/text_scan.h"
 #include "collections/collections.h"
 #include "exchange/input_file.h"
+#include "exchange/qtx_tolerance.h"
 #include "exchange/qtx_vocabulary.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
@@ -35,6 +36,10 @@ enum class Key : unsigned {
     InstType,
     MeasDllParams,
     InstrumentSerialNo,
+    CmcL,
+    CmcC,
+    TolValues,
+    TolParams,
     Unknown,
 };
 
@@ -54,6 +59,11 @@ constexpr KeyName kKeys[] = {
     {"INST_TYPE", Key::InstType},
     {"MEASDLL_PARAMS", Key::MeasDllParams},
     {"INSTRUMENT_SERIAL_NO", Key::InstrumentSerialNo},
+    // A standard's tolerance: its CMC l:c come without a prefix.
+    {"CMC_l", Key::CmcL},
+    {"CMC_c", Key::CmcC},
+    {"TOL_VALUES", Key::TolValues},
+    {"TOL_PARAMS", Key::TolParams},
 };
 
 Key key_of(std::string_view name)
@@ -264,6 +274,20 @@ private:
         case Key::InstrumentSerialNo:
             set_bytes(m.serial_number, without_trailing_comma(value));
             break;
+        // The tolerance keys belong to standards: a batch is judged by its standard's.
+        case Key::CmcL:
+        case Key::CmcC:
+            if (section_ == Section::Standard)
+                (key == Key::CmcL ? cmc_l_ : cmc_c_).assign(without_trailing_comma(value));
+            break;
+        case Key::TolValues:
+            if (section_ == Section::Standard)
+                tol_values_.assign(value);
+            break;
+        case Key::TolParams:
+            if (section_ == Section::Standard)
+                tol_params_.assign(value);
+            break;
         case Key::Unknown:
             break;
         }
@@ -372,6 +396,44 @@ private:
         values_line_ = 0;
         has_std_name_ = false;
         std_name_.clear();
+        cmc_l_.clear();
+        cmc_c_.clear();
+        tol_values_.clear();
+        tol_params_.clear();
+    }
+
+    // The standard's tolerance set from CMC_l, CMC_c, STD_TOL_PARAMS and STD_TOL_VALUES. CMC
+    // factors other than 1:1 make the set's formula CMC unless the lists name another.
+    void read_tolerance(Measurement& m, const std::string& name)
+    {
+        ToleranceSet set = tolerance_set(m);
+        bool changed = false;
+        const auto factor = [&](const std::string& text, double& out, const char* key) {
+            if (text.empty())
+                return;
+            double v = 0;
+            if (parse_number(text, v) && v > 0) {
+                out = v;
+                changed = true;
+            } else {
+                log_printf("QTX: %s: standard '%s': %s=%s is no factor, 1 is kept\n", source_.c_str(), name.c_str(),
+                           key, text.c_str());
+            }
+        };
+        factor(cmc_l_, set.cmc_l, "CMC_l");
+        factor(cmc_c_, set.cmc_c, "CMC_c");
+        // 1:1 is what a standard has without them: the standard reads as before.
+        changed = set.cmc_l != 1.0 || set.cmc_c != 1.0;
+        if (changed)
+            set.formula = ToleranceFormula::Cmc;
+        std::string skipped;
+        if (qtx_apply_tolerance_lists(tol_params_, tol_values_, set, skipped))
+            changed = true;
+        if (!skipped.empty())
+            log_printf("QTX: %s: standard '%s': STD_TOL_PARAMS/STD_TOL_VALUES: %s not read\n", source_.c_str(),
+                       name.c_str(), skipped.c_str());
+        if (changed)
+            set_tolerance_set(m, set);
     }
 
     void discard() { section_ = Section::None; }
@@ -409,6 +471,8 @@ private:
             return true;
         }
         m.last_wavelength = static_cast<int32_t>(last);
+        if (s == Section::Standard)
+            read_tolerance(m, name());
         const WavelengthGrid grid = grid_of(m);
         if (!grid.valid())
             log_printf("QTX: %s: line %ld: '%s' has the grid %d-%d/%d (REFLLOW, REFLINTERVAL), on which no value can be "
@@ -445,6 +509,8 @@ private:
     long values_line_ = 0;
     bool has_std_name_ = false;
     std::string std_name_;
+    std::string cmc_l_, cmc_c_;          // a standard's CMC_l, CMC_c as read
+    std::string tol_values_, tol_params_;  // its STD_TOL_VALUES, STD_TOL_PARAMS
     std::vector<QtxStaged> staged_;
 };
 

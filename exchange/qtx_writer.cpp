@@ -7,6 +7,7 @@
 #include "base/number_text.h"
 #include "base/settings.h"
 #include "collections/collections.h"
+#include "exchange/qtx_tolerance.h"
 #include "exchange/qtx_vocabulary.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
@@ -219,9 +220,16 @@ std::string section_text(const Measurement& m, int number, std::string_view name
     }
     out += kEnd;
     if (is_standard) {
-        // The CMC l:c its batches are judged with, as the format carries it for each standard.
-        fixed_line(out, "CMC_l", settings().decmc_l);
-        fixed_line(out, "CMC_c", settings().decmc_c);
+        // The CMC l:c its batches are judged with, as the format carries it for each standard: the
+        // standard's own, else the one in force.
+        const ToleranceSet set = tolerance_set(m);
+        const bool own = set.cmc_l != 1.0 || set.cmc_c != 1.0;
+        fixed_line(out, "CMC_l", own ? set.cmc_l : settings().decmc_l);
+        fixed_line(out, "CMC_c", own ? set.cmc_c : settings().decmc_c);
+        if (const QtxToleranceLists lists = qtx_tolerance_lists(set); !lists.params.empty()) {
+            key_line(out, prefix, "TOL_VALUES", lists.values);
+            key_line(out, prefix, "TOL_PARAMS", lists.params);
+        }
     }
     out += prefix;
     out += "MEASDLL_PARAMS=";

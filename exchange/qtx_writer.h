@@ -1,7 +1,7 @@
 // The QTX writer: each standard as a "[STANDARD_DATA n]" section of STD_ keys and each sample as
 // a "[BATCH_DATA n]" section of BAT_ keys that names its standard in STD_NAME, holding its first
 // spectrum in percent, its grid, its conditions as a VIEWING text and its instrument (a standard
-// also the CMC l:c), in code page 1251 with CR LF line ends, as Datacolor colour software reads
+// also its CMC l:c and tolerance set), in code page 1251 with CR LF line ends, as Datacolor colour software reads
 // them. User-interface thread only.
 #pragma once
 

@@ -454,7 +454,7 @@ TEST_F(CxfWriterTest, EveryModeWritesItsMeasurementsWithTheirStandards)
 TEST_F(CxfWriterTest, BlocksAndAttributesAreWrittenOnlyWhenTheyHoldSomething)
 {
     Measurement* m = add(MeasurementKind::Standard, "S", {400, 410, 10}, {{0.1, 0.2}});
-    m->tolerance_formula = 2;
+    m->tolerance_formula = 4;  // a code of no formula
     m->tolerances[0] = 3;
     m->tolerances[5] = 0.4;
     m->tolerance_points[3][0] = 1e-17;  // near zero

@@ -9,6 +9,7 @@
 #include "app/command_ids.h"
 #include "app/control_panel_qt.h"
 #include "app/core_start.h"
+#include "app/dialogs_qt.h"
 #include "app/host_services_qt.h"
 #include "app/language_file.h"
 #include "app/main_window_qt.h"
@@ -34,6 +35,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -121,9 +123,9 @@ void close_window(QWidget* w)
         w->close();
 }
 
-// Runs command `id` and writes every window it opens (a modal one while it waits, a modeless one
-// after the command returns) as OUTDIR/dialog_<name>[_n].png, then closes it unchanged.
-int shoot_command(MainWindow& window, int id, const char* name, const QString& out)
+// Runs `open` and writes every window it opens (a modal one while it waits, a modeless one after
+// it returns) as OUTDIR/dialog_<name>[_n].png, then closes it unchanged.
+int shoot_opening(MainWindow& window, const std::function<void()>& open, const char* name, const QString& out)
 {
     const std::set<QWidget*> before = other_windows(&window);
     int shots = 0;
@@ -147,14 +149,20 @@ int shoot_command(MainWindow& window, int id, const char* name, const QString& o
             shoot_new();
     });
     modal.start(150);
-    window.on_command(id);
+    open();
     modal.stop();
     settle(150);
     while (shoot_new())
         settle(50);
     if (!shots)
-        std::fprintf(stderr, "tintrack-screenshots: command %d (%s) opened no window\n", id, name);
+        std::fprintf(stderr, "tintrack-screenshots: %s opened no window\n", name);
     return shots;
+}
+
+// The windows of command `id`, as shoot_opening writes them.
+int shoot_command(MainWindow& window, int id, const char* name, const QString& out)
+{
+    return shoot_opening(window, [&] { window.on_command(id); }, name, out);
 }
 
 // The main window with `file` open: writes it with each view, then each dialog. The number of
@@ -200,6 +208,11 @@ int shoot_window(QtHost& qt_host, const char* file, const QString& out)
     for (const Shot& s : shots) {
         window.set_context_node(s.context);
         written += shoot_command(window, command_int(s.id), s.name, out);
+    }
+    // Windows opened from other windows rather than by a command.
+    if (spectrum && spectrum->header.owner) {
+        Measurement& m = *spectrum->header.owner;
+        written += shoot_opening(window, [&] { show_tolerance_dialog(&window, m); }, "tolerance", out);
     }
     // Nothing was changed on purpose: closing asks no question.
     c.clear_modified();
