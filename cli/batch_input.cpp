@@ -34,7 +34,8 @@ const char* const kBatchOptionsUsage =
     "                        up to three illuminant/observer pairs, the first the primary one (in place\n"
     "                        of --illuminant and --observer), e.g. CIE_D65/CIE1964,CIE_A/CIE1964; an\n"
     "                        illuminant by its name or short name (D65), an observer as CIE1931 or 2,\n"
-    "                        CIE1964 or 10\n"
+    "                        CIE1964 or 10 (default: the current pair, then the \"Secondary pairs\"\n"
+    "                        setting of the window)\n"
     "  --illuminant-dir DIR  folder of the *.ill files (default: the program folder)\n"
     "  --weighting MODE      sum (default), e308-table5 or e308-table6 (ASTM E308 weighting factors)\n"
     "  --percent             a spectra table holds reflectance in percent (100 = 100 %);\n"
@@ -128,7 +129,13 @@ bool batch_pairs(const char* command, const BatchOptions& opt, std::vector<Colou
 {
     pairs.clear();
     if (opt.illuminants.empty()) {
-        pairs.push_back(current_colour_conditions());
+        // The user's secondary pairs join the primary one, as in the window; a setting that names
+        // an illuminant not loaded is said and the primary pair judged alone.
+        std::string error;
+        pairs = current_pair_conditions(&error);
+        if (!error.empty())
+            std::fprintf(stderr, "tintrack-cli %s: %s; judged under the first pair alone\n", command,
+                         tsv_escape(error).c_str());
         return true;
     }
     if (!opt.illuminant.empty() || !opt.observer.empty()) {

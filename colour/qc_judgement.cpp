@@ -109,20 +109,31 @@ bool Judgement::passes() const
 
 ToleranceSet tolerance_for(const Measurement* standard, const ColourConditions& cc)
 {
-    if (standard && has_own_tolerance(*standard))
-        return tolerance_set(*standard);
-    ToleranceSet set;
-    // Component limits stay the standard's own, also under a global ΔE limit.
-    if (standard) {
-        const ToleranceSet own = tolerance_set(*standard);
-        set.dl = own.dl;
-        set.da = own.da;
-        set.db = own.db;
-        set.dc = own.dc;
-        set.dh = own.dh;
+    // A standard's l:c counts when it states one (a file's CMC_l=2, the tolerance dialog); a
+    // standard that never stated its l:c is judged at the global "dEcmc l"/"dEcmc c", as it
+    // always was. (1:1 and "not stated" read alike: factors of 1 are not kept.)
+    const auto apply_cmc_factors = [&](ToleranceSet& set, const ToleranceSet& own) {
+        const bool stated = own.cmc_l != 1.0 || own.cmc_c != 1.0;
+        set.cmc_l = stated ? own.cmc_l : cc.cmc.l;
+        set.cmc_c = stated ? own.cmc_c : cc.cmc.c;
+    };
+    if (standard && has_own_tolerance(*standard)) {
+        ToleranceSet set = tolerance_set(*standard);
+        apply_cmc_factors(set, set);
+        return set;
     }
-    set.cmc_l = cc.cmc.l;
-    set.cmc_c = cc.cmc.c;
+    // Component limits and factors stay the standard's own, also under a global ΔE limit.
+    const ToleranceSet own = standard ? tolerance_set(*standard) : ToleranceSet{};
+    ToleranceSet set;
+    set.dl = own.dl;
+    set.da = own.da;
+    set.db = own.db;
+    set.dc = own.dc;
+    set.dh = own.dh;
+    set.kl = own.kl;
+    set.kc = own.kc;
+    set.kh = own.kh;
+    apply_cmc_factors(set, own);
     if (is_set(cc.tolerance_e2000)) {
         set.formula = ToleranceFormula::E2000;
         set.limit = cc.tolerance_e2000;

@@ -97,7 +97,7 @@ bool cxf3_is_tolerance_element(std::string_view parsed_name)
 
 std::string cxf3_tolerance_line(const ToleranceSet& set, int indent)
 {
-    if (!tolerance_set_extended(set))
+    if (!tolerance_set_stated(set))
         return {};
     const std::string_view formula = cxf2_tolerance_name(static_cast<int32_t>(set.formula));
     std::string out(static_cast<size_t>(indent), ' ');

@@ -99,9 +99,8 @@ QtxToleranceLists qtx_tolerance_lists(const ToleranceSet& set)
         any_component = any_component || c > kNearZero;
     const bool new_formula = set.formula == ToleranceFormula::E94 || set.formula == ToleranceFormula::E2000;
     const std::string_view formula = formula_word(set.formula);
-    // Sets of ΔE*ab or CMC with factors of 1 write no lists, as before; CMC factors alone go in
-    // CMC_l/CMC_c.
-    if (!tolerance_set_extended(set) || (set.limit <= kNearZero && !any_component && !own_factors && !new_formula))
+    // A set without limits writes no lists, as before; CMC factors alone go in CMC_l/CMC_c.
+    if (set.limit <= kNearZero && !any_component && !own_factors && !new_formula)
         return out;
     // A formula code this program does not know has no word: its limit is not written.
     if (!formula.empty())

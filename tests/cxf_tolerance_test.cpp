@@ -59,13 +59,12 @@ std::vector<ToleranceSet> sets()
 }
 
 // What a format keeps of a set. CxF 2 names the formula in the ΔE block, which a set without a
-// limit does not write; CxF 3 keeps the sets files of before could not hold, and writes the
-// others as before, without a set.
+// limit does not write; CxF 3 keeps every set that states anything.
 ToleranceSet kept(const Format& f, const ToleranceSet& set)
 {
     ToleranceSet none{.formula = ToleranceFormula::Eab};
     if (std::string_view(f.name) == "CxF 3")
-        return tolerance_set_extended(set) ? set : none;
+        return tolerance_set_stated(set) ? set : none;
     ToleranceSet k = set;
     if (k.limit <= 0)
         k.formula = ToleranceFormula::Eab;
@@ -99,7 +98,7 @@ TEST_F(CxfToleranceTest, SetsReadBackAsWritten)
         }
 }
 
-TEST_F(CxfToleranceTest, StandardsWithoutNewFormulaOrFactorsWriteAsBefore)
+TEST_F(CxfToleranceTest, OrdinarySetsWriteTheBlocksOfBeforeAndCxf3KeepsThem)
 {
     // ΔE CMC with its limit and factors of 1: the blocks of before, and no factor attribute.
     ToleranceSet cmc;
@@ -130,10 +129,15 @@ TEST_F(CxfToleranceTest, StandardsWithoutNewFormulaOrFactorsWriteAsBefore)
     const std::string v3 = cxf3_document(nullptr, options()).text;
     EXPECT_NE(v3.find("        <PhysicalAttributes/>\n      </Object>\n"), std::string::npos) << v3;
     EXPECT_EQ(v3.find("tt:"), std::string::npos);
-    // ΔE CMC at 1:1 is written as before too; with other factors the set is an element of the
-    // object, after its values.
+    // A CMC limit at 1:1 is kept too (CxF 3 has no tolerance field of its own, so a save used to
+    // lose it): the set is an element of the object, after its values, with its factors when not 1.
     set_tolerance_set(*st, cmc);
-    EXPECT_EQ(cxf3_document(nullptr, options()).text, v3);
+    EXPECT_NE(cxf3_document(nullptr, options())
+                  .text.find("        <PhysicalAttributes/>\n"
+                             "        <tt:Tolerance xmlns:tt=\"urn:tintrack:cxf3-tolerance\" Formula=\"dEcmc\" "
+                             "Limit=\"1.5\" dL=\"0.5\"/>\n"
+                             "      </Object>\n"),
+              std::string::npos);
     cmc.cmc_l = 2;
     set_tolerance_set(*st, cmc);
     EXPECT_NE(cxf3_document(nullptr, options())

@@ -570,6 +570,7 @@ const char* const kVersion3Document = R"(<?xml version="1.0" encoding="UTF-8"?>
         <ColorDifferenceValues/>
         <DeviceColorValues/>
         <PhysicalAttributes/>
+        <tt:Tolerance xmlns:tt="urn:tintrack:cxf3-tolerance" Formula="dEcmc" Limit="1.5" dL="0.5"/>
       </Object>
       <Object ObjectType="Trial" Name="Trial" Id="1">
         <CreationDate>2020-09-13T07:26:40-05:00</CreationDate>

@@ -163,6 +163,23 @@ TEST(QcJudgement, ToleranceThatApplies)
     set_tolerance_set(*standard, own);
     cc.tolerance_e2000 = 0.5;
     EXPECT_EQ(tolerance_for(standard.get(), cc), own);
+
+    // An own CMC limit without a stated l:c (an older file) is judged at the global l:c, as
+    // before; a stated l:c without an own limit (a QTX standard's CMC_l=2) rides on the global
+    // CMC limit.
+    set_tolerance_set(*standard, set_of(ToleranceFormula::Cmc, 1.5));
+    EXPECT_EQ(tolerance_for(standard.get(), cc).cmc_l, 2.0);
+    ToleranceSet stated;
+    stated.cmc_l = 3.0;
+    stated.cmc_c = 1.5;
+    set_tolerance_set(*standard, stated);
+    cc.tolerance_e2000 = 0.0;
+    cc.tolerance_ecmc = 1.0;
+    const ToleranceSet global = tolerance_for(standard.get(), cc);
+    EXPECT_EQ(global.formula, ToleranceFormula::Cmc);
+    EXPECT_EQ(global.limit, 1.0);
+    EXPECT_EQ(global.cmc_l, 3.0);
+    EXPECT_EQ(global.cmc_c, 1.5);
 }
 
 TEST(QcJudgement, Labels)

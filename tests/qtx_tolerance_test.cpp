@@ -66,9 +66,7 @@ TEST_F(QtxToleranceTest, SetsReadBackAsWritten)
         collections().reset();
         ASSERT_EQ(read_qtx(text), 0) << text;
         ASSERT_EQ(standards().size(), 1u);
-        // ΔE*ab and CMC sets with factors of 1 are written as before: without their lists.
-        const ToleranceSet expected = tolerance_set_extended(set) ? set : ToleranceSet{.formula = ToleranceFormula::Eab};
-        EXPECT_EQ(tolerance_set(*standards()[0]), expected) << text;
+        EXPECT_EQ(tolerance_set(*standards()[0]), set) << text;
     }
 }
 
@@ -81,10 +79,14 @@ TEST_F(QtxToleranceTest, StandardsWithoutOwnSetWriteTheLinesOfBefore)
     Measurement* st = standard_with(make(ToleranceFormula::Cmc, 0.0));
     const std::string plain = qtx_section_text(*st, 0);
     EXPECT_EQ(lines_between(plain, "CMC_l", "STD_MEASDLL_PARAMS"), "CMC_l=2.000000,\r\nCMC_c=1.000000,\r\n");
+    // A standard's own CMC limit goes in the lists (it used to be lost on a save).
     ToleranceSet old_kind = make(ToleranceFormula::Cmc, 1.5);
     old_kind.dl = 0.5;
     set_tolerance_set(*st, old_kind);
-    EXPECT_EQ(qtx_section_text(*st, 0), plain);
+    EXPECT_EQ(lines_between(qtx_section_text(*st, 0), "CMC_l", "STD_MEASDLL_PARAMS"),
+              "CMC_l=2.000000,\r\nCMC_c=1.000000,\r\n"
+              "STD_TOL_VALUES=1.500000,0.500000,\r\n"
+              "STD_TOL_PARAMS=DECMC,DL,\r\n");
     // The standard's own factors win over the global ones; its lists follow them.
     ToleranceSet own = make(ToleranceFormula::E2000, 0.8);
     own.cmc_l = 1.5;
