@@ -128,6 +128,16 @@ std::vector<Vec3> tolerance_body(const DiagramTolerance& tolerance, const Lab& s
             p = scene_point(p[1] * tolerance.value, p[0] * tolerance.value, -p[2] * tolerance.value);
         return body;
     }
+    if (const DeltaEFunction delta_e = diagram_delta_e(tolerance)) {
+        // No closed form: each vertex goes out along its direction to where ΔE reaches the tolerance.
+        for (Vec3& p : body) {
+            const double r = delta_e_reach(standard, p[1], p[0], -p[2], tolerance.value, delta_e);
+            if (!std::isfinite(r))
+                return {};
+            p = scene_point(p[1] * r, p[0] * r, -p[2] * r);
+        }
+        return body;
+    }
     const CmcWeights w = cmc_weights(standard);
     const double t = tolerance.value * cc.cmc_tolerance_factor;
     const double al = w.sl * cc.cmc.l * t, ac = w.sc * cc.cmc.c * t, ah = w.sh * t;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "display/spectrum_graph.h"
+#include "display/values_overlay.h"
 
 #include <QColor>
 #include <QFont>
@@ -25,6 +26,11 @@ void draw_polyline(QPainter& p, const std::vector<PlotPoint>& points);
 // The values overlay of the current report from (x, y) in `colour`, tab stops every 12 digits,
 // lines cut to the cells that reach into the width `right`.
 void draw_values_overlay(QPainter& p, const QFontMetrics& fm, double x, double y, const QColor& colour, int right);
+// Tab stops of the overlay: every 12 digits.
+double overlay_tab(const QFontMetrics& fm);
+// Overlay lines already made, drawn from (x, y), cut at `right`.
+void draw_overlay_lines(QPainter& p, const QFontMetrics& fm, const std::vector<OverlayLine>& lines, double x, double y,
+                        const QColor& colour, int right);
 inline QString qt_text(std::u16string_view s)
 {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
