@@ -14,7 +14,9 @@
 #include "colour/hiding_power.h"
 #include "colour/illuminant.h"
 #include "colour/metamerism.h"
+#include "colour/qc_judgement.h"
 #include "colour/record_colour.h"
+#include "colour/secondary_pairs.h"
 #include "colour/strength.h"
 #include "colour/synthetic_spectrum.h"
 #include "colour/tolerance.h"
@@ -284,4 +286,20 @@ double delta_e_effect_total(const SpectrumRecord* standard, const SpectrumRecord
 double en410_colour_rendering(const SpectrumRecord* record)
 {
     return en410_colour_rendering(record, current_colour_conditions());
+}
+
+// ---- illuminant/observer pairs ------------------------------------------------------------
+
+std::vector<ColourConditions> current_pair_conditions(std::string* error)
+{
+    std::vector<IlluminantObserverPair> secondary;
+    std::string why;
+    if (!parse_pairs(settings().secondary_pairs, kMaxSecondaryPairs, secondary, why)) {
+        secondary.clear();
+        if (error)
+            *error = "Secondary pairs: " + why;
+    } else if (error) {
+        error->clear();
+    }
+    return pair_conditions(current_colour_conditions(), secondary);
 }

@@ -147,9 +147,11 @@ bool hue_terms_by_vectors(double ap1, double b1, double cp1, double ap2, double 
     return true;
 }
 
-// CIEDE2000. Written for throughput: powers of 7 by multiplication, the hue terms from the hue
-// vectors (above), and the four cosines of T from one cosine and sine by multiple-angle identities.
-double de_2000(const Lab& s, const Lab& t)
+// CIEDE2000 with the parametric factors kL, kC, kH. Written for throughput: powers of 7 by
+// multiplication, the hue terms from the hue vectors (above), and the four cosines of T from one
+// cosine and sine by multiple-angle identities. Factors of 1 scale by 1.0 exactly, so the plain
+// formula's results are unchanged bit for bit.
+double de_2000(const Lab& s, const Lab& t, De2000Factors k)
 {
     if (same_colour(s, t))
         return 0.0;
@@ -194,7 +196,7 @@ double de_2000(const Lab& s, const Lab& t)
     const double sc = 1.0 + 0.045 * cbar;
     const double sh = 1.0 + 0.015 * cbar * t_hue;
 
-    const double tl = dlp / sl, tc = dcp / sc, th = h.dHp / sh;
+    const double tl = dlp / (k.kl * sl), tc = dcp / (k.kc * sc), th = h.dHp / (k.kh * sh);
     return std::sqrt(tl * tl + tc * tc + th * th + rt * tc * th);
 }
 
@@ -269,12 +271,32 @@ double delta_e_94(const Lab* standard, const Lab* sample)
 
 double delta_e_2000(const SpectrumRecord& standard, const SpectrumRecord& sample)
 {
-    return de_2000(cached_lab(standard), cached_lab(sample));
+    return de_2000(cached_lab(standard), cached_lab(sample), {});
 }
 
 double delta_e_2000(const Lab* standard, const Lab* sample)
 {
-    return standard && sample ? de_2000(*standard, *sample) : -1.0;
+    return standard && sample ? de_2000(*standard, *sample, {}) : -1.0;
+}
+
+double delta_e_2000(const Lab& standard, const Lab& sample, De2000Factors factors)
+{
+    return de_2000(standard, sample, factors);
+}
+
+double delta_e_94(const Lab& standard, const Lab& sample)
+{
+    return de_94(standard, sample);
+}
+
+double delta_e_ab(const Lab& standard, const Lab& sample)
+{
+    return de_ab(standard, sample);
+}
+
+double delta_h(const Lab& standard, const Lab& sample)
+{
+    return d_h(standard, sample);
 }
 
 double delta_e_99(const SpectrumRecord& standard, const SpectrumRecord& sample)

@@ -9,6 +9,11 @@
 
 struct SpectrumRecord;
 
+// Parametric factors kL, kC, kH of CIEDE2000.
+struct De2000Factors {
+    double kl = 1.0, kc = 1.0, kh = 1.0;
+};
+
 // CMC weighting functions of one colour (the standard), with its chroma.
 struct CmcWeights {
     double sl, sc, sh, c;
@@ -36,6 +41,13 @@ double delta_e_94(const Lab* standard, const Lab* sample);
 // CIEDE2000 with kL = kC = kH = 1.
 double delta_e_2000(const SpectrumRecord& standard, const SpectrumRecord& sample);
 double delta_e_2000(const Lab* standard, const Lab* sample);
+// CIEDE2000 with the given kL, kC, kH; with all three 1 the same result as above, bit for bit.
+double delta_e_2000(const Lab& standard, const Lab& sample, De2000Factors factors);
+
+// Plain triple forms of ΔE*ab, ΔE94 and the signed ΔH*, for colours that are not records.
+double delta_e_ab(const Lab& standard, const Lab& sample);
+double delta_e_94(const Lab& standard, const Lab& sample);
+double delta_h(const Lab& standard, const Lab& sample);
 
 // ΔE99: Euclidean distance of the DIN99 values of the computed colour blocks.
 double delta_e_99(const SpectrumRecord& standard, const SpectrumRecord& sample);

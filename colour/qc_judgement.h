@@ -59,6 +59,17 @@ ToleranceSet tolerance_for(const Measurement* standard, const ColourConditions& 
 // neither read nor changed.
 Judgement judge_sample(const SpectrumRecord& standard, const SpectrumRecord& sample,
                        std::span<const ColourConditions> pairs);
+// One pair judged from two known colours (no illuminant or observer attached, no metamerism
+// index): the differences and the failures against `set`.
+PairJudgement judge_labs(const Lab& standard, const Lab& sample, const ToleranceSet& set);
+// For a colour-only standard whose stated illuminant or observer the program does not have: a
+// message naming what is missing; empty otherwise (also for a measured standard).
+std::string stated_conditions_missing(const SpectrumRecord& standard);
+// The failed parts of a pair, comma-separated: "dE", "dL", "da", "db", "dC", "dH", "no colour",
+// "no tolerance"; empty when it passes.
+std::string failure_text(const PairJudgement& pair);
+// A pair as "ILL/OBS" with the list names ("CIE_A/CIE1964"); "?" for a missing member.
+std::string pair_text(const Illuminant* illuminant, const Observer* observer);
 // The formula and limit as a label: "dEab 1.00", "dEcmc(2:1) 1.50", "dE94 1.00", "dE00 0.80",
-// "dE00(2:1:1) 0.80" (factors shown when not all 1).
+// "dE00(2:1:1) 0.80" (factors shown when not all 1); "none" in place of a limit that is not set.
 std::string tolerance_label(const ToleranceSet& set);

@@ -2,21 +2,13 @@
 #include "colour/tolerance.h"
 
 #include "colour/delta_e.h"
-#include "measure/measurement.h"
+#include "colour/qc_judgement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
-
-enum ToleranceSlot { kTolE = 0, kTolL, kTolA, kTolB, kTolC, kTolH };
-enum ToleranceFormula { kFormulaAb = 0, kFormulaCmc = 1 };
-
-bool is_set(double tolerance)
-{
-    return tolerance > kNearZero;
-}
 
 // Number of points that may be written: the requested count, never beyond the buffer.
 size_t usable_count(std::span<OutlinePoint> points, int count)
@@ -44,45 +36,7 @@ bool sample_passes(const SpectrumRecord* standard, const SpectrumRecord* sample,
 {
     if (!standard || !sample || standard == sample)
         return false;
-    const Measurement* m = standard->header.owner;
-
-    double total, tolerance;
-    if (m && is_set(m->tolerances[kTolE])) {
-        tolerance = m->tolerances[kTolE];
-        if (m->tolerance_formula == kFormulaAb)
-            total = delta_e_ab(*standard, *sample);
-        else if (m->tolerance_formula == kFormulaCmc)
-            total = delta_e_cmc(*standard, *sample, cc.cmc);
-        else
-            return false;
-    } else if (is_set(cc.tolerance_ecmc)) {
-        tolerance = cc.tolerance_ecmc;
-        total = delta_e_cmc(*standard, *sample, cc.cmc);
-    } else if (is_set(cc.tolerance_eab)) {
-        tolerance = cc.tolerance_eab;
-        total = delta_e_ab(*standard, *sample);
-    } else {
-        return false;
-    }
-    if (total <= tolerance)
-        return true;
-    if (!m)
-        return false;
-
-    // Any one set component tolerance that holds lets the sample pass.
-    using Component = double (*)(const SpectrumRecord&, const SpectrumRecord&);
-    constexpr struct {
-        ToleranceSlot slot;
-        Component difference;
-    } kComponents[] = {
-        {kTolL, delta_l}, {kTolA, delta_a}, {kTolB, delta_b}, {kTolC, delta_c}, {kTolH, delta_h},
-    };
-    for (const auto& c : kComponents) {
-        const double tol = m->tolerances[c.slot];
-        if (is_set(tol) && std::fabs(c.difference(*standard, *sample)) <= tol)
-            return true;
-    }
-    return false;
+    return judge_sample(*standard, *sample, std::span(&cc, 1)).passes();
 }
 
 int cmc_tolerance_outline(std::span<OutlinePoint> points, int count, const Lab& standard,

@@ -13,8 +13,10 @@ struct SpectrumRecord;
 // One outline point: a leading member for the diagram, then Δa and Δb offsets from the standard.
 using OutlinePoint = std::array<double, 3>;
 
-// True when the sample passes. Fails when either record is missing, when both are the same record
-// and when no total tolerance is set on the standard's measurement or globally (in `cc`).
+// True when the sample passes under the one pair of `cc` (see judge_sample): its ΔE by the
+// tolerance set's formula within the limit and every set component limit holding. Fails when
+// either record is missing, when both are the same record and when no ΔE limit is set on the
+// standard's measurement or globally (in `cc`).
 bool sample_passes(const SpectrumRecord* standard, const SpectrumRecord* sample, const ColourConditions& cc);
 // The same under the current conditions.
 bool sample_passes(const SpectrumRecord* standard, const SpectrumRecord* sample);

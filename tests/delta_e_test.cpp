@@ -70,8 +70,9 @@ TEST_F(DeltaE, Ciede2000MatchesSharmaWuDalalTable)
     }
 }
 
-// Plain CIEDE2000 as the formula is usually written: pow, degrees and one cosine per term.
-double reference_de2000(const Lab& s, const Lab& t)
+// Plain CIEDE2000 as the formula is usually written: pow, degrees and one cosine per term; with
+// the parametric factors kL, kC, kH dividing SL, SC, SH.
+double reference_de2000(const Lab& s, const Lab& t, double kl = 1.0, double kc = 1.0, double kh = 1.0)
 {
     if (s.L == t.L && s.a == t.a && s.b == t.b)
         return 0.0;
@@ -108,8 +109,8 @@ double reference_de2000(const Lab& s, const Lab& t)
     const double rc = 2.0 * std::sqrt(std::pow(cpm, 7) / (std::pow(cpm, 7) + std::pow(25.0, 7)));
     const double rt = -std::sin(2.0 * dtheta * rad) * rc;
     const double sl = 1.0 + 0.015 * std::pow(lm - 50.0, 2) / std::sqrt(20.0 + std::pow(lm - 50.0, 2));
-    const double sc = 1.0 + 0.045 * cpm, sh = 1.0 + 0.015 * cpm * T;
-    return std::sqrt(std::pow(dL / sl, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2)
+    const double sl_k = kl * sl, sc = kc * (1.0 + 0.045 * cpm), sh = kh * (1.0 + 0.015 * cpm * T);
+    return std::sqrt(std::pow(dL / sl_k, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2)
                      + rt * (dC / sc) * (dH / sh));
 }
 
@@ -134,6 +135,33 @@ TEST_F(DeltaE, Ciede2000AgreesWithPlainFormOverRandomPairs)
             const double want = reference_de2000(s, t);
             EXPECT_NEAR(delta_e_2000(&s, &t), want, 1e-9 * want);
         }
+}
+
+TEST_F(DeltaE, ParametricCiede2000)
+{
+    // Factors of 1 give the plain formula's result bit for bit.
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> L(0.0, 100.0), ab(-128.0, 128.0);
+    for (int i = 0; i < 20000; ++i) {
+        const Lab s{L(rng), ab(rng), ab(rng)}, t{L(rng), ab(rng), ab(rng)};
+        ASSERT_EQ(delta_e_2000(s, t, {}), delta_e_2000(&s, &t));
+    }
+    for (const SharmaPair& p : kSharma)
+        EXPECT_EQ(delta_e_2000(p.standard, p.sample, {1.0, 1.0, 1.0}), delta_e_2000(&p.standard, &p.sample));
+
+    // Other factors over the published pairs, against the plain form.
+    const De2000Factors factors[] = {{2.0, 1.0, 1.0}, {1.0, 2.0, 1.0}, {1.0, 1.0, 2.0}, {1.5, 0.7, 1.3}};
+    for (const De2000Factors& k : factors)
+        for (size_t i = 0; i < std::size(kSharma); ++i) {
+            const SharmaPair& p = kSharma[i];
+            const double want = reference_de2000(p.standard, p.sample, k.kl, k.kc, k.kh);
+            EXPECT_NEAR(delta_e_2000(p.standard, p.sample, k), want, 1e-9 * want) << "pair " << i + 1;
+        }
+
+    // Worked by hand: a neutral pair differs in lightness only, ΔE00 = ΔL / (kL·SL) with
+    // L̄ = 51: SL = 1 + 0.015·1/√21.
+    const double sl = 1.0 + 0.015 / std::sqrt(21.0);
+    EXPECT_NEAR(delta_e_2000(Lab{50, 0, 0}, Lab{52, 0, 0}, {2.0, 1.0, 1.0}), 2.0 / (2.0 * sl), 1e-12);
 }
 
 // The plain form again in long double: a reference with some ten more bits than the computation.

@@ -1,6 +1,7 @@
 #include "base/settings.h"
 #include "colour/colour_conditions.h"
 #include "colour/delta_e.h"
+#include "colour/qc_judgement.h"
 #include "colour/tolerance.h"
 #include "measure/measurement.h"
 
@@ -41,7 +42,19 @@ Colour make_colour(MeasurementKind kind, const Lab& lab)
 
 enum Slot { kE, kDL, kDA, kDB, kDC, kDH };
 
-TEST_F(Tolerance, StandardToleranceWithComponentFallback)
+Lab lab_of(const SpectrumRecord& r)
+{
+    return {r.colour[kL], r.colour[kA], r.colour[kB]};
+}
+
+// The verdict on the colours the blocks hold, by the tolerance that applies to the standard under
+// `cc` (the current conditions by default).
+bool passes(const Colour& s, const Colour& t, const ColourConditions& cc = current_colour_conditions())
+{
+    return judge_labs(lab_of(*s.r), lab_of(*t.r), tolerance_for(s.m.get(), cc)).passes();
+}
+
+TEST_F(Tolerance, StandardToleranceWithComponentLimits)
 {
     // Lightness-only differences from (50, 10, 10): ΔE CMC = |ΔL| / SL.
     const Lab base{50, 10, 10};
@@ -56,15 +69,22 @@ TEST_F(Tolerance, StandardToleranceWithComponentFallback)
     const Case cases[] = {
         {"cmc 0.8 within 1.0", 1, 0.8 * sl, {1.0}, true},
         {"cmc 1.2 beyond 1.0", 1, 1.2 * sl, {1.0}, false},
-        {"cmc 1.2, dL tolerance holds", 1, 1.2 * sl, {1.0, 2.0}, true},
+        // A component limit that holds does not let a sample over its ΔE limit pass.
+        {"cmc 1.2, dL tolerance holds", 1, 1.2 * sl, {1.0, 2.0}, false},
         {"cmc 1.2, dL tolerance too small", 1, 1.2 * sl, {1.0, 1.0}, false},
-        {"cmc 1.2, da tolerance holds (da = 0)", 1, 1.2 * sl, {1.0, 0, 0.1}, true},
-        {"cmc 1.2, dC tolerance holds (dC = 0)", 1, 1.2 * sl, {1.0, 0, 0, 0, 0.1}, true},
+        {"cmc 1.2, da tolerance holds (da = 0)", 1, 1.2 * sl, {1.0, 0, 0.1}, false},
+        {"cmc 1.2, dC tolerance holds (dC = 0)", 1, 1.2 * sl, {1.0, 0, 0, 0, 0.1}, false},
         {"cmc 1.2, tolerance below the not-set threshold", 1, 1.2 * sl, {1.0, 1e-17}, false},
+        // A component over its limit fails a sample within its ΔE limit.
+        {"cmc 0.8, dL tolerance too small", 1, 0.8 * sl, {1.0, 0.5 * sl}, false},
+        {"cmc 0.8, dL tolerance holds", 1, 0.8 * sl, {1.0, 0.9 * sl, 0.1, 0.1, 0.1, 0.1}, true},
         {"ab: dL 1.05 beyond 1.0", 0, 1.05, {1.0}, false},
         {"cmc: dL 1.05 within 1.0", 1, 1.05, {1.0}, true},
-        {"unknown formula fails", 2, 0.0, {1.0}, false},
-        {"unknown formula fails even with components", 2, 0.0, {1.0, 5, 5, 5, 5, 5}, false},
+        {"dE94: dL 1.05 beyond 1.0", 2, 1.05, {1.0}, false},
+        {"dE2000: dL 1.05 beyond 1.0", 3, 1.05, {1.0}, false},
+        {"dE2000: dL 1.05 within 1.1", 3, 1.05, {1.1}, true},
+        {"unknown formula fails", 4, 0.0, {1.0}, false},
+        {"unknown formula fails even with components", 4, 0.0, {1.0, 5, 5, 5, 5, 5}, false},
     };
     for (const Case& k : cases) {
         Colour s = make_colour(MeasurementKind::Standard, base);
@@ -72,7 +92,7 @@ TEST_F(Tolerance, StandardToleranceWithComponentFallback)
         s.m->tolerance_formula = k.formula;
         for (int i = 0; i < 6; ++i)
             s.m->tolerances[i] = k.component[i];
-        EXPECT_EQ(sample_passes(s.r, t.r), k.pass) << k.what;
+        EXPECT_EQ(passes(s, t), k.pass) << k.what;
     }
 }
 
@@ -83,60 +103,72 @@ TEST_F(Tolerance, SignedHueToleranceComparesMagnitude)
     ASSERT_LT(delta_h(*s.r, *t.r), 0.0);
     s.m->tolerance_formula = 0;
     s.m->tolerances[kE] = 1.0;
+    s.m->tolerances[kE] = 30.0;
     s.m->tolerances[kDH] = 28.0;
-    EXPECT_FALSE(sample_passes(s.r, t.r));
+    EXPECT_FALSE(passes(s, t));
     s.m->tolerances[kDH] = 28.3;
-    EXPECT_TRUE(sample_passes(s.r, t.r));
+    EXPECT_TRUE(passes(s, t));
 
     // A not-available ΔH (rounding) never holds.
     Colour s2 = make_colour(MeasurementKind::Standard, {50, 0.1, 0.07});
     Colour t2 = make_colour(MeasurementKind::Sample, {50, 0.2, 0.14});
     s2.m->tolerances[kE] = 0.01;
     s2.m->tolerances[kDH] = 100.0;
-    EXPECT_FALSE(sample_passes(s2.r, t2.r));
+    EXPECT_FALSE(passes(s2, t2));
 }
 
 TEST_F(Tolerance, GlobalTolerancesWhenTheStandardHasNone)
 {
     Colour s = make_colour(MeasurementKind::Standard, {50, 10, 10});
     Colour t = make_colour(MeasurementKind::Sample, {51.05, 10, 10});  // ΔEab 1.05, ΔE CMC 0.965
-    // Component tolerances still come from the standard's measurement.
     settings().tolerance_ecmc = 1.0;  // default: CMC first
-    EXPECT_TRUE(sample_passes(s.r, t.r));
+    EXPECT_TRUE(passes(s, t));
     settings().tolerance_ecmc = 0.9;
-    EXPECT_FALSE(sample_passes(s.r, t.r));
+    EXPECT_FALSE(passes(s, t));
+    // Component tolerances still come from the standard's measurement, and must hold as well.
     s.m->tolerances[kDL] = 2.0;
-    EXPECT_TRUE(sample_passes(s.r, t.r));
+    EXPECT_FALSE(passes(s, t));
+    settings().tolerance_ecmc = 1.0;
+    EXPECT_TRUE(passes(s, t));
+    s.m->tolerances[kDL] = 1.0;
+    EXPECT_FALSE(passes(s, t));
     s.m->tolerances[kDL] = 0.0;
 
     settings().tolerance_ecmc = 0.0;
     settings().tolerance_eab = 1.0;
-    EXPECT_FALSE(sample_passes(s.r, t.r));
+    EXPECT_FALSE(passes(s, t));
     settings().tolerance_eab = 1.1;
-    EXPECT_TRUE(sample_passes(s.r, t.r));
+    EXPECT_TRUE(passes(s, t));
+    // ΔE94 and ΔE2000, when set, come first: of a lightness difference they are |ΔL| and about 1.
+    settings().tolerance_e94 = 1.0;
+    EXPECT_FALSE(passes(s, t));
+    settings().tolerance_e2000 = 1.2;
+    EXPECT_TRUE(passes(s, t));
 
     // Nothing set anywhere: every sample fails, even one of identical colour.
     settings().tolerance_eab = 0.0;
+    settings().tolerance_e94 = 0.0;
+    settings().tolerance_e2000 = 0.0;
     Colour same = make_colour(MeasurementKind::Sample, {50, 10, 10});
-    EXPECT_FALSE(sample_passes(s.r, same.r));
+    EXPECT_FALSE(passes(s, same));
 }
 
 TEST_F(Tolerance, ExplicitConditionsDecideWhateverTheSettingsSay)
 {
     Colour s = make_colour(MeasurementKind::Standard, {50, 10, 10});
     Colour t = make_colour(MeasurementKind::Sample, {51.05, 10, 10});  // ΔEab 1.05, ΔE CMC(1:1) 0.965
-    settings().tolerance_ecmc = 0.0;  // nothing set globally: the wrapper fails every sample
-    EXPECT_FALSE(sample_passes(s.r, t.r));
+    settings().tolerance_ecmc = 0.0;  // nothing set globally: every sample fails
+    EXPECT_FALSE(passes(s, t));
 
     ColourConditions cc;
     cc.tolerance_ecmc = 0.0;
     cc.tolerance_eab = 1.1;
-    EXPECT_TRUE(sample_passes(s.r, t.r, cc));
+    EXPECT_TRUE(passes(s, t, cc));
     cc.tolerance_eab = 0.0;
     cc.tolerance_ecmc = 0.5;
-    EXPECT_FALSE(sample_passes(s.r, t.r, cc));
+    EXPECT_FALSE(passes(s, t, cc));
     cc.cmc = {2.0, 1.0};  // ΔE CMC(2:1) halves the lightness term: 0.48
-    EXPECT_TRUE(sample_passes(s.r, t.r, cc));
+    EXPECT_TRUE(passes(s, t, cc));
     EXPECT_NEAR(delta_e_cmc(*s.r, *t.r, cc.cmc), delta_e_cmc(*s.r, *t.r) / 2.0, 1e-12);
 }
 
@@ -145,19 +177,17 @@ TEST_F(Tolerance, MissingOrSameRecordsFail)
     Colour s = make_colour(MeasurementKind::Standard, {50, 10, 10});
     Colour t = make_colour(MeasurementKind::Sample, {50, 10, 10});
     s.m->tolerances[kE] = 1.0;
-    EXPECT_TRUE(sample_passes(s.r, t.r));
+    EXPECT_TRUE(passes(s, t));
     EXPECT_FALSE(sample_passes(s.r, s.r));
     EXPECT_FALSE(sample_passes(nullptr, t.r));
     EXPECT_FALSE(sample_passes(s.r, nullptr));
 
-    // A standard spectrum without a measurement: global tolerance only, no component step.
-    auto loose = std::make_unique<SpectrumRecord>();
-    loose->colour[kL] = 50;
-    loose->colour[kA] = 10;
-    loose->colour[kB] = 10;
-    EXPECT_TRUE(sample_passes(loose.get(), t.r));
+    // A standard without a measurement: the global tolerance only, no component limits.
+    settings().tolerance_ecmc = 1.0;
+    EXPECT_EQ(tolerance_for(nullptr, current_colour_conditions()).limit, 1.0);
+    EXPECT_EQ(tolerance_for(nullptr, current_colour_conditions()).dl, 0.0);
     settings().tolerance_ecmc = 0.0;
-    EXPECT_FALSE(sample_passes(loose.get(), t.r));
+    EXPECT_EQ(tolerance_for(nullptr, current_colour_conditions()).limit, 0.0);
 }
 
 // Outline buffers are checked for writes past the span: the span covers the front of a larger
