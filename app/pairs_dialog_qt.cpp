@@ -3,6 +3,7 @@
 #include "app/secondary_pairs_choice.h"
 #include "base/fixed_text.h"
 #include "base/settings.h"
+#include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 bool secondary_pairs_dialog(QWidget* parent)
@@ -21,9 +23,10 @@ bool secondary_pairs_dialog(QWidget* parent)
     const auto illuminants = illuminant_list();
     const auto observers = observer_list();
     Settings& s = settings();
+    std::string error;
     const PairChoices before = pair_choices(
         std::string_view(s.secondary_pairs, strnlen(s.secondary_pairs, sizeof s.secondary_pairs)), illuminants,
-        observers);
+        observers, &error);
 
     QDialog d(parent);
     d.setObjectName("SecondaryPairs");
@@ -46,7 +49,11 @@ bool secondary_pairs_dialog(QWidget* parent)
         obs[row]->setObjectName(QStringLiteral("observer%1").arg(row));
         for (const Observer* o : observers)
             obs[row]->addItem(QString::fromUtf8(o->name));
-        obs[row]->setCurrentIndex(before[row].observer);
+        // A row without a pair offers the current observer.
+        const auto current = std::find(observers.begin(), observers.end(), colour_selections().observer);
+        obs[row]->setCurrentIndex(before[row].illuminant >= 0 || current == observers.end()
+                                      ? before[row].observer
+                                      : static_cast<int>(current - observers.begin()));
         // An observer means nothing without an illuminant.
         QComboBox* o = obs[row];
         const auto follow = [o](int index) { o->setEnabled(index > 0); };
@@ -56,6 +63,13 @@ bool secondary_pairs_dialog(QWidget* parent)
         grid->addWidget(obs[row], row + 1, 2);
     }
     layout->addLayout(grid);
+    if (!error.empty()) {
+        // The setting holds pairs the judgement cannot use: say so, OK replaces them.
+        auto* why = new QLabel(QString::fromStdString("Not used now: " + error), &d);
+        why->setObjectName("error");
+        why->setWordWrap(true);
+        layout->addWidget(why);
+    }
     auto* buttons = new QDialogButtonBox(&d);
     buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole)->setObjectName("ok");
     buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName("cancel");

@@ -2,58 +2,37 @@
 
 #include "colour/illuminant.h"
 #include "colour/observer.h"
+#include "colour/secondary_pairs.h"
 
-#include <string>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
-std::string_view trimmed(std::string_view s)
+template <typename T>
+int index_of(std::span<T* const> list, const T* item)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
-int illuminant_index(std::string_view name, std::span<Illuminant* const> list)
-{
-    for (size_t i = 0; i < list.size(); ++i)
-        if (name == list[i]->name || name == list[i]->short_name)
-            return static_cast<int>(i);
-    return -1;
-}
-
-int observer_index(std::string_view name, std::span<Observer* const> list)
-{
-    for (size_t i = 0; i < list.size(); ++i)
-        if (name == list[i]->name || name == std::to_string(list[i]->field_angle))
-            return static_cast<int>(i);
-    return -1;
+    const auto at = std::find(list.begin(), list.end(), item);
+    return at == list.end() ? -1 : static_cast<int>(at - list.begin());
 }
 
 } // namespace
 
 PairChoices pair_choices(std::string_view text, std::span<Illuminant* const> illuminants,
-                         std::span<Observer* const> observers)
+                         std::span<Observer* const> observers, std::string* error)
 {
     PairChoices rows{};
-    size_t row = 0;
-    while (row < rows.size() && !text.empty()) {
-        const size_t comma = text.find(',');
-        const std::string_view pair = trimmed(text.substr(0, comma));
-        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-        if (pair.empty())
-            continue;
-        const size_t slash = pair.find('/');
-        PairChoice c;
-        if (slash != std::string_view::npos) {
-            c.illuminant = illuminant_index(trimmed(pair.substr(0, slash)), illuminants);
-            c.observer = observer_index(trimmed(pair.substr(slash + 1)), observers);
-        }
-        if (c.illuminant < 0 || c.observer < 0)
-            c = {};
-        rows[row++] = c;
+    std::vector<IlluminantObserverPair> pairs;
+    std::string why;
+    if (!parse_pairs(text, kMaxSecondaryPairs, pairs, why)) {
+        if (error)
+            *error = why;
+        return rows;
+    }
+    for (size_t i = 0; i < pairs.size() && i < rows.size(); ++i) {
+        const PairChoice c{index_of(illuminants, pairs[i].illuminant), index_of(observers, pairs[i].observer)};
+        if (c.illuminant >= 0 && c.observer >= 0)
+            rows[i] = c;
     }
     return rows;
 }
@@ -61,20 +40,14 @@ PairChoices pair_choices(std::string_view text, std::span<Illuminant* const> ill
 std::string pairs_setting_text(const PairChoices& rows, std::span<Illuminant* const> illuminants,
                                std::span<Observer* const> observers)
 {
-    std::string text;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const PairChoice& c = rows[i];
+    std::vector<IlluminantObserverPair> pairs;
+    for (const PairChoice& c : rows) {
         if (c.illuminant < 0 || c.illuminant >= static_cast<int>(illuminants.size()) || c.observer < 0 ||
             c.observer >= static_cast<int>(observers.size()))
             continue;
-        bool repeated = false;
-        for (size_t j = 0; j < i; ++j)
-            repeated = repeated || rows[j] == c;
-        if (repeated)
-            continue;
-        if (!text.empty())
-            text += ',';
-        text += std::string(illuminants[c.illuminant]->name) + "/" + observers[c.observer]->name;
+        const IlluminantObserverPair pair{illuminants[c.illuminant], observers[c.observer]};
+        if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end())
+            pairs.push_back(pair);
     }
-    return text;
+    return format_pairs(pairs);
 }

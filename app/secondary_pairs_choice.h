@@ -21,11 +21,10 @@ struct PairChoice {
 };
 using PairChoices = std::array<PairChoice, kMaxSecondaryPairs>;
 
-// The rows of the setting text: each "ILL/OBS" in turn, the illuminant by its name or short name
-// ("CIE_A", "A"), the observer by name or field ("CIE1964", "10"); a pair naming what the lists do
-// not hold leaves its row empty, and so do pairs past the second.
+// The rows of the setting text, read as the judgement reads it: a text that does not read (an
+// unknown name, more than two pairs) leaves every row empty, and `error`, when given, says why.
 PairChoices pair_choices(std::string_view text, std::span<Illuminant* const> illuminants,
-                         std::span<Observer* const> observers);
+                         std::span<Observer* const> observers, std::string* error = nullptr);
 // The setting text of the rows: the rows that name an illuminant as "NAME/OBSERVER", joined by
 // ","; a row repeating an earlier one is left out.
 std::string pairs_setting_text(const PairChoices& rows, std::span<Illuminant* const> illuminants,

@@ -52,7 +52,9 @@ DeltaEFunction diagram_delta_e(const DiagramTolerance& tolerance)
     case ToleranceForm::E94:
         return [](const Lab& standard, const Lab& sample) { return delta_e_94(&standard, &sample); };
     case ToleranceForm::E2000:
-        return [](const Lab& standard, const Lab& sample) { return delta_e_2000(&standard, &sample); };
+        return [f = De2000Factors{tolerance.kl, tolerance.kc, tolerance.kh}](const Lab& standard, const Lab& sample) {
+            return delta_e_2000(standard, sample, f);
+        };
     default:
         return {};
     }

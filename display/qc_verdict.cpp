@@ -1,6 +1,8 @@
 #include "display/qc_verdict.h"
 
 #include "base/encoding.h"
+#include "collections/collections.h"
+#include "colour/secondary_pairs.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "display/measurements_list.h"
@@ -51,13 +53,6 @@ std::vector<const ComponentRule*> components_of(const ToleranceSet& set)
     return {&kL, &kA, &kB};
 }
 
-std::u16string pair_name(const PairJudgement& p)
-{
-    const std::u16string ill = p.illuminant ? utf8_to_utf16(p.illuminant->name) : u"?";
-    const std::u16string obs = p.observer ? utf8_to_utf16(p.observer->name) : u"?";
-    return ill + u"/" + obs;
-}
-
 std::u16string no_verdict_message(const PairJudgement& p)
 {
     if (p.failures & kFailNoColour) {
@@ -76,6 +71,11 @@ std::u16string no_verdict_message(const PairJudgement& p)
 
 QcVerdict qc_verdict(const Judgement& judgement, std::string_view label, char16_t decimal)
 {
+    return qc_verdict(judgement, label, decimal, {});
+}
+
+QcVerdict qc_verdict(const Judgement& judgement, std::string_view label, char16_t decimal, std::string_view no_colour)
+{
     QcVerdict v;
     const ToleranceSet& set = judgement.tolerance;
     v.tolerance = utf8_to_utf16(label);
@@ -84,10 +84,11 @@ QcVerdict qc_verdict(const Judgement& judgement, std::string_view label, char16_
     v.passes = !judgement.pairs.empty();
     for (const PairJudgement& p : judgement.pairs) {
         QcPairVerdict pv;
-        pv.pair = pair_name(p);
+        pv.pair = utf8_to_utf16(pair_text(p.illuminant, p.observer));
         pv.passes = p.passes();
         v.passes = v.passes && pv.passes;
-        pv.message = no_verdict_message(p);
+        pv.message = (p.failures & kFailNoColour) && !no_colour.empty() ? utf8_to_utf16(no_colour)
+                                                                        : no_verdict_message(p);
         if (p.failures & kFailNoColour) {
             v.pairs.push_back(std::move(pv));
             continue;  // no numbers worth showing
@@ -134,6 +135,8 @@ std::vector<QcVerdictRow> qc_verdict_rows(const QcVerdict& v)
             rows.push_back({QcRowKind::Component, {c.caption, c.value, c.word, c.limit},
                             c.failed ? kVerdictFailColour : kVerdictTextColour, c.failed});
     }
+    if (!v.note.empty())
+        rows.push_back({QcRowKind::Message, {v.note, {}, {}, {}}, kVerdictDimColour, false});
     return rows;
 }
 
@@ -154,6 +157,27 @@ double qc_verdict_height_units(const std::vector<QcVerdictRow>& rows)
     for (const QcVerdictRow& r : rows)
         units += 1.3 * qc_row_scale(r.kind);
     return units;
+}
+
+QcVerdict current_qc_verdict(char16_t decimal)
+{
+    const Collections& c = collections();
+    const SpectrumRecord* standard = c.current_standard();
+    const SpectrumRecord* sample = c.current_sample();
+    if (!standard || !sample || standard == sample)
+        return {};
+    std::string error;
+    const std::vector<ColourConditions> pairs = current_pair_conditions(&error);
+    const Judgement j = judge_sample(*standard, *sample, pairs);
+    QcVerdict v = qc_verdict(j, tolerance_label(j.tolerance), decimal, stated_conditions_missing(*standard));
+    const auto owner_name = [](const SpectrumRecord* s) {
+        return s->header.owner ? std::u16string(name_view(s->header.owner->header.name)) : std::u16string();
+    };
+    v.sample = owner_name(sample);
+    v.standard = owner_name(standard);
+    if (!error.empty())
+        v.note = u"Secondary pairs not used: " + utf8_to_utf16(error);
+    return v;
 }
 
 int qc_verdict_text_height(const std::vector<QcVerdictRow>& rows, const QcVerdictMeasure& m, int width, int height)

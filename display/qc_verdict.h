@@ -36,6 +36,7 @@ struct QcPairVerdict {
 
 struct QcVerdict {
     std::u16string sample, standard;  // names shown above the verdict; empty: not shown
+    std::u16string note;  // a remark below the verdict (secondary pairs that could not be read); empty: none
     bool passes = false;
     std::u16string tolerance;  // the set's label, "dE00 1.00", with "(global)" when not the standard's own
     std::vector<QcPairVerdict> pairs;
@@ -45,6 +46,10 @@ struct QcVerdict {
 // `decimal` the separator the numbers show with. The components are ΔL* Δa* Δb*, or ΔL* ΔC* ΔH*
 // when the set limits ΔC* or ΔH* and neither Δa* nor Δb*; all five when it limits both kinds.
 QcVerdict qc_verdict(const Judgement& judgement, std::string_view label, char16_t decimal);
+// The same with `no_colour` as the message of pairs without a colour (a colour-only standard whose
+// stated illuminant or observer the program lacks says which); empty: the general message.
+QcVerdict qc_verdict(const Judgement& judgement, std::string_view label, char16_t decimal,
+                     std::string_view no_colour);
 // The verdict of the collections' current sample against the current standard under the current
 // pair and the secondary pairs of the settings; no pairs when there is no standard, no sample, or
 // the sample is the standard.

@@ -47,14 +47,18 @@ TEST(SecondaryPairsChoice, SettingTextReadsIntoRowsAndBack)
     const Case cases[] = {
         {"CIE_A/CIE1964,CIE_F11/CIE1964", {a, o10}, {f11, o10}, "CIE_A/CIE1964,CIE_F11/CIE1964"},
         {" A / 10 , F11/2", {a, o10}, {f11, o2}, "CIE_A/CIE1964,CIE_F11/CIE1931"},  // short names, fields
+        {"CIE_A/CIE1931", {a, o2}, none, "CIE_A/CIE1931"},
         {"", none, none, ""},
-        {"CIE_Q/CIE1964,CIE_A/CIE1931", none, {a, o2}, "CIE_A/CIE1931"},  // unknown: an empty row
         {"CIE_A/CIE1964,CIE_A/CIE1964", {a, o10}, {a, o10}, "CIE_A/CIE1964"},  // a repeat is written once
-        {"CIE_A/CIE1964,,CIE_F11/CIE1931,CIE_C/CIE1931", {a, o10}, {f11, o2}, "CIE_A/CIE1964,CIE_F11/CIE1931"},
-        {"CIE_A", none, none, ""},  // no observer
+        // What the judgement would not use shows as no pairs at all.
+        {"CIE_Q/CIE1964,CIE_A/CIE1931", none, none, ""},
+        {"CIE_A/CIE1964,CIE_F11/CIE1931,CIE_C/CIE1931", none, none, ""},
+        {"CIE_A", none, none, ""},
     };
     for (const Case& c : cases) {
-        const PairChoices rows = pair_choices(c.text, illuminant_list(), observer_list());
+        std::string error;
+        const PairChoices rows = pair_choices(c.text, illuminant_list(), observer_list(), &error);
+        EXPECT_EQ(error.empty(), c.first.illuminant >= 0 || std::string_view(c.text).empty()) << c.text;
         EXPECT_EQ(rows[0], c.first) << c.text;
         EXPECT_EQ(rows[1], c.second) << c.text;
         EXPECT_EQ(pairs_setting_text(rows, illuminant_list(), observer_list()), c.written) << c.text;

@@ -771,7 +771,7 @@ TEST_F(MainWindowCommands, MeasureAsStandardThenAsASampleOfIt)
     EXPECT_EQ(&c.active_root(), &c.samples_root());
     command(CommandId::DeviceMeasure);
     ASSERT_TRUE(wait_for(h, [&] { return !c.samples().empty() && c.in_progress() == nullptr; }));
-    EXPECT_EQ(c.standards().size(), 1u);
+    EXPECT_EQ(names(c.standards()).size(), 1u);
     EXPECT_EQ(c.samples().front()->linked_standard, standard);
     command(CommandId::DeviceDisconnect);
     EXPECT_TRUE(wait_for(h, [&] { return !window_->connection().connected(); }));
