@@ -94,6 +94,8 @@ QcVerdict qc_verdict(const Judgement& judgement, std::string_view label, char16_
             continue;  // no numbers worth showing
         }
         pv.de = number(p.de, false, decimal);
+        if (std::isfinite(p.metamerism))
+            pv.mi = number(p.metamerism, false, decimal);
         pv.de_failed = (p.failures & (kFailTotal | kFailNoTolerance)) != 0;
         for (const ComponentRule* rule : components_of(set)) {
             const double d = p.*(rule->value);
@@ -123,8 +125,10 @@ std::vector<QcVerdictRow> qc_verdict_rows(const QcVerdict& v)
         rows.push_back({QcRowKind::Names, {v.sample + u"  —  " + v.standard, {}, {}, {}}, kVerdictDimColour, false});
     rows.push_back({QcRowKind::Verdict, {v.passes ? u"PASS" : u"FAIL", {}, {}, {}}, verdict_colour(v.passes), false});
     for (const QcPairVerdict& p : v.pairs) {
-        rows.push_back({QcRowKind::Pair, {p.pair + u"   " + (p.passes ? u"Pass" : u"Fail"), {}, {}, {}},
-                        verdict_colour(p.passes), false});
+        std::u16string heading = p.pair + u"   " + (p.passes ? u"Pass" : u"Fail");
+        if (!p.mi.empty())
+            heading += u"   MI " + p.mi;
+        rows.push_back({QcRowKind::Pair, {heading, {}, {}, {}}, verdict_colour(p.passes), false});
         if (!p.message.empty())
             rows.push_back({QcRowKind::Message, {p.message, {}, {}, {}}, kVerdictFailColour, true});
         if (p.de.empty())

@@ -29,6 +29,7 @@ struct QcPairVerdict {
     std::u16string pair;  // "CIE_D65/CIE1964"
     bool passes = false;
     std::u16string de;     // the ΔE by the set's formula, "0.84"
+    std::u16string mi;     // a secondary pair's metamerism index against the primary, "0.12"; else empty
     bool de_failed = false;
     std::u16string message;  // why there is no verdict by numbers (no colour, no tolerance); else empty
     std::vector<QcComponent> components;

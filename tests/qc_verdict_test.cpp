@@ -27,6 +27,7 @@ PairJudgement pair(const char* ill, double dl, double da, double db, unsigned fa
     p.dc = 0.3, p.dh = -0.2;
     p.de = std::sqrt(dl * dl + da * da + db * db);
     p.failures = failures;
+    p.metamerism = NAN;  // as for a primary pair
     return p;
 }
 
@@ -74,6 +75,8 @@ TEST(QcVerdict, FailingPartsAreMarkedAndOneFailingPairFailsTheSample)
     j.tolerance.limit = 1.0;
     j.tolerance.db = 0.5;
     j.pairs = {pair("CIE_D65", 0.1, 0.1, 0.2), pair("CIE_A", 0.1, 0.2, 0.7, kFailB)};
+    j.pairs[0].metamerism = NAN;
+    j.pairs[1].metamerism = 0.4213;
     const QcVerdict v = qc_verdict(j, "dEcmc(2:1) 1.00", u'.');
     EXPECT_FALSE(v.passes);
     EXPECT_EQ(v.tolerance, u"dEcmc(2:1) 1.00 (global)");
@@ -86,6 +89,8 @@ TEST(QcVerdict, FailingPartsAreMarkedAndOneFailingPairFailsTheSample)
     EXPECT_TRUE(component(v.pairs[1], u"Δb*")->failed);
     EXPECT_FALSE(component(v.pairs[1], u"Δa*")->failed);
     EXPECT_EQ(component(v.pairs[1], u"Δb*")->limit, u"±0.50");
+    EXPECT_EQ(v.pairs[0].mi, u"") << "the primary pair has no metamerism index";
+    EXPECT_EQ(v.pairs[1].mi, u"0.42");
 
     const std::vector<QcVerdictRow> rows = qc_verdict_rows(v);
     ASSERT_FALSE(rows.empty());
@@ -93,7 +98,10 @@ TEST(QcVerdict, FailingPartsAreMarkedAndOneFailingPairFailsTheSample)
     EXPECT_EQ(rows[0].cells[0], u"FAIL");
     EXPECT_EQ(rows[0].colour, kVerdictFailColour);
     int marked = 0;
+    EXPECT_EQ(rows[1].cells[0], u"CIE_D65/CIE1964   Pass");
     for (const QcVerdictRow& r : rows) {
+        if (r.kind == QcRowKind::Pair && r.colour == kVerdictFailColour)
+            EXPECT_EQ(r.cells[0], u"CIE_A/CIE1964   Fail   MI 0.42");
         if (r.marked) {
             ++marked;
             EXPECT_EQ(r.cells[0], u"Δb*");

@@ -28,11 +28,12 @@ QFont sized(const QFont& base, double pixels)
     return f;
 }
 
-// The widths the text height is fitted from, measured at the base font's size.
+// The widths the text height is fitted from, measured large: small sizes are hinted out of
+// proportion, and the fitted text is large.
 QcVerdictMeasure measure(const std::vector<QcVerdictRow>& rows, const QFont& base)
 {
     QcVerdictMeasure m;
-    m.measured_at = std::max(1, base.pixelSize());
+    m.measured_at = 100;
     for (const QcVerdictRow& r : rows) {
         const QFontMetricsF fm(sized(base, m.measured_at * qc_row_scale(r.kind)));
         if (qc_row_spans(r.kind)) {
