@@ -36,6 +36,8 @@ QcVerdictMeasure measure(const std::vector<QcVerdictRow>& rows, const QFont& bas
     m.measured_at = 100;
     for (const QcVerdictRow& r : rows) {
         const QFontMetricsF fm(sized(base, m.measured_at * qc_row_scale(r.kind)));
+        if (r.kind == QcRowKind::Names)
+            continue;  // long names are cut, not a reason for smaller type
         if (qc_row_spans(r.kind)) {
             m.span = std::max(m.span, fm.horizontalAdvance(QString::fromStdU16String(r.cells[0])));
             continue;
@@ -103,6 +105,11 @@ protected:
             };
             if (r.kind == QcRowKind::Verdict) {
                 cell(left, std::max(block, m.span * k), 0, Qt::AlignHCenter);
+            } else if (r.kind == QcRowKind::Names) {
+                const QString names = QFontMetricsF(p.font()).elidedText(QString::fromStdU16String(r.cells[0]),
+                                                                         Qt::ElideMiddle, width() - left - h / 2);
+                p.drawText(QRectF(left, band.top(), width() - left, band.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                           names);
             } else if (qc_row_spans(r.kind)) {
                 cell(left, width() - left, 0, Qt::AlignLeft);
             } else {
