@@ -103,19 +103,8 @@ AbLayout paint_ab_diagram(QPainter& p, QSize size, double zoom, bool fit)
     if (fit)
         zoom = std::clamp(ab_fit_zoom(c.current_standard(), c.current_sample(), c.selection(), cc) + zoom, 0.0, kZoomMax);
 
-    // The values overlay takes a column of its own at the right, as wide as its lines (at most
-    // 40 % of the view), so that it covers no point of the diagram.
-    const double tab = overlay_tab(fm);
-    ReportInput input = current_report_input();
-    input.max_spectra = overlay_spectra_shown(input.table_mode, size.width() * 0.4, tab,
-                                              (size.height() - 1.0) / std::max(1, fm.height()));
-    const std::vector<OverlayLine> overlay = values_overlay(input);
-    double needed = 0;
-    for (const OverlayLine& line : overlay)
-        needed = std::max(needed, overlay_line_width(line.text, tab, [&fm](std::u16string_view s) {
-                              return fm.horizontalAdvance(qt_text(s));
-                          }));
-    const OverlayColumn column = overlay_column(size.width(), needed, 6);
+    std::vector<OverlayLine> overlay;
+    const OverlayColumn column = values_overlay_column(fm, size, overlay);
 
     const AbLayout g = layout_for(QSize(column.plot_width, size.height()), fm, zoom);
     if (!g.usable())
