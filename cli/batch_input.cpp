@@ -10,6 +10,8 @@
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
+#include "colour/qc_judgement.h"
+#include "colour/secondary_pairs.h"
 #include "colour/weighting.h"
 #include "exchange/exchange_files.h"
 #include "exchange/reflectance_csv.h"
@@ -28,10 +30,42 @@ const char* const kBatchOptionsUsage =
     "  --standard NAME       the standard (default: the first spectrum of the file)\n"
     "  --illuminant NAME     illuminant by its name (default CIE_D65)\n"
     "  --observer NAME       CIE1931 (2 degrees) or CIE1964 (10 degrees, default)\n"
+    "  --illuminants ILL/OBS,ILL/OBS,...\n"
+    "                        up to three illuminant/observer pairs, the first the primary one (in place\n"
+    "                        of --illuminant and --observer), e.g. CIE_D65/CIE1964,CIE_A/CIE1964; an\n"
+    "                        illuminant by its name or short name (D65), an observer as CIE1931 or 2,\n"
+    "                        CIE1964 or 10\n"
     "  --illuminant-dir DIR  folder of the *.ill files (default: the program folder)\n"
     "  --weighting MODE      sum (default), e308-table5 or e308-table6 (ASTM E308 weighting factors)\n"
     "  --percent             a spectra table holds reflectance in percent (100 = 100 %);\n"
     "                        without it, values above 3 get a warning\n";
+
+bool batch_is_help(const char* arg)
+{
+    return !std::strcmp(arg, "--help") || !std::strcmp(arg, "-h");
+}
+
+bool batch_file_argument(const char* command, const char* arg, BatchOptions& opt)
+{
+    if (arg[0] == '-' && arg[1] != '\0') {
+        std::fprintf(stderr, "tintrack-cli %s: unknown option '%s'\n", command, tsv_escape(arg).c_str());
+        return false;
+    }
+    if (!opt.file.empty()) {
+        std::fprintf(stderr, "tintrack-cli %s: only one file, please\n", command);
+        return false;
+    }
+    opt.file = arg;
+    return true;
+}
+
+bool batch_have_file(const char* command, const BatchOptions& opt)
+{
+    if (!opt.file.empty())
+        return true;
+    std::fprintf(stderr, "tintrack-cli %s: no file given (--help describes the command)\n", command);
+    return false;
+}
 
 int batch_option(const char* command, int argc, char** argv, int& i, BatchOptions& opt)
 {
@@ -45,6 +79,7 @@ int batch_option(const char* command, int argc, char** argv, int& i, BatchOption
                           : !std::strcmp(arg, "--observer")       ? &opt.observer
                           : !std::strcmp(arg, "--illuminant-dir") ? &opt.illuminant_dir
                           : !std::strcmp(arg, "--weighting")      ? &opt.weighting
+                          : !std::strcmp(arg, "--illuminants")    ? &opt.illuminants
                                                                   : nullptr;
     if (!target)
         return 0;
@@ -86,6 +121,31 @@ bool batch_start(const char* command, const BatchOptions& opt)
     }
     colour_selections().observer = observer;
     colour_selections().illuminant = illuminant;
+    return true;
+}
+
+bool batch_pairs(const char* command, const BatchOptions& opt, std::vector<ColourConditions>& pairs)
+{
+    pairs.clear();
+    if (opt.illuminants.empty()) {
+        pairs.push_back(current_colour_conditions());
+        return true;
+    }
+    if (!opt.illuminant.empty() || !opt.observer.empty()) {
+        std::fprintf(stderr, "tintrack-cli %s: --illuminants names the primary pair; give it without --illuminant and --observer\n",
+                     command);
+        return false;
+    }
+    std::vector<IlluminantObserverPair> given;
+    std::string error;
+    if (!parse_pairs(opt.illuminants, 1 + kMaxSecondaryPairs, given, error) || given.empty()) {
+        std::fprintf(stderr, "tintrack-cli %s: --illuminants: %s\n", command,
+                     tsv_escape(given.empty() && error.empty() ? "no pair given" : error).c_str());
+        return false;
+    }
+    colour_selections().illuminant = given[0].illuminant;
+    colour_selections().observer = given[0].observer;
+    pairs = pair_conditions(current_colour_conditions(), std::span(given).subspan(1));
     return true;
 }
 

@@ -2,6 +2,8 @@
 // under, and the one function that loads a file into the standards and samples.
 #pragma once
 
+#include "colour/colour_conditions.h"
+
 #include <string>
 #include <vector>
 
@@ -13,17 +15,28 @@ struct BatchOptions {
     std::string illuminant_dir;  // --illuminant-dir (default: the program folder)
     std::string weighting;       // --weighting sum|e308-table5|e308-table6 (default: the "Weighting" setting)
     bool percent = false;        // --percent: a spectra table holds reflectance in percent
+    std::string illuminants;     // --illuminants ILL/OBS,...: the primary pair, then up to two secondary ones
 };
 
 // Parses the option shared by the batch commands at argv[i] (advancing i past its value, if it has
 // one). Returns 1 when taken, 0 when the option is not one of them, -1 (after saying why) on a
 // missing value.
 int batch_option(const char* command, int argc, char** argv, int& i, BatchOptions& opt);
+// True for --help and -h.
+bool batch_is_help(const char* arg);
+// Takes the file argument; false (after saying why) for an unknown option or a second file.
+bool batch_file_argument(const char* command, const char* arg, BatchOptions& opt);
+// True when a file was given; false after saying none was.
+bool batch_have_file(const char* command, const BatchOptions& opt);
 // Usage lines of the shared options.
 extern const char* const kBatchOptionsUsage;
 
 // Starts the core and makes the chosen observer and illuminant current. False after saying why.
 bool batch_start(const char* command, const BatchOptions& opt);
+// The illuminant/observer pairs to judge under, after batch_start: the current conditions alone,
+// or with --illuminants its first pair made current and the others as secondary pairs (the
+// conditions of each pair; see pair_conditions). False after saying why.
+bool batch_pairs(const char* command, const BatchOptions& opt, std::vector<ColourConditions>& pairs);
 // Ends what batch_start began and empties the collections.
 void batch_stop();
 

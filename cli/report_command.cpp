@@ -5,14 +5,12 @@
 
 #include "base/atomic_file.h"
 #include "base/encoding.h"
-#include "base/number_text.h"
 #include "base/paths.h"
 #include "base/settings.h"
 #include "cli/batch_input.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
-#include "colour/delta_e.h"
-#include "colour/record_colour.h"
+#include "colour/qc_judgement.h"
 #include "measure/measurement.h"
 #include "values/value_catalogue.h"
 #include "values/value_set.h"
@@ -27,36 +25,7 @@
 namespace {
 
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
 constexpr int kExitBadArguments = 2;
-
-bool is_help(const char* arg)
-{
-    return !std::strcmp(arg, "--help") || !std::strcmp(arg, "-h");
-}
-
-// Takes the file argument; false (after saying why) for an unknown option or a second file.
-bool file_argument(const char* command, const char* arg, BatchOptions& opt)
-{
-    if (arg[0] == '-' && arg[1] != '\0') {
-        std::fprintf(stderr, "tintrack-cli %s: unknown option '%s'\n", command, tsv_escape(arg).c_str());
-        return false;
-    }
-    if (!opt.file.empty()) {
-        std::fprintf(stderr, "tintrack-cli %s: only one file, please\n", command);
-        return false;
-    }
-    opt.file = arg;
-    return true;
-}
-
-bool have_file(const char* command, const BatchOptions& opt)
-{
-    if (!opt.file.empty())
-        return true;
-    std::fprintf(stderr, "tintrack-cli %s: no file given (--help describes the command)\n", command);
-    return false;
-}
 
 // The value set of the report: --set when given, else the user's default set, each with the
 // captions and comments of the program's default.val.
@@ -78,7 +47,8 @@ void report_usage(FILE* out)
 {
     std::fprintf(out,
                  "Usage: tintrack-cli report [--standard NAME] [--set FILE.val] [--mode 0|1] [--illuminant NAME]\n"
-                 "                           [--observer NAME] [--percent] [--out FILE.txt] FILE\n"
+                 "                           [--observer NAME] [--illuminants ILL/OBS,...] [--percent]\n"
+                 "                           [--out FILE.txt] FILE\n"
                  "\n"
                  "The values report of each standard that has samples linked to it (or of the standard named\n"
                  "by --standard), with its samples selected: the heading lines of the standard and the values\n"
@@ -86,6 +56,11 @@ void report_usage(FILE* out)
                  "(mode 1), cells separated by tabs. Reports of several standards are separated by an empty\n"
                  "line. FILE is a spectra table as 'tintrack-cli colour' reads it; its first spectrum (or the\n"
                  "one named by --standard) is the standard, the others its samples.\n"
+                 "With --illuminants a standard's report is given once per illuminant/observer pair, each\n"
+                 "block after a line 'Illuminant/observer:<TAB>ILL/OBS', with the values and the verdict\n"
+                 "(Pass/Fail) under that pair; the first pair's block adds, per secondary pair P, the lines\n"
+                 "'ΔE P' (ΔE by the tolerance's formula), 'Pass/Fail P' and 'MI P' (the metamerism index\n"
+                 "against the first pair).\n"
                  "\n"
                  "  --set FILE.val        the value set (default: the user's default.val, else the program's)\n"
                  "  --mode 0|1            one line per value (0, default) or per spectrum (1)\n"
@@ -103,7 +78,7 @@ int cli_report(int argc, char** argv)
     std::string set_file, out_file;
     int mode = -1;
     for (int i = 0; i < argc; ++i) {
-        if (is_help(argv[i])) {
+        if (batch_is_help(argv[i])) {
             report_usage(stdout);
             return kExitOk;
         }
@@ -128,24 +103,35 @@ int cli_report(int argc, char** argv)
                 return kExitBadArguments;
             }
             mode = m[0] - '0';
-        } else if (!file_argument("report", argv[i], opt)) {
+        } else if (!batch_file_argument("report", argv[i], opt)) {
             return kExitBadArguments;
         }
     }
-    if (!have_file("report", opt))
+    if (!batch_have_file("report", opt))
         return kExitBadArguments;
 
     int rc = kExitBadArguments;
-    if (batch_start("report", opt) && batch_load("report", opt) && choose_value_set(set_file)) {
+    std::vector<ColourConditions> pairs;
+    if (batch_start("report", opt) && batch_pairs("report", opt, pairs) && batch_load("report", opt) &&
+        choose_value_set(set_file)) {
         if (mode >= 0)
             settings().values_table_mode = mode;
         const std::vector<Measurement*> standards = batch_standards(opt);
         std::string text;
         for (Measurement* standard : standards) {
             batch_select(standard);
-            if (!text.empty())
-                text += '\n';
-            text += values_report_text(current_report_input());
+            ReportInput input = current_report_input();
+            for (size_t i = 0; i < pairs.size(); ++i) {
+                if (!text.empty())
+                    text += '\n';
+                // With several pairs, a block per pair under its heading; the primary block also
+                // lists the secondary pairs' ΔE, verdict and metamerism index.
+                input.values.cc = pairs[i];
+                input.values.secondary.assign(i == 0 ? pairs.begin() + 1 : pairs.end(), pairs.end());
+                if (pairs.size() > 1)
+                    text += "Illuminant/observer:\t" + pair_text(pairs[i].illuminant, pairs[i].observer) + "\n";
+                text += values_report_text(input);
+            }
         }
         rc = kExitOk;
         if (standards.empty())
@@ -165,14 +151,20 @@ int cli_json(int argc, char** argv)
 {
     BatchOptions opt;
     for (int i = 0; i < argc; ++i) {
-        if (is_help(argv[i])) {
-            std::printf("Usage: tintrack-cli json [--standard NAME] [--illuminant NAME] [--observer NAME] [--percent]\n"
-                        "                         FILE\n"
+        if (batch_is_help(argv[i])) {
+            std::printf("Usage: tintrack-cli json [--standard NAME] [--illuminant NAME] [--observer NAME]\n"
+                        "                         [--illuminants ILL/OBS,...] [--percent] FILE\n"
                         "\n"
                         "The values JSON of each standard/sample pair (each standard with its linked samples, or\n"
                         "the standard named by --standard), as one JSON array of documents: each document maps\n"
                         "every visible row of the user's value set (and Name and WebColor always) to\n"
                         "{\"name\": caption, \"std\": the standard's value, \"smp\": the sample's value}.\n"
+                        "With --illuminants each sample has one document per illuminant/observer pair, in the\n"
+                        "order given, with the values under that pair and a first member \"Pair\" naming it\n"
+                        "(\"std\" and \"smp\" both ILL/OBS); the first pair's document also holds, per secondary\n"
+                        "pair P, \"dE@P\" (dE by the tolerance's formula), \"Pass@P\" (Pass or Fail under P) and\n"
+                        "\"MI@P\" (the metamerism index against the first pair) as sample values. The \"Pass\" member\n"
+                        "of each document is the verdict under its own pair.\n"
                         "FILE is read as by 'tintrack-cli report'.\n"
                         "\n%s"
                         "  --help                this text\n",
@@ -182,111 +174,38 @@ int cli_json(int argc, char** argv)
         const int shared = batch_option("json", argc, argv, i, opt);
         if (shared < 0)
             return kExitBadArguments;
-        if (shared == 0 && !file_argument("json", argv[i], opt))
+        if (shared == 0 && !batch_file_argument("json", argv[i], opt))
             return kExitBadArguments;
     }
-    if (!have_file("json", opt))
+    if (!batch_have_file("json", opt))
         return kExitBadArguments;
     int rc = kExitBadArguments;
-    if (batch_start("json", opt) && batch_load("json", opt) && choose_value_set({})) {
+    std::vector<ColourConditions> pairs;
+    if (batch_start("json", opt) && batch_pairs("json", opt, pairs) && batch_load("json", opt) && choose_value_set({})) {
         std::string doc = "[";
         const char* separator = "";
         for (Measurement* standard : batch_standards(opt)) {
             batch_select(standard);
-            const ValueContext ctx = current_value_context();
+            ValueContext ctx = current_value_context();
             for (Measurement* sample : batch_samples_of(standard)) {
-                doc += separator;
-                doc += values_json(standard->spectra[0], sample->spectra[0], ctx);
-                separator = ",";
+                for (size_t i = 0; i < pairs.size(); ++i) {
+                    ctx.cc = pairs[i];
+                    ctx.secondary.assign(i == 0 ? pairs.begin() + 1 : pairs.end(), pairs.end());
+                    std::string one = values_json(standard->spectra[0], sample->spectra[0], ctx);
+                    // With several pairs each document says its pair first.
+                    if (pairs.size() > 1) {
+                        const std::string pair = pair_text(pairs[i].illuminant, pairs[i].observer);
+                        one.insert(1, "\n\"Pair\":{\"name\":\"Pair\",\"std\":\"" + pair + "\",\"smp\":\"" + pair + "\"},");
+                    }
+                    doc += separator;
+                    doc += one;
+                    separator = ",";
+                }
             }
         }
         doc += "]\n";
         std::fwrite(doc.data(), 1, doc.size(), stdout);
         rc = kExitOk;
-    }
-    batch_stop();
-    return rc;
-}
-
-int cli_check(int argc, char** argv)
-{
-    BatchOptions opt;
-    double tolerance_ecmc = -1.0, tolerance_eab = -1.0;
-    for (int i = 0; i < argc; ++i) {
-        if (is_help(argv[i])) {
-            std::printf("Usage: tintrack-cli check [--ecmc TOL] [--eab TOL] [--standard NAME] [--illuminant NAME]\n"
-                        "                          [--observer NAME] [--percent] FILE\n"
-                        "\n"
-                        "Judges every sample against its linked standard by the tolerance test: the standard's own\n"
-                        "tolerances when the file gives them, else the global dE CMC tolerance (default 1), else the\n"
-                        "global dE*ab one. Prints a header 'name' and the keys standard, dEab, dEcmc and Pass, then\n"
-                        "one line per sample with 'Pass' or 'Fail'. Exit code 0 when every sample passes, 1 when any\n"
-                        "fails (or has no standard), 2 on bad arguments or an unreadable file.\n"
-                        "FILE is read as by 'tintrack-cli report'.\n"
-                        "\n"
-                        "  --ecmc TOL            global dE CMC tolerance (0 = none)\n"
-                        "  --eab TOL             global dE*ab tolerance, used when there is no dE CMC one\n"
-                        "%s"
-                        "  --help                this text\n",
-                        kBatchOptionsUsage);
-            return kExitOk;
-        }
-        const int shared = batch_option("check", argc, argv, i, opt);
-        if (shared < 0)
-            return kExitBadArguments;
-        if (shared > 0)
-            continue;
-        if (!std::strcmp(argv[i], "--ecmc") || !std::strcmp(argv[i], "--eab")) {
-            double v = 0.0;
-            if (i + 1 >= argc || !parse_number(argv[i + 1], v) || v < 0.0) {
-                std::fprintf(stderr, "tintrack-cli check: %s wants a tolerance of 0 or more\n", argv[i]);
-                return kExitBadArguments;
-            }
-            (!std::strcmp(argv[i], "--ecmc") ? tolerance_ecmc : tolerance_eab) = v;
-            ++i;
-        } else if (!file_argument("check", argv[i], opt)) {
-            return kExitBadArguments;
-        }
-    }
-    if (!have_file("check", opt))
-        return kExitBadArguments;
-    if (tolerance_ecmc >= 0.0)
-        settings().tolerance_ecmc = tolerance_ecmc;
-    if (tolerance_eab >= 0.0)
-        settings().tolerance_eab = tolerance_eab;
-
-    int rc = kExitBadArguments;
-    if (batch_start("check", opt) && batch_load("check", opt)) {
-        rc = kExitOk;
-        const ValueContext ctx = current_value_context();
-        const ValueEntry& pass_row = value_catalogue()[value_row_by_key("Pass")];
-        std::printf("name\tstandard\tdEab\tdEcmc\tPass\n");
-        for (Measurement* sample : collections().samples()) {
-            if (sample->spectrum_count == 0)
-                continue;
-            const std::string name = tsv_escape(utf16_to_utf8(name_view(sample->header.name)));
-            Measurement* standard = sample->linked_standard;
-            if (!opt.standard.empty() && (!standard || utf16_to_utf8(name_view(standard->header.name)) != opt.standard))
-                continue;
-            if (!standard || standard->spectrum_count == 0) {
-                std::printf("%s\t\tnan\tnan\tFail\n", name.c_str());
-                std::fprintf(stderr, "tintrack-cli check: '%s' has no standard\n", name.c_str());
-                rc = kExitFailed;
-                continue;
-            }
-            SpectrumRecord* s = standard->spectra[0];
-            SpectrumRecord* t = sample->spectra[0];
-            record_colour_compute(s, ctx.cc);
-            record_colour_compute(t, ctx.cc);
-            std::array<char16_t, 16> verdict;
-            const int n = value_format(pass_row, verdict, ctx, s, t);
-            const std::string text = utf16_to_utf8(std::u16string_view(verdict.data(), n));
-            std::printf("%s\t%s\t%s\t%s\t%s\n", name.c_str(), tsv_escape(utf16_to_utf8(name_view(standard->header.name))).c_str(),
-                        tsv_number(delta_e_ab(*s, *t)).c_str(), tsv_number(delta_e_cmc(*s, *t, ctx.cc.cmc)).c_str(),
-                        text.c_str());
-            if (text != "Pass")
-                rc = kExitFailed;
-        }
     }
     batch_stop();
     return rc;

@@ -119,27 +119,31 @@ TEST_F(CliValues, CheckGatesOnTheTolerance)
     EXPECT_EQ(r.exit_code, 1) << r.err;
     const std::vector<std::string> lines = split(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.out;
-    EXPECT_EQ(lines[0], "name\tstandard\tdEab\tdEcmc\tPass");
+    // The first columns stay where scripts read them: name, standard, dEab, dEcmc.
+    EXPECT_EQ(lines[0], "name\tstandard\tdEab\tdEcmc\tdE00\tverdict\ttolerance\tPass\treason");
     const std::vector<std::string> close = split(lines[1], '\t');
     const std::vector<std::string> far = split(lines[2], '\t');
-    ASSERT_EQ(close.size(), 5u);
-    ASSERT_EQ(far.size(), 5u);
+    ASSERT_EQ(close.size(), 8u);  // the empty reason of a pass ends the line
+    ASSERT_EQ(far.size(), 9u);
     EXPECT_EQ(close[0], "Close");
     EXPECT_EQ(close[1], "Std");
-    EXPECT_EQ(close[4], "Pass");
+    EXPECT_EQ(close[5], "Pass");
+    EXPECT_EQ(close[6], "dEcmc(1:1) 1.00");
+    EXPECT_EQ(close[7], "Pass");
     EXPECT_EQ(far[0], "Far \"2\"");
-    EXPECT_EQ(far[4], "Fail");
+    EXPECT_EQ(far[7], "Fail");
+    EXPECT_EQ(far[8], "CIE_D65/CIE1964: dE");
     // The default tolerance is dE CMC 1: the verdicts follow the printed differences.
     EXPECT_LE(std::stod(close[3]), 1.0);
     EXPECT_GT(std::stod(far[3]), 1.0);
 
     const CliRun wide = cli("check --ecmc " + std::to_string(std::stod(far[3]) + 0.01) + " " + file("batch.csv"));
     EXPECT_EQ(wide.exit_code, 0) << wide.out << wide.err;
-    EXPECT_EQ(split(split(wide.out)[2], '\t')[4], "Pass");
+    EXPECT_EQ(split(split(wide.out)[2], '\t')[7], "Pass");
     // Without a CMC tolerance the dE*ab one is used.
     const CliRun by_ab = cli("check --ecmc 0 --eab " + close[2] + " " + file("batch.csv"));
     EXPECT_EQ(by_ab.exit_code, 1);
-    EXPECT_EQ(split(split(by_ab.out)[1], '\t')[4], "Pass");
+    EXPECT_EQ(split(split(by_ab.out)[1], '\t')[7], "Pass");
 }
 
 TEST_F(CliValues, CheckReadsTheProgramsOwnCxfFiles)

@@ -30,6 +30,9 @@ enum ValueKind : uint32_t {
 struct ValueContext {
     ColourConditions cc;
     std::vector<SpectrumRecord*> selection;
+    // The secondary illuminant/observer pairs judged beside cc's pair (cc with another illuminant
+    // and observer each); the values report and JSON add their ΔE, verdict and metamerism index.
+    std::vector<ColourConditions> secondary;
 };
 
 // Prints one value of `target` (against `standard`, either may be none) into `out`: at most

@@ -5,12 +5,17 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "collections/collections.h"
+#include "colour/qc_judgement.h"
 #include "colour/record_colour.h"
+#include "colour/secondary_pairs.h"
 #include "measure/measurement.h"
 #include "values/value_text.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -52,6 +57,62 @@ private:
     std::u16string text_;
 };
 
+// The rows added per secondary pair: its ΔE by the tolerance set's formula, its verdict and its
+// metamerism index against the primary pair.
+enum class SecondaryRow { DeltaE, Verdict, Metamerism };
+constexpr SecondaryRow kSecondaryRows[] = {SecondaryRow::DeltaE, SecondaryRow::Verdict, SecondaryRow::Metamerism};
+
+std::u16string secondary_caption(SecondaryRow row, const ColourConditions& pair)
+{
+    const char16_t* what = row == SecondaryRow::DeltaE ? u"ΔE " : row == SecondaryRow::Verdict ? u"Pass/Fail " : u"MI ";
+    return what + utf8_to_utf16(pair_text(pair.illuminant, pair.observer));
+}
+
+// The key of a row in the values JSON: "dE@CIE_A/CIE1964", "Pass@...", "MI@...".
+std::u16string secondary_key(SecondaryRow row, const ColourConditions& pair)
+{
+    const char16_t* what = row == SecondaryRow::DeltaE ? u"dE@" : row == SecondaryRow::Verdict ? u"Pass@" : u"MI@";
+    return what + utf8_to_utf16(pair_text(pair.illuminant, pair.observer));
+}
+
+std::u16string number_cell(double v)
+{
+    if (!std::isfinite(v))
+        return {};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return utf8_to_utf16(buf);
+}
+
+// The cell of secondary pair `index` (1 = the first secondary) in a judgement; empty when the
+// pair was not judged (no standard, the standard itself, a colour-only standard).
+std::u16string secondary_cell(const Judgement* j, size_t index, SecondaryRow row)
+{
+    if (!j || index >= j->pairs.size())
+        return {};
+    const PairJudgement& p = j->pairs[index];
+    switch (row) {
+    case SecondaryRow::DeltaE: return number_cell(p.de);
+    case SecondaryRow::Verdict: return p.passes() ? u"Pass" : u"Fail";
+    case SecondaryRow::Metamerism: return number_cell(p.metamerism);
+    }
+    return {};
+}
+
+// The judgement of `target` against `standard` under the primary and the secondary pairs, or
+// none when there are no secondary pairs or nothing to compare.
+std::unique_ptr<Judgement> judge_pairs(const SpectrumRecord* standard, const SpectrumRecord* target,
+                                       const ValueContext& ctx)
+{
+    if (ctx.secondary.empty() || !standard || !target || standard == target || !standard->header.owner)
+        return nullptr;
+    std::vector<ColourConditions> pairs;
+    pairs.reserve(1 + ctx.secondary.size());
+    pairs.push_back(ctx.cc);
+    pairs.insert(pairs.end(), ctx.secondary.begin(), ctx.secondary.end());
+    return std::make_unique<Judgement>(judge_sample(*standard, *target, pairs));
+}
+
 } // namespace
 
 ValueContext current_value_context()
@@ -60,6 +121,9 @@ ValueContext current_value_context()
     ctx.cc = current_colour_conditions();
     for (SpectrumRecord* s : collections().selection())
         ctx.selection.push_back(s);
+    // A setting that does not parse adds no pairs here; the window says why where it is edited.
+    std::vector<ColourConditions> pairs = current_pair_conditions();
+    ctx.secondary.assign(pairs.begin() + 1, pairs.end());
     return ctx;
 }
 
@@ -152,6 +216,11 @@ int values_report(const ReportInput& input, const ReportCallbacks& out)
 
     auto value_row = [&](const ValueEntry& row) { return row.visible && !(row.kind & kValueInfo); };
 
+    // Each column's judgement under every pair, when secondary pairs are set.
+    std::vector<std::unique_ptr<Judgement>> judgements(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c)
+        judgements[c] = judge_pairs(S, columns[c], ctx);
+
     if (input.table_mode == 0) {
         if (!columns.empty()) {
             Line owners;
@@ -187,6 +256,21 @@ int values_report(const ReportInput& input, const ReportCallbacks& out)
             if (any)
                 line.emit(out, 1);
         }
+        for (size_t k = 0; k < ctx.secondary.size(); ++k)
+            for (SecondaryRow what : kSecondaryRows) {
+                Line line;
+                line.add(secondary_caption(what, ctx.secondary[k]));
+                line.add(u":");
+                bool any = false;
+                for (size_t c = 0; c < columns.size(); ++c) {
+                    const std::u16string cell = secondary_cell(judgements[c].get(), k + 1, what);
+                    line.add(u"\t");
+                    line.add(cell);
+                    any = any || !cell.empty();
+                }
+                if (any)
+                    line.emit(out, 1);
+            }
         return 1;
     }
 
@@ -197,8 +281,14 @@ int values_report(const ReportInput& input, const ReportCallbacks& out)
         header.add(u"\t");
         header.add(value_caption(rows[index]));
     }
+    for (const ColourConditions& pair : ctx.secondary)
+        for (SecondaryRow what : kSecondaryRows) {
+            header.add(u"\t");
+            header.add(secondary_caption(what, pair));
+        }
     header.emit(out, 1);
-    for (SpectrumRecord* col : columns) {
+    for (size_t c = 0; c < columns.size(); ++c) {
+        SpectrumRecord* col = columns[c];
         Line line;
         line.add(owner_name(col));
         line.add(u"(");
@@ -211,6 +301,11 @@ int values_report(const ReportInput& input, const ReportCallbacks& out)
             line.add(u"\t");
             line.add(cell.text);
         }
+        for (size_t k = 0; k < ctx.secondary.size(); ++k)
+            for (SecondaryRow what : kSecondaryRows) {
+                line.add(u"\t");
+                line.add(secondary_cell(judgements[c].get(), k + 1, what));
+            }
         line.emit(out, 1);
     }
     return 1;
@@ -344,6 +439,18 @@ std::string values_json(SpectrumRecord* standard, SpectrumRecord* sample, const 
         doc += u"\"},";
         any = true;
     }
+    if (const std::unique_ptr<Judgement> j = sample_column ? judge_pairs(standard, sample, ctx) : nullptr)
+        for (size_t k = 0; k < ctx.secondary.size(); ++k)
+            for (SecondaryRow what : kSecondaryRows) {
+                doc += u"\n\"";
+                json_escape(doc, secondary_key(what, ctx.secondary[k]));
+                doc += u"\":{\"name\":\"";
+                json_escape(doc, secondary_caption(what, ctx.secondary[k]));
+                doc += u"\",\"std\":\"\",\"smp\":\"";
+                json_escape(doc, secondary_cell(j.get(), k + 1, what));
+                doc += u"\"},";
+                any = true;
+            }
     if (any)
         doc.pop_back();
     doc += u"\n}\n";
