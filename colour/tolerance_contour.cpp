@@ -7,7 +7,7 @@
 namespace {
 
 constexpr double kFarthest = 1000.0;  // no tolerance in CIELab reaches further
-constexpr int kBisections = 60;       // far below a pixel at any zoom
+constexpr int kBisections = 48;       // 2^-48 of the bracket: far below a pixel at any zoom
 
 } // namespace
 

@@ -140,9 +140,12 @@ TEST_F(ToleranceZoom, E2000OutlineIsDrawnAndTheZoomFitsOutlineAndSamples)
     EXPECT_TRUE(content.lightness_extent);
     ASSERT_EQ(content.marks.size(), 1u);
     EXPECT_TRUE(content.marks[0].inside);
-    // The 3D body follows the same tolerance: every vertex on ΔE2000 = 1.
-    const std::vector<Vec3> body = lab_scene(standard, sample, c.selection(), cc, 0.0).tolerance;
-    EXPECT_FALSE(body.empty());
+    // The 3D body follows the same tolerance: every vertex ({Δa*, ΔL*, -Δb*} in the scene) on ΔE2000 = 1.
+    EXPECT_FALSE(lab_scene(standard, sample, c.selection(), cc, 0.0).tolerance.empty());
+    const std::vector<Vec3> body = tolerance_body({ToleranceForm::E2000, 1.0}, s, cc);
+    ASSERT_FALSE(body.empty());
+    for (const Vec3& v : body)
+        EXPECT_NEAR(de00(s, {s.L + v[1], s.a + v[0], s.b - v[2]}), 1.0, 1e-9);
 
     // A sample far off widens the frame to hold it; without a standard the frame is the fixed one.
     SpectrumRecord* off = add_coloured(MeasurementKind::Sample, u"Off", {55, 30, 20});
