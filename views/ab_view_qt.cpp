@@ -92,7 +92,7 @@ void draw_labels(QPainter& p, const AbLayout& g, const QFontMetrics& fm, bool ha
 
 } // namespace
 
-AbLayout paint_ab_diagram(QPainter& p, QSize size, double zoom, bool fit)
+AbLayout paint_ab_diagram(QPainter& p, QSize size, double zoom)
 {
     p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     const QFont font = graph_font();
@@ -100,9 +100,6 @@ AbLayout paint_ab_diagram(QPainter& p, QSize size, double zoom, bool fit)
     const QFontMetrics fm(font);
     const ColourConditions cc = current_colour_conditions();
     Collections& c = collections();
-    if (fit)
-        zoom = std::clamp(ab_fit_zoom(c.current_standard(), c.current_sample(), c.selection(), cc) + zoom, 0.0, kZoomMax);
-
     std::vector<OverlayLine> overlay;
     const OverlayColumn column = values_overlay_column(fm, size, overlay);
 
@@ -190,14 +187,17 @@ void AbView::paintEvent(QPaintEvent*)
         zoom_ = 0.0;  // the wheel's zoom was relative to the other frame
         fitted_ = fit;
     }
+    Collections& c = collections();
+    fit_zoom_ = fit ? ab_fit_zoom(c.current_standard(), c.current_sample(), c.selection(), current_colour_conditions())
+                    : 0.0;
     QPainter p(this);
-    layout_ = paint_ab_diagram(p, size(), zoom_, fit);
+    layout_ = paint_ab_diagram(p, size(), std::clamp(fit_zoom_ + zoom_, 0.0, kZoomMax));
 }
 
 double AbView::lowest_zoom() const
 {
-    // Zoomed to the tolerance, the wheel may also zoom out from the fitted frame.
-    return settings().ab_zoom != 0 ? -kZoomMax : 0.0;
+    // Zoomed to the tolerance, the wheel may also zoom out from the fitted frame, down to the fixed one.
+    return -fit_zoom_;
 }
 
 void AbView::mousePressEvent(QMouseEvent* event)

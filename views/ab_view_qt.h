@@ -8,10 +8,9 @@
 
 class QPainter;
 
-// Paints the diagram of the current state into `size` with the values overlay in a column at its
-// right: at zoom exponent `zoom`, or with `fit` zoomed to the standard's tolerance and the spectra
-// around it, `zoom` added. Returns the diagram's layout.
-AbLayout paint_ab_diagram(QPainter& painter, QSize size, double zoom, bool fit = false);
+// Paints the diagram of the current state at zoom exponent `zoom` into `size`, with the values
+// overlay in a column at its right. Returns the diagram's layout.
+AbLayout paint_ab_diagram(QPainter& painter, QSize size, double zoom);
 
 class AbView : public QWidget {
     Q_OBJECT
@@ -35,6 +34,7 @@ private:
 
     double zoom_ = 0.0;
     bool fitted_ = false;
+    double fit_zoom_ = 0.0;  // the zoom that fits the tolerance, at the last paint; 0 in the fixed frame
     AbLayout layout_{};  // of the last paint, for the pointer readout
     bool zooming_ = false;
     double zoom_from_ = 0.0;

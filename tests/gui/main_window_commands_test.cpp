@@ -38,8 +38,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <cctype>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -794,7 +796,16 @@ TEST_F(MainWindowCommands, AbZoomSwitchFitsTheDiagramToTheToleranceOrTheFixedFra
     };
     // On by default: the frame is the fitted one, far inside the fixed ±141.
     EXPECT_EQ(settings().ab_zoom, 1);
-    EXPECT_LT(range(), 20.0);
+    const double fitted = range();
+    EXPECT_LT(fitted, 20.0);
+    // The wheel zooms out from the fitted frame as far as the fixed one, and no further.
+    for (int i = 0; i < 80; ++i) {
+        QWheelEvent wheel(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+    }
+    EXPECT_DOUBLE_EQ(range(), kAbHalfRange);
+    EXPECT_NEAR(view->zoom(), -std::log10(kAbHalfRange / fitted), 1e-9);
     panel_.controls[command_int(CommandId::AbZoomSwitch)].checked = false;
     command(CommandId::AbZoomSwitch);
     EXPECT_EQ(settings().ab_zoom, 0);
