@@ -61,6 +61,7 @@ enum class CommandId : int {
     DeviceUvScale = 1225,
     DeviceAddress = 1226,
     DevicePeriod = 1250,
+    MeasureAs = 1351,  // the kind a new reading is filed as: sample (of the current standard) or standard
 
     // settings
     Illuminant = 1300,
@@ -96,6 +97,8 @@ enum class CommandId : int {
     SplineSwitch = 1332,
     BeepSwitch = 1333,
     RecipeListModeSwitch = 1334,
+    AbZoomSwitch = 1350,    // the a*b* view zoomed to the standard's tolerance, else the fixed frame
+    SecondaryPairs = 1352,  // the dialog of the secondary illuminant/observer pairs
 
     // help
     About = 1400,

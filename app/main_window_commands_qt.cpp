@@ -7,6 +7,7 @@
 #include "app/file_dialogs_qt.h"
 #include "app/file_rules.h"
 #include "app/main_dialogs_qt.h"
+#include "app/pairs_dialog_qt.h"
 #include "app/script_host_qt.h"
 #include "app/setting_switches.h"
 #include "app/tab_row_qt.h"
@@ -466,6 +467,17 @@ bool MainWindow::settings_command(CommandId id)
     case CommandId::ValuesSelector:
         open_values_selector();
         return true;
+    case CommandId::SecondaryPairs:
+        if (secondary_pairs_dialog(this))
+            refresh_views();
+        return true;
+    case CommandId::MeasureAs: {
+        // The choice is remembered; the matching root turns active (bold) so the tree says the same.
+        s.measure_as = panel_ && panel_->selected(command_int(id)) == 1 ? 1 : 0;
+        Collections& c = collections();
+        c.click(s.measure_as == 1 ? &c.standards_root() : &c.samples_root(), {});
+        return true;
+    }
     case CommandId::SearchCriterion:
         if (panel_)
             s.search_type = std::clamp(panel_->selected(command_int(id)), 0, 5);

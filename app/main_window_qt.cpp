@@ -63,6 +63,8 @@ constexpr int32_t kShowMaximised = 3;
 
 // The standard search's criteria, in the order of "Search type".
 constexpr const char16_t* kSearchCriteria[] = {u"Spectrum", u"dEab", u"dEcmc", u"VCI", u"dEeff(*)", u"RMSD(*)"};
+// "Measure as": a sample (linked to the current standard) or a standard, by the setting's code.
+constexpr const char16_t* kMeasureAsChoices[] = {u"Образец текущего эталона", u"Эталон"};
 
 std::u16string from_settings_text(const char* text, size_t capacity)
 {
@@ -107,6 +109,7 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
     device_dialogs_ = std::make_unique<QtDeviceDialogs>(this);
     ReadingsOptions ro;
     ro.refresh_views = [this] { refresh_views(); };
+    ro.as_standard = [] { return settings().measure_as == 1; };
     // A closed averaging run may be what a running script waits for.
     ro.run_closed = [this](Measurement& m) {
         if (script_)
@@ -210,6 +213,8 @@ void MainWindow::sync_panel()
     panel_->set_items(command_int(CommandId::SearchCriterion), criteria,
                       s.search_type >= 0 && s.search_type < static_cast<int>(criteria.size()) ? s.search_type : 0);
     panel_->set_text(command_int(CommandId::DeviceUvScale), utf8_to_utf16(format_fixed(s.uv_scale, 2)));
+    const std::vector<std::u16string> kinds(std::begin(kMeasureAsChoices), std::end(kMeasureAsChoices));
+    panel_->set_items(command_int(CommandId::MeasureAs), kinds, s.measure_as == 1 ? 1 : 0);
     panel_->set_text(command_int(CommandId::CmcCoefficients), utf8_to_utf16(cmc_button_text(s.decmc_l, s.decmc_c)));
     fill_colour_lists();
     fill_value_sets();

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<SettingSwitch, 22> kSwitches{{
+constexpr std::array<SettingSwitch, 23> kSwitches{{
     {CommandId::EllipseProjection, &Settings::ellipse_proj},
     {CommandId::SaveStandardsSwitch, &Settings::save_standards},
     {CommandId::SearchStandardSwitch, &Settings::search_standard},
@@ -27,6 +27,7 @@ constexpr std::array<SettingSwitch, 22> kSwitches{{
     {CommandId::SplineSwitch, &Settings::use_spline},
     {CommandId::BeepSwitch, &Settings::beep},
     {CommandId::RecipeListModeSwitch, &Settings::recipe_list_mode},
+    {CommandId::AbZoomSwitch, &Settings::ab_zoom},
 }};
 
 } // namespace

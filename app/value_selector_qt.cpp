@@ -1,5 +1,6 @@
 // The value selector "Отображение величин": hidden rows on the left by caption, visible rows on
-// the right in display order; show, hide, move and rename change the current set at once.
+// the right in display order; show, hide, move and rename change the current set at once. Several
+// rows can be selected (Shift and Ctrl): show, hide and move take them all.
 #include "app/dialogs_qt.h"
 #include "app/keyboard_hook_qt.h"
 #include "app/utf16_text_qt.h"
@@ -19,6 +20,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -75,7 +79,7 @@ private:
         list->setColumnCount(1);
         list->setHeaderLabels({header});
         list->setRootIsDecorated(false);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
         connect(list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { renamed(item); });
@@ -98,10 +102,14 @@ private:
         return b;
     }
 
-    static int row_of(const QTreeWidget* list)
+    // The selected rows in list order.
+    static std::vector<int> rows_of(const QTreeWidget* list)
     {
-        const QTreeWidgetItem* item = list->currentItem();
-        return item && item->isSelected() ? item->data(0, Qt::UserRole).toInt() : -1;
+        std::vector<int> rows;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (const QTreeWidgetItem* item = list->topLevelItem(i); item->isSelected())
+                rows.push_back(item->data(0, Qt::UserRole).toInt());
+        return rows;
     }
 
     void fill(QTreeWidget* list, const std::vector<int>& rows)
@@ -114,10 +122,11 @@ private:
             item->setData(0, Qt::UserRole, row);
             item->setFlags(item->flags() | Qt::ItemIsEditable);
             if (row == current_) {
-                list->setCurrentItem(item);
-                item->setSelected(true);
+                list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
                 list->scrollToItem(item);
             }
+            if (std::find(selected_.begin(), selected_.end(), row) != selected_.end())
+                item->setSelected(true);
         }
     }
 
@@ -135,13 +144,18 @@ private:
                               ? to_qstring(catalogue[static_cast<size_t>(current_)].comment) : QString());
     }
 
-    // ">>" and "<<": the selected row goes to the other list, which takes the focus.
+    // ">>" and "<<": the selected rows go to the other list, which takes the focus; they stay selected there.
     void move_across(QTreeWidget* from, bool show)
     {
-        const int row = row_of(from);
-        if (row < 0 || !(show ? value_selector_show(row) : value_selector_hide(row)))
+        std::vector<int> moved;
+        for (int row : rows_of(from))
+            if (show ? value_selector_show(row) : value_selector_hide(row))
+                moved.push_back(row);
+        if (moved.empty())
             return;
-        current_ = row;
+        selected_ = moved;
+        if (std::find(moved.begin(), moved.end(), current_) == moved.end())
+            current_ = moved.front();
         refill();
         (show ? visible_ : hidden_)->setFocus();
         changed();
@@ -149,10 +163,10 @@ private:
 
     void move(bool up)
     {
-        const int row = row_of(visible_);
-        if (row < 0 || !value_selector_move(row, up))
+        const std::vector<int> rows = rows_of(visible_);
+        if (!value_selector_move_rows(rows, up))
             return;
-        current_ = row;
+        selected_ = rows;
         refill();
         visible_->setFocus();
         changed();
@@ -165,6 +179,7 @@ private:
         if (value_selector_set_caption(row, to_u16string(item->text(0))))
             changed();
         current_ = row;
+        selected_ = {row};
         refill();
     }
 
@@ -200,6 +215,7 @@ private:
     QTreeWidget* visible_ = nullptr;
     QLabel* comment_ = nullptr;
     int current_ = -1;
+    std::vector<int> selected_;  // selected again after a refill
 };
 
 QPointer<ValueSelectorWindow>& open_selector()

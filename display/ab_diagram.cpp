@@ -2,6 +2,7 @@
 
 #include "colour/display_colour.h"
 #include "colour/tolerance.h"
+#include "colour/tolerance_contour.h"
 #include "measure/measurement.h"
 
 #include <algorithm>
@@ -24,6 +25,32 @@ PlotPoint pixel(double x, double y)
     return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
 }
 
+// The outline of the tolerance in units around the standard, leading with its lightness extent.
+int tolerance_outline(std::array<OutlinePoint, kOutlinePoints>& points, const DiagramTolerance& tolerance,
+                      const Lab& standard, const Lab& sample, const ColourConditions& cc)
+{
+    switch (tolerance.form) {
+    case ToleranceForm::Ecmc:
+        return cmc_tolerance_outline(points, kOutlinePoints, standard, sample, tolerance.value, cc);
+    case ToleranceForm::Eab:
+        return ab_tolerance_outline(points, kOutlinePoints, standard, sample, tolerance.value, cc);
+    case ToleranceForm::E94:
+    case ToleranceForm::E2000:
+        return delta_e_tolerance_outline(points, kOutlinePoints, standard, tolerance.value, diagram_delta_e(tolerance));
+    default:
+        return 0;
+    }
+}
+
+// The lightness extent of an outline: ΔE*ab's sphere has its radius, the others lead with theirs.
+double lightness_extent(const DiagramTolerance& tolerance, const std::array<OutlinePoint, kOutlinePoints>& points,
+                        int n)
+{
+    if (tolerance.form == ToleranceForm::Eab)
+        return tolerance.value;
+    return n > 0 ? points[0][0] : NAN;
+}
+
 } // namespace
 
 AbScale ab_scale(double zoom)
@@ -40,16 +67,16 @@ double ab_grid_step(double range)
     return 0.05;
 }
 
-double zoom_after_wheel(double zoom, int wheel_delta)
+double zoom_after_wheel(double zoom, int wheel_delta, double lowest)
 {
-    return std::clamp(zoom + 0.05 * wheel_delta / 120.0, 0.0, kZoomMax);
+    return std::clamp(zoom + 0.05 * wheel_delta / 120.0, lowest, kZoomMax);
 }
 
-double zoom_after_drag(double zoom, double fraction_change)
+double zoom_after_drag(double zoom, double fraction_change, double lowest)
 {
     if (!std::isfinite(fraction_change))
-        return std::clamp(zoom, 0.0, kZoomMax);
-    return std::clamp(zoom + 0.02 * fraction_change, 0.0, kZoomMax);
+        return std::clamp(zoom, lowest, kZoomMax);
+    return std::clamp(zoom + 0.02 * fraction_change, lowest, kZoomMax);
 }
 
 std::vector<double> ab_ticks(double range, double step)
@@ -145,9 +172,7 @@ AbContent ab_content(const AbLayout& layout, const SpectrumRecord* standard, Spe
     if (c.tolerance.form == ToleranceForm::None)
         return c;
     std::array<OutlinePoint, kOutlinePoints> points;
-    const int n = c.tolerance.form == ToleranceForm::Ecmc
-                      ? cmc_tolerance_outline(points, kOutlinePoints, c.standard, sample_lab, c.tolerance.value, cc)
-                      : ab_tolerance_outline(points, kOutlinePoints, c.standard, sample_lab, c.tolerance.value, cc);
+    const int n = tolerance_outline(points, c.tolerance, c.standard, sample_lab, cc);
     const bool fits = n > 0 && std::all_of(points.begin(), points.begin() + n, [R](const OutlinePoint& p) {
                           return std::fabs(p[1]) <= R && std::fabs(p[2]) <= R;
                       });
@@ -165,15 +190,41 @@ AbContent ab_content(const AbLayout& layout, const SpectrumRecord* standard, Spe
             c.box = {tl.x, tl.y, br.x, br.y};
         }
     }
-    // The lightness extent: the CMC outline leads with its lightness semi-axis; the ΔE*ab sphere's
-    // is its radius.
-    const double extent = c.tolerance.form == ToleranceForm::Ecmc ? (n > 0 ? points[0][0] : NAN) : c.tolerance.value;
+    const double extent = lightness_extent(c.tolerance, points, n);
     if (extent <= R) {
         c.lightness_extent = true;
         c.extent_y_plus = layout.lightness_y(extent, true);
         c.extent_y_minus = layout.lightness_y(-extent, true);
     }
     return c;
+}
+
+double ab_fit_zoom(const SpectrumRecord* standard, SpectrumRecord* sample, NodeRange<SpectrumRecord> selection,
+                   const ColourConditions& cc)
+{
+    Lab origin;
+    if (!standard || !diagram_lab(standard, origin, cc))
+        return 0.0;
+    double far = 0.0;  // the largest |Δa*|, |Δb*| or |ΔL*| to show, in units
+    Lab sample_lab = origin;
+    for (SpectrumRecord* s : diagram_spectra(standard, sample, selection)) {
+        Lab lab;
+        if (!diagram_lab(s, lab, cc))
+            continue;
+        if (s == sample)
+            sample_lab = lab;
+        far = std::max({far, std::fabs(lab.L - origin.L), std::fabs(lab.a - origin.a), std::fabs(lab.b - origin.b)});
+    }
+    const DiagramTolerance tolerance = diagram_tolerance(standard->header.owner, cc);
+    std::array<OutlinePoint, kOutlinePoints> points;
+    const int n = tolerance_outline(points, tolerance, origin, sample_lab, cc);
+    for (int i = 0; i < n; ++i)
+        far = std::max({far, std::fabs(points[i][1]), std::fabs(points[i][2])});
+    if (const double extent = lightness_extent(tolerance, points, n); n > 0 && std::isfinite(extent))
+        far = std::max(far, extent);
+    if (!(far > 0.0) || !std::isfinite(far))
+        return 0.0;
+    return std::clamp(std::log10(kAbHalfRange / (kAbFitMargin * far)), 0.0, kZoomMax);
 }
 
 namespace {

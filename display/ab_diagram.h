@@ -25,8 +25,9 @@ AbScale ab_scale(double zoom);
 double ab_grid_step(double range);
 // Zoom after a wheel turn (0.05 per notch of 120) or a right-button drag (0.02 per unit of the
 // vertical fraction moved), clamped to 0..3.
-double zoom_after_wheel(double zoom, int wheel_delta);
-double zoom_after_drag(double zoom, double fraction_change);
+// `lowest` lets an exponent relative to a fitted zoom go below 0.
+double zoom_after_wheel(double zoom, int wheel_delta, double lowest = 0.0);
+double zoom_after_drag(double zoom, double fraction_change, double lowest = 0.0);
 // The grid values from -R to +R (0 included) at `step`.
 std::vector<double> ab_ticks(double range, double step);
 // A tick value in the short number form ("%g").
@@ -85,6 +86,14 @@ struct AbContent {
 // Content of the diagram for the layout under `cc` (tolerance settings included).
 AbContent ab_content(const AbLayout& layout, const SpectrumRecord* standard, SpectrumRecord* sample,
                      NodeRange<SpectrumRecord> selection, const ColourConditions& cc);
+
+// How much room the fitted view leaves around the farthest thing it shows: 1.25 its distance.
+inline constexpr double kAbFitMargin = 1.25;
+// The zoom exponent at which the standard's tolerance outline (with its lightness extent) and the
+// spectra around it fill the plot with that margin, within 0..3; 0, the fixed frame, without a
+// standard or when nothing lies around it.
+double ab_fit_zoom(const SpectrumRecord* standard, SpectrumRecord* sample, NodeRange<SpectrumRecord> selection,
+                   const ColourConditions& cc);
 
 // Colours of the strips: the top strip's columns are (70, a, 0) with a from -141 to +141, the left
 // strip's rows (70, 0, b) with b from +141 at the top to -141 at the bottom, the lightness strip's

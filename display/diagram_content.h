@@ -4,6 +4,7 @@
 
 #include "collections/node_list.h"
 #include "colour/colour_conditions.h"
+#include "colour/tolerance_contour.h"
 
 #include <vector>
 
@@ -15,16 +16,22 @@ struct SpectrumRecord;
 std::vector<SpectrumRecord*> diagram_spectra(const SpectrumRecord* standard, SpectrumRecord* sample,
                                              NodeRange<SpectrumRecord> selection);
 
-enum class ToleranceForm { None, Eab, Ecmc };
+enum class ToleranceForm { None, Eab, Ecmc, E94, E2000 };
 
 struct DiagramTolerance {
     ToleranceForm form = ToleranceForm::None;
     double value = 0.0;
+    double kl = 1.0, kc = 1.0, kh = 1.0;  // ΔE2000's factors, the standard's own
 };
 
 // The tolerance drawn around a standard: the measurement's own ΔE with its formula (ΔE*ab, ΔE CMC,
-// any other formula none), else "Tolerance Ecmc", else "Tolerance Eab", else none.
+// ΔE94, ΔE2000; an unknown formula none), else the first global one set of "Tolerance E2000",
+// "Tolerance E94", "Tolerance Ecmc" and "Tolerance Eab", else none.
 DiagramTolerance diagram_tolerance(const Measurement* standard, const ColourConditions& cc);
+
+// The difference the outline of a ΔE94 or ΔE2000 tolerance is traced with (ΔE2000 with the
+// tolerance's factors); empty for the other forms, whose outlines have closed forms.
+DeltaEFunction diagram_delta_e(const DiagramTolerance& tolerance);
 
 // The CIELab a point of the diagrams has: record_lab under `cc`; false when it cannot be computed.
 bool diagram_lab(const SpectrumRecord* record, Lab& lab, const ColourConditions& cc);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -126,6 +127,21 @@ std::vector<Vec3> tolerance_body(const DiagramTolerance& tolerance, const Lab& s
     if (tolerance.form == ToleranceForm::Eab) {
         for (Vec3& p : body)
             p = scene_point(p[1] * tolerance.value, p[0] * tolerance.value, -p[2] * tolerance.value);
+        return body;
+    }
+    if (const DeltaEFunction delta_e = diagram_delta_e(tolerance)) {
+        // No closed form: each vertex goes out along its direction to where ΔE reaches the tolerance.
+        // The triangles share their vertices (bit for bit), so each direction is traced once.
+        std::map<Vec3, double> reach;
+        for (Vec3& p : body) {
+            auto [at, fresh] = reach.try_emplace(p, 0.0);
+            if (fresh)
+                at->second = delta_e_reach(standard, p[1], p[0], -p[2], tolerance.value, delta_e);
+            const double r = at->second;
+            if (!std::isfinite(r))
+                return {};
+            p = scene_point(p[1] * r, p[0] * r, -p[2] * r);
+        }
         return body;
     }
     const CmcWeights w = cmc_weights(standard);

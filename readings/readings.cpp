@@ -98,7 +98,8 @@ NextReading Readings::add_reading(const Measurement& result, const std::vector<c
 
     Measurement* m = collections_.in_progress();
     if (!m) {
-        const bool standard = &collections_.active_root() == &collections_.standards_root();
+        const bool standard = &collections_.active_root() == &collections_.standards_root() ||
+                              (options_.as_standard && options_.as_standard());
         Measurement* linked = nullptr;
         if (const SpectrumRecord* t = collections_.current_standard();
             t && !standard && !s.search_standard && t->header.owner &&

@@ -20,6 +20,9 @@ struct ReadingsOptions {
     std::string data_folder;             // where "backup/" goes; empty: the data folder
     BackupClock clock;                   // the time backups are named after; empty: the system clock
     std::function<void()> refresh_views;  // after every reading: the views recompute and redraw
+    // The panel's "measure as" choice: true files a new reading as a standard even while the
+    // samples root is active; empty or false, the active root decides alone.
+    std::function<bool()> as_standard;
     // An averaging run was closed on this measurement (a script waiting for it may go on).
     std::function<void(Measurement&)> run_closed;
 };

@@ -17,8 +17,10 @@
 #include "app/tab_row_qt.h"
 #include "base/host_services.h"
 #include "base/log.h"
+#include "base/fixed_text.h"
 #include "base/settings.h"
 #include "collections/collections.h"
+#include "colour/tolerance.h"
 #include "display/log_ring.h"
 #include "exchange/exchange_files.h"
 #include "values/value_set.h"
@@ -188,6 +190,34 @@ int shoot_window(QtHost& qt_host, const char* file, const QString& out)
         settle(400);
         written += save_grab(&window, QDir(out).filePath(QStringLiteral("window_%1.png").arg(QLatin1String(file_stem(e.kind)))));
     }
+    // The QC verdict under secondary pairs, for a sample that passes and one that fails; the a*b*
+    // diagram in the fixed frame beside its zoomed one.
+    Settings& s = settings();
+    const Settings kept = s;
+    copy_text(s.secondary_pairs, std::string_view("CIE_A/CIE1964,CIE_F11/CIE1964"));
+    SpectrumRecord* const current = c.current_sample();
+    for (const bool pass : {true, false}) {
+        for (SpectrumRecord* sample : c.selection()) {
+            if (sample == c.current_standard() || sample_passes(c.current_standard(), sample) != pass)
+                continue;
+            c.set_current_sample(sample);
+            window.tab_row()->activate(ViewKind::Qc);
+            window.tab_row()->refresh();
+            settle(400);
+            written += save_grab(&window, QDir(out).filePath(pass ? QStringLiteral("window_qc_pairs_pass.png")
+                                                                  : QStringLiteral("window_qc_pairs_fail.png")));
+            break;
+        }
+    }
+    c.set_current_sample(current);
+    s.ab_zoom = 0;
+    window.tab_row()->activate(ViewKind::CieLab);
+    window.tab_row()->refresh();
+    settle(400);
+    written += save_grab(&window, QDir(out).filePath(QStringLiteral("window_cielab_fixed.png")));
+    s = kept;
+    window.tab_row()->refresh();
+
     window.tab_row()->activate(ViewKind::Spectrum);
     const SpectrumRecord* spectrum = c.current_standard();
     const Measurement* standard = spectrum ? spectrum->header.owner : nullptr;
@@ -195,6 +225,7 @@ int shoot_window(QtHost& qt_host, const char* file, const QString& out)
     const Shot shots[] = {
         {CommandId::Tolerances, "tolerances", nullptr},
         {CommandId::MetamerismIlluminants, "metamerism", nullptr},
+        {CommandId::SecondaryPairs, "secondary_pairs", nullptr},
         {CommandId::CmcCoefficients, "cmc", nullptr},
         {CommandId::ValuesSelector, "values_selector", nullptr},
         {CommandId::Palette, "palette", nullptr},

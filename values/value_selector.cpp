@@ -67,6 +67,29 @@ bool value_selector_move(int row, bool up)
     return true;
 }
 
+bool value_selector_move_rows(std::span<const int> rows, bool up)
+{
+    std::vector<int> visible = value_selector_visible();
+    if (!up)
+        std::reverse(visible.begin(), visible.end());
+    const auto selected = [&](int row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+    bool moved = false;
+    bool blocked = true;  // the edge itself blocks the first row
+    for (size_t i = 0; i < visible.size(); ++i) {
+        if (!selected(visible[i])) {
+            blocked = false;
+            continue;
+        }
+        if (blocked)
+            continue;
+        // Neighbours exchange positions, so the positions stay a permutation.
+        std::swap(value_catalogue()[visible[i]].position, value_catalogue()[visible[i - 1]].position);
+        std::swap(visible[i], visible[i - 1]);
+        moved = true;
+    }
+    return moved;
+}
+
 bool value_selector_set_caption(int row, std::u16string_view text)
 {
     if (!valid(row) || text.empty())

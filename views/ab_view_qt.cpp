@@ -1,24 +1,23 @@
 #include "views/ab_view_qt.h"
 
 #include "base/host_services.h"
+#include "base/settings.h"
 #include "collections/collections.h"
 #include "display/ab_diagram.h"
+#include "display/overlay_placement.h"
+#include "display/values_overlay.h"
 #include "views/graph_paint_qt.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const QColor kDarkGrey = packed_colour(0x404040);
-
-QFontMetrics metrics()
-{
-    return QFontMetrics(graph_font());
-}
 
 AbLayout layout_for(QSize size, const QFontMetrics& fm, double zoom)
 {
@@ -93,17 +92,20 @@ void draw_labels(QPainter& p, const AbLayout& g, const QFontMetrics& fm, bool ha
 
 } // namespace
 
-void paint_ab_diagram(QPainter& p, QSize size, double zoom)
+AbLayout paint_ab_diagram(QPainter& p, QSize size, double zoom)
 {
     p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     const QFont font = graph_font();
     p.setFont(font);
     const QFontMetrics fm(font);
-    const AbLayout g = layout_for(size, fm, zoom);
-    if (!g.usable())
-        return;
     const ColourConditions cc = current_colour_conditions();
     Collections& c = collections();
+    std::vector<OverlayLine> overlay;
+    const OverlayColumn column = values_overlay_column(fm, size, overlay);
+
+    const AbLayout g = layout_for(QSize(column.plot_width, size.height()), fm, zoom);
+    if (!g.usable())
+        return g;
     const AbContent content = ab_content(g, c.current_standard(), c.current_sample(), c.selection(), cc);
     draw_strips(p, g, cc);
 
@@ -166,7 +168,9 @@ void paint_ab_diagram(QPainter& p, QSize size, double zoom)
     p.drawRect(QRectF(strip_x - 3.5, strip_mid - 3.5, 7, 7));
     draw_labels(p, g, fm, content.has_standard);
 
-    draw_values_overlay(p, fm, fm.horizontalAdvance(QStringLiteral("-000")) + 6, 1, Qt::black, size.width());
+    if (column.width > 0)
+        draw_overlay_lines(p, fm, overlay, column.x, 1, Qt::black, column.x + column.width);
+    return g;
 }
 
 AbView::AbView(QWidget* parent) : QWidget(parent)
@@ -178,8 +182,22 @@ AbView::AbView(QWidget* parent) : QWidget(parent)
 
 void AbView::paintEvent(QPaintEvent*)
 {
+    const bool fit = settings().ab_zoom != 0;
+    if (fit != fitted_) {
+        zoom_ = 0.0;  // the wheel's zoom was relative to the other frame
+        fitted_ = fit;
+    }
+    Collections& c = collections();
+    fit_zoom_ = fit ? ab_fit_zoom(c.current_standard(), c.current_sample(), c.selection(), current_colour_conditions())
+                    : 0.0;
     QPainter p(this);
-    paint_ab_diagram(p, size(), zoom_);
+    layout_ = paint_ab_diagram(p, size(), std::clamp(fit_zoom_ + zoom_, 0.0, kZoomMax));
+}
+
+double AbView::lowest_zoom() const
+{
+    // Zoomed to the tolerance, the wheel may also zoom out from the fitted frame, down to the fixed one.
+    return -fit_zoom_;
 }
 
 void AbView::mousePressEvent(QMouseEvent* event)
@@ -198,14 +216,13 @@ void AbView::mouseMoveEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if ((event->buttons() & Qt::RightButton) && zooming_) {
         const double fraction = zoom_fraction(at.y(), height());
-        zoom_ = zoom_after_drag(zoom_, fraction - zoom_from_);
+        zoom_ = zoom_after_drag(zoom_, fraction - zoom_from_, lowest_zoom());
         zoom_from_ = fraction;
         update();
         return;
     }
-    const AbLayout g = layout_for(size(), metrics(), zoom_);
-    if (g.usable())
-        host().status_text(2, ab_pointer_readout(g, at.x(), at.y()));
+    if (layout_.usable() && at.x() < layout_.width)  // not over the overlay's column
+        host().status_text(2, ab_pointer_readout(layout_, at.x(), at.y()));
 }
 
 void AbView::mouseReleaseEvent(QMouseEvent* event)
@@ -217,7 +234,7 @@ void AbView::mouseReleaseEvent(QMouseEvent* event)
 
 void AbView::wheelEvent(QWheelEvent* event)
 {
-    zoom_ = zoom_after_wheel(zoom_, event->angleDelta().y());
+    zoom_ = zoom_after_wheel(zoom_, event->angleDelta().y(), lowest_zoom());
     event->accept();
     update();
 }

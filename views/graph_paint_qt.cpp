@@ -2,6 +2,7 @@
 
 #include "base/encoding.h"
 #include "base/settings.h"
+#include "display/overlay_placement.h"
 #include "display/values_overlay.h"
 
 #include <QPainter>
@@ -34,12 +35,39 @@ void draw_polyline(QPainter& p, const std::vector<PlotPoint>& points)
 
 void draw_values_overlay(QPainter& p, const QFontMetrics& fm, double x, double y, const QColor& colour, int right)
 {
-    const double tab = fm.horizontalAdvance(QLatin1Char('0')) * 12.0;
+    const double tab = overlay_tab(fm);
     const double room = right - x;
     const int bottom = p.device() ? p.device()->height() : 0;
     ReportInput input = current_report_input();
     input.max_spectra = overlay_spectra_shown(input.table_mode, room, tab, (bottom - y) / std::max(1, fm.height()));
-    const std::vector<OverlayLine> lines = values_overlay(input);
+    draw_overlay_lines(p, fm, values_overlay(input), x, y, colour, right);
+}
+
+OverlayColumn values_overlay_column(const QFontMetrics& fm, QSize size, std::vector<OverlayLine>& lines)
+{
+    const double tab = overlay_tab(fm);
+    ReportInput input = current_report_input();
+    input.max_spectra = overlay_spectra_shown(input.table_mode, size.width() * kOverlayMaxFraction, tab,
+                                              (size.height() - 1.0) / std::max(1, fm.height()));
+    lines = values_overlay(input);
+    double needed = 0;
+    for (const OverlayLine& line : lines)
+        needed = std::max(needed, overlay_line_width(line.text, tab, [&fm](std::u16string_view s) {
+                              return fm.horizontalAdvance(qt_text(s));
+                          }));
+    return overlay_column(size.width(), needed, 6, kOverlayMaxFraction);
+}
+
+double overlay_tab(const QFontMetrics& fm)
+{
+    return fm.horizontalAdvance(QLatin1Char('0')) * 12.0;
+}
+
+void draw_overlay_lines(QPainter& p, const QFontMetrics& fm, const std::vector<OverlayLine>& lines, double x, double y,
+                        const QColor& colour, int right)
+{
+    const double tab = overlay_tab(fm);
+    const double room = right - x;
     if (lines.empty())
         return;
     QTextOption option;

@@ -1,19 +1,52 @@
-// "QC": the visible value rows of the current standard and sample in a font that fills the
-// window, the sample's column green when it passes its tolerance and red when it fails.
+// "QC": the verdict of the current sample against the current standard in large type: Pass or
+// Fail overall and under each illuminant/observer pair, the ΔE against the tolerance and the
+// components with their direction words, the failing parts on a red band. The full list of values
+// is in the values overlay of the graphs and in the report.
 #include "views/values_views.h"
 
-#include "display/qc_display.h"
+#include "display/qc_verdict.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 QColor rgb(uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+constexpr uint32_t kBandColour = 0x600000;     // behind a failed part
+constexpr uint32_t kMarkedTextColour = 0xFFD0D0;
+
+QFont sized(const QFont& base, double pixels)
+{
+    QFont f = base;
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+    return f;
+}
+
+// The widths the text height is fitted from, measured large: small sizes are hinted out of
+// proportion, and the fitted text is large.
+QcVerdictMeasure measure(const std::vector<QcVerdictRow>& rows, const QFont& base)
+{
+    QcVerdictMeasure m;
+    m.measured_at = 100;
+    for (const QcVerdictRow& r : rows) {
+        const QFontMetricsF fm(sized(base, m.measured_at * qc_row_scale(r.kind)));
+        if (r.kind == QcRowKind::Names)
+            continue;  // long names are cut, not a reason for smaller type
+        if (qc_row_spans(r.kind)) {
+            m.span = std::max(m.span, fm.horizontalAdvance(QString::fromStdU16String(r.cells[0])));
+            continue;
+        }
+        for (int i = 0; i < 4; ++i)
+            m.columns[i] = std::max(m.columns[i], fm.horizontalAdvance(QString::fromStdU16String(r.cells[i])));
+    }
+    return m;
+}
 
 class QcView : public QWidget {
 public:
@@ -24,65 +57,72 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { fitted_rows_ = -1; }
-
     void paintEvent(QPaintEvent*) override
     {
-        const QcContent content = current_qc_content(QLocale().decimalPoint().front().unicode());
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
-        const int rows = static_cast<int>(content.rows.size());
-        if (rows == 0)
+        const QcVerdict verdict = current_qc_verdict(QLocale().decimalPoint().front().unicode());
+        const std::vector<QcVerdictRow> rows = qc_verdict_rows(verdict);
+        QFont base = values_view_font();
+        base.setPixelSize(std::max(6, values_view_font_size()));
+        if (rows.empty()) {
+            p.setFont(sized(base, base.pixelSize() * 1.5));
+            p.setPen(rgb(kVerdictDimColour));
+            p.drawText(rect(), Qt::AlignCenter,
+                       QStringLiteral("Выберите эталон и образец\n(choose a standard and a sample)"));
             return;
-        // Measured in the base font, so that repeated fitting never compounds; redone when the
-        // number of rows, the size or the font settings change.
-        const QFont base = values_view_font();
-        if (rows != fitted_rows_ || base != base_font_) {
-            const QFontMetrics fm(base);
-            QcMetrics m{fm.height(), fm.horizontalAdvance(QString::fromUtf16(kQcValueSample)), 0};
-            for (const QcRow& r : content.rows)
-                m.caption_width = std::max(m.caption_width,
-                                           fm.horizontalAdvance(QString::fromStdU16String(r.caption)));
-            font_ = base;
-            font_.setPixelSize(qc_font_height(m, width(), height(), rows, values_view_font_size()));
-            base_font_ = base;
-            fitted_rows_ = rows;
         }
-        p.setFont(font_);
-        const QFontMetrics fm(font_);
-        const int h = fm.height();
-        // The fitted font's real line height may exceed the proportional one: never run off the window.
-        const int pitch = std::max(1, std::min(qc_row_pitch(h), height() / rows));
-        int caption_width = 0;
-        for (const QcRow& r : content.rows)
-            caption_width = std::max(caption_width, fm.horizontalAdvance(QString::fromStdU16String(r.caption)));
-        const int value_width = fm.horizontalAdvance(QString::fromUtf16(kQcValueSample));
-        const int caption_column = caption_width + h / 2;
-        const int value_column = value_width + h / 2;
-        const int left = std::max(0, (width() - caption_column - 2 * value_column) / 2);
-        const int top = std::max(0, (height() - rows * pitch) / 2);
-        const int standard_x = left + caption_column;
-        const int sample_x = standard_x + value_column;
-        if (content.sample_fill)
-            p.fillRect(QRect(sample_x, top, value_column, rows * pitch), rgb(*content.sample_fill));
-        for (int i = 0; i < rows; ++i) {
-            const QcRow& r = content.rows[static_cast<size_t>(i)];
-            const int y = top + i * pitch;
-            p.setPen(rgb(kQcCaptionColour));
-            p.drawText(QRect(left + h / 4, y, caption_column, pitch), Qt::AlignLeft | Qt::AlignVCenter,
-                       QString::fromStdU16String(r.caption));
-            p.setPen(Qt::white);
-            p.drawText(QRect(standard_x, y, value_column - h / 4, pitch), Qt::AlignRight | Qt::AlignVCenter,
-                       QString::fromStdU16String(r.standard));
-            p.drawText(QRect(sample_x, y, value_column - h / 4, pitch), Qt::AlignRight | Qt::AlignVCenter,
-                       QString::fromStdU16String(r.sample));
+        const QcVerdictMeasure m = measure(rows, base);
+        const double h = qc_verdict_text_height(rows, m, width(), height());
+        const double k = h / m.measured_at;  // measured widths at the fitted height
+        double columns[4];
+        for (int i = 0; i < 4; ++i)
+            columns[i] = m.columns[i] * k;
+        const double block = columns[0] + columns[1] + columns[2] + columns[3] + 3 * h;
+        const double left = std::max(h / 2, (width() - std::max(block, m.span * k)) / 2);
+        double y = std::max(0.0, (height() - qc_verdict_height_units(rows) * h) / 2);
+        const double x1 = left + columns[0] + h;           // values, right-aligned to x2
+        const double x2 = x1 + columns[1];
+        const double x3 = x2 + h / 2;                       // direction words
+        const double x4 = x3 + columns[2] + h;              // limits
+        for (const QcVerdictRow& r : rows) {
+            const double line = h * qc_row_scale(r.kind);
+            const double pitch = 1.3 * line;
+            p.setFont(sized(base, line));
+            const QRectF band(0, y, width(), pitch);
+            QColor text = rgb(r.colour);
+            if (r.kind == QcRowKind::Verdict) {
+                p.fillRect(QRectF(left - h / 2, y, std::max(block, m.span * k) + h, pitch), rgb(r.colour));
+                text = Qt::white;
+            } else if (r.marked) {
+                p.fillRect(QRectF(left - h / 2, y, std::max(block, m.span * k) + h, pitch), rgb(kBandColour));
+                text = rgb(kMarkedTextColour);
+            }
+            p.setPen(text);
+            const auto cell = [&](double x, double w, int i, Qt::Alignment align) {
+                p.drawText(QRectF(x, band.top(), w, band.height()), align | Qt::AlignVCenter,
+                           QString::fromStdU16String(r.cells[i]));
+            };
+            if (r.kind == QcRowKind::Verdict) {
+                cell(left, std::max(block, m.span * k), 0, Qt::AlignHCenter);
+            } else if (r.kind == QcRowKind::Names) {
+                const QString names = QFontMetricsF(p.font()).elidedText(QString::fromStdU16String(r.cells[0]),
+                                                                         Qt::ElideMiddle, width() - left - h / 2);
+                p.drawText(QRectF(left, band.top(), width() - left, band.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                           names);
+            } else if (qc_row_spans(r.kind)) {
+                cell(left, width() - left, 0, Qt::AlignLeft);
+            } else {
+                cell(left, columns[0], 0, Qt::AlignLeft);
+                cell(x1, columns[1], 1, Qt::AlignRight);
+                cell(x3, columns[2] + h / 2, 2, Qt::AlignLeft);
+                if (!r.marked && r.kind == QcRowKind::Component)
+                    p.setPen(rgb(kVerdictDimColour));  // the limit is a reference, not a result
+                cell(x4, columns[3] + h / 2, 3, Qt::AlignLeft);
+            }
+            y += pitch;
         }
     }
-
-private:
-    int fitted_rows_ = -1;
-    QFont base_font_;
-    QFont font_;
 };
 
 }  // namespace

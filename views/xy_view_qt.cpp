@@ -44,18 +44,20 @@ QPointF at(const XyLayout& g, double x, double y)
 
 } // namespace
 
-void paint_xy_diagram(QPainter& p, QSize size, XyFillCache& cache)
+XyLayout paint_xy_diagram(QPainter& p, QSize size, XyFillCache& cache)
 {
     p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     const QFont font = graph_font();
     p.setFont(font);
     const QFontMetrics fm(font);
-    const XyLayout g = layout_for(size, fm);
+    std::vector<OverlayLine> overlay;
+    const OverlayColumn column = values_overlay_column(fm, size, overlay);
+    const XyLayout g = layout_for(QSize(column.plot_width, size.height()), fm);
     if (!g.usable())
-        return;
+        return g;
     const int lh = fm.height();
     p.setPen(kGrey);
-    p.drawText(QRect(0, 2, size.width(), lh), Qt::AlignHCenter, QStringLiteral("Диаграмма цветности МКО"));
+    p.drawText(QRect(0, 2, column.plot_width, lh), Qt::AlignHCenter, QStringLiteral("Диаграмма цветности МКО"));
 
     const ColourConditions cc = current_colour_conditions();
     const std::vector<PlotPoint> locus = xy_locus(g, cc.observer);
@@ -121,7 +123,10 @@ void paint_xy_diagram(QPainter& p, QSize size, XyFillCache& cache)
     p.setBrush(Qt::NoBrush);
     p.setRenderHint(QPainter::Antialiasing, false);
 
-    draw_values_overlay(p, fm, size.width() / 2.0, lh + 4, kLightGrey, size.width());
+    // Beside the square, on white: in grey that reads there.
+    if (column.width > 0)
+        draw_overlay_lines(p, fm, overlay, column.x, lh + 4, kGrey, column.x + column.width);
+    return g;
 }
 
 XyView::XyView(QWidget* parent) : QWidget(parent)
@@ -134,14 +139,14 @@ XyView::XyView(QWidget* parent) : QWidget(parent)
 void XyView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paint_xy_diagram(p, size(), cache_);
+    layout_ = paint_xy_diagram(p, size(), cache_);
 }
 
 void XyView::mouseMoveEvent(QMouseEvent* event)
 {
-    const XyLayout g = layout_for(size(), QFontMetrics(graph_font()));
     const QPoint pt = event->position().toPoint();
-    host().status_text(2, xy_pointer_readout(g, pt.x(), pt.y()));
+    if (layout_.usable())
+        host().status_text(2, xy_pointer_readout(layout_, pt.x(), pt.y()));
 }
 
 void XyView::mousePressEvent(QMouseEvent* event)

@@ -2,6 +2,8 @@
 // illuminant's white point and the selected spectra; the pointer's x, y go to the status bar.
 #pragma once
 
+#include "display/xy_diagram.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -15,8 +17,9 @@ struct XyFillCache {
     QImage image;
 };
 
-// Paints the diagram of the current state into `size`.
-void paint_xy_diagram(QPainter& painter, QSize size, XyFillCache& cache);
+// Paints the diagram of the current state into `size`, the values overlay in a column at its right;
+// returns the diagram's layout.
+XyLayout paint_xy_diagram(QPainter& painter, QSize size, XyFillCache& cache);
 
 class XyView : public QWidget {
     Q_OBJECT
@@ -30,6 +33,7 @@ protected:
 
 private:
     XyFillCache cache_;
+    XyLayout layout_{};  // of the last paint, for the pointer readout
 };
 
 QWidget* create_xy_view(QWidget* parent);

@@ -13,6 +13,7 @@
 #include "app/setting_switches.h"
 #include "app/tab_row_qt.h"
 #include "app/tree_adapter_qt.h"
+#include "views/ab_view_qt.h"
 #include "base/fixed_text.h"
 #include "base/paths.h"
 #include "colour/colour_conditions.h"
@@ -37,8 +38,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <cctype>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -736,6 +739,112 @@ TEST_F(MainWindowCommands, WalkThroughWithTheSimulatedInstrument)
 
     command(CommandId::DeviceDisconnect);
     EXPECT_TRUE(wait_for(h, [&] { return !window_->connection().connected(); }));
+}
+
+TEST_F(MainWindowCommands, MeasureAsStandardThenAsASampleOfIt)
+{
+    RecordingHost& h = host_.host();
+    settings().beep = 0;
+    Collections& c = collections();
+    // The panel offers the two kinds, the setting's one chosen.
+    ASSERT_EQ(panel_.controls[command_int(CommandId::MeasureAs)].items.size(), 2u);
+    EXPECT_EQ(panel_.selected(command_int(CommandId::MeasureAs)), 0);
+    ASSERT_TRUE(panel_.choose(CommandId::DeviceType, u"imulat")) << "no simulator driver listed";
+    command(CommandId::DeviceType);
+    command(CommandId::DeviceConnect);
+    ASSERT_TRUE(wait_for(h, [&] { return window_->connection().connected(); }));
+
+    // "Standard" is remembered and files the reading as a standard, whatever item was clicked last.
+    ASSERT_TRUE(panel_.choose(CommandId::MeasureAs, u"Эталон"));
+    command(CommandId::MeasureAs);
+    EXPECT_EQ(settings().measure_as, 1);
+    EXPECT_EQ(&c.active_root(), &c.standards_root());
+    window_->tree()->itemClicked(TreeAdapter::item_of(c.samples_root()), 0);
+    command(CommandId::DeviceMeasure);
+    ASSERT_TRUE(wait_for(h, [&] { return !c.standards().empty() && c.in_progress() == nullptr; }));
+    Measurement* standard = c.standards().front();
+    EXPECT_TRUE(c.samples().empty());
+    c.set_current_standard(standard->spectra[0]);
+
+    // "Sample of the current standard": the next reading is a sample linked to that standard.
+    ASSERT_TRUE(panel_.choose(CommandId::MeasureAs, u"Образец"));
+    command(CommandId::MeasureAs);
+    EXPECT_EQ(settings().measure_as, 0);
+    EXPECT_EQ(&c.active_root(), &c.samples_root());
+    command(CommandId::DeviceMeasure);
+    ASSERT_TRUE(wait_for(h, [&] { return !c.samples().empty() && c.in_progress() == nullptr; }));
+    EXPECT_EQ(names(c.standards()).size(), 1u);
+    EXPECT_EQ(c.samples().front()->linked_standard, standard);
+    command(CommandId::DeviceDisconnect);
+    EXPECT_TRUE(wait_for(h, [&] { return !window_->connection().connected(); }));
+}
+
+TEST_F(MainWindowCommands, AbZoomSwitchFitsTheDiagramToTheToleranceOrTheFixedFrame)
+{
+    Measurement* standard = add(MeasurementKind::Standard, "Std", 0.3);
+    Measurement* sample = add(MeasurementKind::Sample, "Smp", 0.31, standard);
+    Collections& c = collections();
+    c.set_current_standard(standard->spectra[0]);
+    c.set_current_sample(sample->spectra[0]);
+    window_->resize(1000, 700);
+    window_->tab_row()->activate(ViewKind::CieLab);
+    auto* view = dynamic_cast<AbView*>(window_->tab_row()->active_widget());
+    ASSERT_NE(view, nullptr);
+    const auto range = [&] {
+        view->grab();
+        return view->layout().scale.range;
+    };
+    // On by default: the frame is the fitted one, far inside the fixed ±141.
+    EXPECT_EQ(settings().ab_zoom, 1);
+    const double fitted = range();
+    EXPECT_LT(fitted, 20.0);
+    // The wheel zooms out from the fitted frame as far as the fixed one, and no further.
+    for (int i = 0; i < 80; ++i) {
+        QWheelEvent wheel(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+    }
+    EXPECT_DOUBLE_EQ(range(), kAbHalfRange);
+    EXPECT_NEAR(view->zoom(), -std::log10(kAbHalfRange / fitted), 1e-9);
+    panel_.controls[command_int(CommandId::AbZoomSwitch)].checked = false;
+    command(CommandId::AbZoomSwitch);
+    EXPECT_EQ(settings().ab_zoom, 0);
+    EXPECT_DOUBLE_EQ(range(), kAbHalfRange);
+    panel_.controls[command_int(CommandId::AbZoomSwitch)].checked = true;
+    command(CommandId::AbZoomSwitch);
+    EXPECT_LT(range(), 20.0);
+}
+
+TEST_F(MainWindowCommands, SecondaryPairsDialogEditsTheSettingAndCancelKeepsIt)
+{
+    QTimer::singleShot(0, [] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        auto* ill0 = d->findChild<QComboBox*>("illuminant0");
+        auto* obs0 = d->findChild<QComboBox*>("observer0");
+        auto* ill1 = d->findChild<QComboBox*>("illuminant1");
+        ASSERT_TRUE(ill0 && obs0 && ill1);
+        EXPECT_EQ(ill0->currentIndex(), 0) << "no pair set: none";
+        EXPECT_FALSE(obs0->isEnabled());
+        ill0->setCurrentIndex(ill0->findText(QStringLiteral("CIE_A")));
+        EXPECT_TRUE(obs0->isEnabled());
+        obs0->setCurrentIndex(obs0->findText(QStringLiteral("CIE1931")));
+        ill1->setCurrentIndex(ill1->findText(QStringLiteral("CIE_F11")));
+        d->findChild<QPushButton*>("ok")->click();
+    });
+    command(CommandId::SecondaryPairs);
+    EXPECT_STREQ(settings().secondary_pairs, "CIE_A/CIE1931,CIE_F11/CIE1964");
+
+    // Opened again it shows the pairs set; Cancel changes nothing.
+    QTimer::singleShot(0, [] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->findChild<QComboBox*>("illuminant1")->currentText(), QStringLiteral("CIE_F11"));
+        d->findChild<QComboBox*>("illuminant0")->setCurrentIndex(0);
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    command(CommandId::SecondaryPairs);
+    EXPECT_STREQ(settings().secondary_pairs, "CIE_A/CIE1931,CIE_F11/CIE1964");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "display/colour_patches.h"
 #include "display/log_ring.h"
 #include "display/qc_display.h"
+#include "display/qc_verdict.h"
 #include "exchange/exchange_files.h"
 #include "views/values_views.h"
 #include "views/view_registry.h"
@@ -156,21 +157,22 @@ TEST_F(ValuesViewsGui, MeasurementsListSelectsAndCopiesRows)
     settings().show_standard = 1;
 }
 
-TEST_F(ValuesViewsGui, QcColoursTheSampleColumnByTheVerdict)
+TEST_F(ValuesViewsGui, QcShowsTheVerdictOnABandOfItsColour)
 {
     std::unique_ptr<QWidget> view = show(ViewKind::Qc);
-    const QcContent content = current_qc_content(u'.');
-    ASSERT_TRUE(content.sample_fill.has_value());
+    const QcVerdict verdict = current_qc_verdict(u'.');
+    ASSERT_FALSE(verdict.pairs.empty());
+    const uint32_t shown = verdict.passes ? kVerdictPassColour : kVerdictFailColour;
+    const uint32_t other = verdict.passes ? kVerdictFailColour : kVerdictPassColour;
     const QImage image = view->grab().toImage();
-    EXPECT_TRUE(image_has(image, rgb(*content.sample_fill)));
-    const uint32_t other = *content.sample_fill == kQcPassColour ? kQcFailColour : kQcPassColour;
+    EXPECT_TRUE(image_has(image, rgb(shown)));
     EXPECT_FALSE(image_has(image, rgb(other)));
 
-    // Another sample of the standard with the other verdict turns the column over.
+    // Another sample of the standard with the other verdict turns the band over.
     Collections& c = collections();
     SpectrumRecord* flipped = nullptr;
     for (SpectrumRecord* s : c.selection())
-        if (sample_passes(c.current_standard(), s) != (*content.sample_fill == kQcPassColour))
+        if (s != c.current_standard() && sample_passes(c.current_standard(), s) != verdict.passes)
             flipped = s;
     ASSERT_NE(flipped, nullptr) << "the demo standard has passing and failing samples";
     c.set_current_sample(flipped);
