@@ -30,8 +30,11 @@ int tolerance_outline(std::array<OutlinePoint, kOutlinePoints>& points, const Di
                       const Lab& standard, const Lab& sample, const ColourConditions& cc)
 {
     switch (tolerance.form) {
-    case ToleranceForm::Ecmc:
-        return cmc_tolerance_outline(points, kOutlinePoints, standard, sample, tolerance.value, cc);
+    case ToleranceForm::Ecmc: {
+        ColourConditions with_lc = cc;  // the l:c the samples are judged by
+        with_lc.cmc = {tolerance.cmc_l, tolerance.cmc_c};
+        return cmc_tolerance_outline(points, kOutlinePoints, standard, sample, tolerance.value, with_lc);
+    }
     case ToleranceForm::Eab:
         return ab_tolerance_outline(points, kOutlinePoints, standard, sample, tolerance.value, cc);
     case ToleranceForm::E94:

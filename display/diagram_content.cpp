@@ -1,6 +1,7 @@
 #include "display/diagram_content.h"
 
 #include "colour/delta_e.h"
+#include "colour/qc_judgement.h"
 #include "colour/record_colour.h"
 #include "measure/measurement.h"
 #include "measure/tolerance_set.h"
@@ -22,28 +23,18 @@ std::vector<SpectrumRecord*> diagram_spectra(const SpectrumRecord* standard, Spe
 
 DiagramTolerance diagram_tolerance(const Measurement* standard, const ColourConditions& cc)
 {
-    if (standard && standard->tolerances[0] > kNearZero) {
-        const double limit = standard->tolerances[0];
-        switch (standard->tolerance_formula) {
-        case 0: return {ToleranceForm::Eab, limit};
-        case 1: return {ToleranceForm::Ecmc, limit};
-        case 2: return {ToleranceForm::E94, limit};
-        case 3: {
-            const ToleranceSet set = tolerance_set(*standard);
-            return {ToleranceForm::E2000, limit, set.kl, set.kc, set.kh};
-        }
-        default: return {};
-        }
+    const ToleranceSet set = tolerance_for(standard, cc);
+    if (set.limit <= kNearZero)
+        return {};
+    DiagramTolerance t{ToleranceForm::None, set.limit, set.kl, set.kc, set.kh, set.cmc_l, set.cmc_c};
+    switch (set.formula) {
+    case ToleranceFormula::Eab: t.form = ToleranceForm::Eab; break;
+    case ToleranceFormula::Cmc: t.form = ToleranceForm::Ecmc; break;
+    case ToleranceFormula::E94: t.form = ToleranceForm::E94; break;
+    case ToleranceFormula::E2000: t.form = ToleranceForm::E2000; break;
+    default: return {};
     }
-    if (cc.tolerance_e2000 > kNearZero)
-        return {ToleranceForm::E2000, cc.tolerance_e2000};
-    if (cc.tolerance_e94 > kNearZero)
-        return {ToleranceForm::E94, cc.tolerance_e94};
-    if (cc.tolerance_ecmc > kNearZero)
-        return {ToleranceForm::Ecmc, cc.tolerance_ecmc};
-    if (cc.tolerance_eab > kNearZero)
-        return {ToleranceForm::Eab, cc.tolerance_eab};
-    return {};
+    return t;
 }
 
 DeltaEFunction diagram_delta_e(const DiagramTolerance& tolerance)

@@ -21,12 +21,13 @@ enum class ToleranceForm { None, Eab, Ecmc, E94, E2000 };
 struct DiagramTolerance {
     ToleranceForm form = ToleranceForm::None;
     double value = 0.0;
-    double kl = 1.0, kc = 1.0, kh = 1.0;  // ΔE2000's factors, the standard's own
+    double kl = 1.0, kc = 1.0, kh = 1.0;  // ΔE2000's factors
+    double cmc_l = 1.0, cmc_c = 1.0;      // ΔE CMC's l:c
 };
 
-// The tolerance drawn around a standard: the measurement's own ΔE with its formula (ΔE*ab, ΔE CMC,
-// ΔE94, ΔE2000; an unknown formula none), else the first global one set of "Tolerance E2000",
-// "Tolerance E94", "Tolerance Ecmc" and "Tolerance Eab", else none.
+// The tolerance drawn around a standard: the one its samples are judged by (tolerance_for: its own
+// ΔE with its formula and factors, else the global one), none without a limit or with an unknown
+// formula.
 DiagramTolerance diagram_tolerance(const Measurement* standard, const ColourConditions& cc);
 
 // The difference the outline of a ΔE94 or ΔE2000 tolerance is traced with (ΔE2000 with the

@@ -146,7 +146,7 @@ std::vector<Vec3> tolerance_body(const DiagramTolerance& tolerance, const Lab& s
     }
     const CmcWeights w = cmc_weights(standard);
     const double t = tolerance.value * cc.cmc_tolerance_factor;
-    const double al = w.sl * cc.cmc.l * t, ac = w.sc * cc.cmc.c * t, ah = w.sh * t;
+    const double al = w.sl * tolerance.cmc_l * t, ac = w.sc * tolerance.cmc_c * t, ah = w.sh * t;
     const double h = std::atan2(standard.b, standard.a);
     const double ch = std::cos(h), sh = std::sin(h);
     for (Vec3& p : body) {

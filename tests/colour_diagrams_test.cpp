@@ -345,11 +345,12 @@ TEST(LabScene, IcosphereSubdividedThreeTimesLiesOnTheUnitSphere)
 TEST(LabScene, ToleranceBodyStretchedToTheCmcSemiAxes)
 {
     ColourConditions cc;
-    cc.cmc = {2.0, 1.0};
     cc.cmc_tolerance_factor = 1.5;
     const Lab standard{50.0, 0.0, 40.0};  // hue 90°: chroma along +b, scene -z
     const CmcWeights w = cmc_weights(standard);
-    const std::vector<Vec3> body = tolerance_body({ToleranceForm::Ecmc, 1.0}, standard, cc);
+    // The l:c is the tolerance's own (the one the samples are judged by).
+    const std::vector<Vec3> body =
+        tolerance_body({.form = ToleranceForm::Ecmc, .value = 1.0, .cmc_l = 2.0, .cmc_c = 1.0}, standard, cc);
     ASSERT_EQ(body.size(), 3840u);
     double max_l = 0, max_b = 0, max_a = 0;
     for (const Vec3& v : body) {

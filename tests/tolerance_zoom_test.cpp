@@ -10,6 +10,8 @@
 #include "display/lab_scene.h"
 #include "display/overlay_placement.h"
 
+#include "measure/tolerance_set.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -107,6 +109,19 @@ TEST(DiagramToleranceForms, StandardsAndGlobalsNameTheirForm)
         EXPECT_EQ(t.form, c.form) << c.own << " " << c.formula;
         EXPECT_DOUBLE_EQ(t.value, c.value);
     }
+    // The outline is the one the samples are judged by: a standard's stated l:c, else the global.
+    ColourConditions cc;
+    cc.cmc = {1.5, 1.0};
+    m->tolerances[0] = 1.2;
+    m->tolerance_formula = 1;
+    EXPECT_EQ(diagram_tolerance(m.get(), cc).cmc_l, 1.5);
+    ToleranceSet textile = tolerance_set(*m);
+    textile.cmc_l = 2.0;
+    set_tolerance_set(*m, textile);
+    const DiagramTolerance t = diagram_tolerance(m.get(), cc);
+    EXPECT_EQ(t.form, ToleranceForm::Ecmc);
+    EXPECT_EQ(t.cmc_l, 2.0);
+    EXPECT_EQ(t.cmc_c, 1.0);
 }
 
 TEST_F(ToleranceZoom, E2000OutlineIsDrawnAndTheZoomFitsOutlineAndSamples)
