@@ -127,7 +127,8 @@ FieldRefusal stated_colour_properties_apply(SpectrumRecord& s, const FieldMap& f
 StatedColour default_stated_colour()
 {
     const ColourSelections& sel = colour_selections();
-    StatedColour c{.L = 50.0, .a = 0.0, .b = 0.0};
+    StatedColour c;
+    c.L = 50.0;
     c.illuminant = sel.illuminant ? std::string(text_view(sel.illuminant->name)) : illuminant_list_name("D65");
     c.observer = sel.observer ? sel.observer->name : "CIE1964";
     return c;

@@ -8,7 +8,8 @@
 #include "colour/colour_conditions.h"
 #include "display/colour_patches.h"
 #include "display/measurements_list.h"
-#include "display/qc_display.h"
+#include "colour/qc_judgement.h"
+#include "display/qc_verdict.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
 #include "values/values_report.h"
@@ -84,12 +85,15 @@ void BM_ValuesReportSameInput(benchmark::State& state)
     }
 }
 
-void BM_QcContent(benchmark::State& state)
+// The QC view's work per paint: the judgement of the current sample and its verdict lines.
+void BM_QcVerdict(benchmark::State& state)
 {
     Batch& b = batch();
+    const ColourConditions pairs[] = {b.list.values.cc};
     for (auto _ : state) {
-        QcContent c = qc_content(b.list.standard, b.list.sample, b.list.values, u'.');
-        benchmark::DoNotOptimize(c.rows.data());
+        const Judgement j = judge_sample(*b.list.standard, *b.list.sample, pairs);
+        QcVerdict v = qc_verdict(j, tolerance_label(j.tolerance), u'.');
+        benchmark::DoNotOptimize(&v);
     }
 }
 
@@ -104,7 +108,7 @@ void BM_PatchesLayout(benchmark::State& state)
 
 BENCHMARK(BM_MeasurementsTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValuesReportSameInput)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QcContent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QcVerdict)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PatchesLayout)->Unit(benchmark::kMillisecond);
 
 }  // namespace

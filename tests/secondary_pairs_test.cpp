@@ -37,8 +37,9 @@ TEST(SecondaryPairs, ParseAndFormat)
         std::string error;
         const bool ok = parse_pairs(k.text, k.max, pairs, error);
         EXPECT_EQ(ok, k.formatted != nullptr) << error;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(format_pairs(pairs), k.formatted);
+        }
         EXPECT_NE(error.find(k.message), std::string::npos) << error;
     }
 }

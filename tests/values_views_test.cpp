@@ -5,7 +5,6 @@
 #include "display/colour_patches.h"
 #include "display/log_ring.h"
 #include "display/measurements_list.h"
-#include "display/qc_display.h"
 #include "display/recipe_list.h"
 #include "process_state.h"
 #include "recipe/colorant_db.h"
@@ -145,49 +144,6 @@ TEST(LocaliseDecimal, OnlyPointsBetweenDigits)
     for (const auto& [in, out] : cases)
         EXPECT_EQ(u8(localise_decimal(in, u',')), u8(out)) << u8(in);
     EXPECT_EQ(u8(localise_decimal(u"12.34", u'.')), "12.34");
-}
-
-TEST_F(ValuesViewsTest, QcRowsAndVerdictColour)
-{
-    show_only({"Name", "L", "dEab"});  // "Name" is descriptive, not a value row
-    standard_.m->tolerance_formula = 0;
-    standard_.m->tolerances[0] = 1.0;
-    const ValueContext ctx{current_colour_conditions(), {}};
-    Specimen near = specimen(u"Near", 0.4005);
-
-    QcContent pass = qc_content(standard_.s, near.s, ctx, u'.');
-    ASSERT_EQ(pass.rows.size(), 2u);
-    EXPECT_EQ(u8(pass.rows[0].caption), "L*");
-    EXPECT_EQ(u8(pass.rows[1].standard), "");
-    EXPECT_FALSE(pass.rows[1].sample.empty());
-    EXPECT_EQ(pass.sample_fill, kQcPassColour);
-
-    EXPECT_EQ(qc_content(standard_.s, c_.s, ctx, u'.').sample_fill, kQcFailColour);
-    EXPECT_FALSE(qc_content(standard_.s, standard_.s, ctx, u'.').sample_fill.has_value());
-    const QcContent alone = qc_content(standard_.s, nullptr, ctx, u'.');
-    EXPECT_FALSE(alone.sample_fill.has_value());
-    EXPECT_EQ(u8(alone.rows[0].sample), "");
-}
-
-TEST(QcFont, SmallerOfHeightAndWidthFit)
-{
-    // h = 15 (pitch 18), v = 80, c = 100: the width needs 100 + 7 + 2 × 87 = 281.
-    const QcMetrics m{15, 80, 100};
-    struct Case {
-        int width, height, rows, expected;
-    };
-    const Case cases[] = {
-        {2810, 180, 10, 12},   // height: 12 × 180 / 180
-        {281, 1800, 10, 12},   // width: 12 × 281 / 281
-        {562, 1800, 10, 24},   // width twice: twice the size
-        {5620, 720, 10, 48},   // height limits
-        {5620, 719, 10, 47},   // integer arithmetic
-        {10, 10, 10, 1},       // never below 1
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(qc_font_height(m, c.width, c.height, c.rows, 12), c.expected) << c.width << "x" << c.height;
-    EXPECT_EQ(qc_font_height(m, 500, 500, 0, 12), 12) << "no rows";
-    EXPECT_EQ(qc_font_height({}, 500, 500, 3, 12), 12) << "nothing measured";
 }
 
 TEST(PatchGrid, EveryPatchHasACell)

@@ -105,12 +105,6 @@ void add_spectra(Collections& c, Measurement& m, const Curve& curve, const Devia
     }
 }
 
-std::u16string wide(const char* s)
-{
-    // The names here are ASCII.
-    return std::u16string(s, s + std::char_traits<char>::length(s));
-}
-
 const std::vector<Colour>& colours()
 {
     static const std::vector<Colour> kColours = {

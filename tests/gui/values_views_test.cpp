@@ -6,7 +6,6 @@
 #include "colour/tolerance.h"
 #include "display/colour_patches.h"
 #include "display/log_ring.h"
-#include "display/qc_display.h"
 #include "display/qc_verdict.h"
 #include "exchange/exchange_files.h"
 #include "views/values_views.h"
