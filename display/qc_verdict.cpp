@@ -122,7 +122,7 @@ std::vector<QcVerdictRow> qc_verdict_rows(const QcVerdict& v)
         return rows;
     const auto verdict_colour = [](bool pass) { return pass ? kVerdictPassColour : kVerdictFailColour; };
     if (!v.sample.empty() || !v.standard.empty())
-        rows.push_back({QcRowKind::Names, {v.sample + u"  —  " + v.standard, {}, {}, {}}, kVerdictDimColour, false});
+        rows.push_back({QcRowKind::Names, {v.sample, v.standard, {}, {}}, kVerdictDimColour, false});
     rows.push_back({QcRowKind::Verdict, {v.passes ? u"PASS" : u"FAIL", {}, {}, {}}, verdict_colour(v.passes), false});
     for (const QcPairVerdict& p : v.pairs) {
         std::u16string heading = p.pair + u"   " + (p.passes ? u"Pass" : u"Fail");

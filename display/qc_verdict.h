@@ -59,7 +59,7 @@ QcVerdict current_qc_verdict(char16_t decimal);
 // The verdict as rows to draw, top to bottom. Component and total rows lay their four cells out
 // in columns (caption, value, word, limit); the other rows are one line across the columns.
 enum class QcRowKind {
-    Names,    // "sample — standard", small
+    Names,    // the sample's and the standard's names (cells 0 and 1), small
     Verdict,  // the overall Pass/Fail, largest
     Pair,     // a pair's name and its Pass/Fail
     Total,    // ΔE, its value and the tolerance

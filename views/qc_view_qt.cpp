@@ -106,8 +106,19 @@ protected:
             if (r.kind == QcRowKind::Verdict) {
                 cell(left, std::max(block, m.span * k), 0, Qt::AlignHCenter);
             } else if (r.kind == QcRowKind::Names) {
-                const QString names = QFontMetricsF(p.font()).elidedText(QString::fromStdU16String(r.cells[0]),
-                                                                         Qt::ElideMiddle, width() - left - h / 2);
+                // Sample and standard, each cut in its middle when both do not fit: neither name
+                // runs into the other, and the end that tells batches apart stays.
+                const QFontMetricsF fm(p.font());
+                const QString sample = QString::fromStdU16String(r.cells[0]);
+                const QString standard = QString::fromStdU16String(r.cells[1]);
+                const QString separator = sample.isEmpty() || standard.isEmpty() ? QString() : QStringLiteral("  —  ");
+                const double room = width() - left - h / 2;
+                QString names = sample + separator + standard;
+                if (fm.horizontalAdvance(names) > room) {
+                    const double half = (room - fm.horizontalAdvance(separator)) / 2;
+                    names = fm.elidedText(sample, Qt::ElideMiddle, half) + separator +
+                            fm.elidedText(standard, Qt::ElideMiddle, half);
+                }
                 p.drawText(QRectF(left, band.top(), width() - left, band.height()), Qt::AlignLeft | Qt::AlignVCenter,
                            names);
             } else if (qc_row_spans(r.kind)) {
