@@ -387,30 +387,11 @@ private:
     // A colour-only record: its stated L*a*b* with the illuminant and observer it was given under.
     void stated_cielab(SpectrumRecord& s, const StatedColour& colour)
     {
-        out_ += "          <ColorSpaceCIELab Name=\"";
-        append_escaped(out_, name_view(s.header.name));
-        out_ += "\">\n";
-        change_history(12, s.header.created);
-        out_ += "            <ColorSpaceSpecificationSpectrumTristimulus>\n";
-        conditions(s);
-        out_ += "              <IlluminationOptions>\n";
-        out_ += "                <Illuminant>Illuminant_";
         const Illuminant* ill = illuminant_named(colour.illuminant);
-        append_escaped_8bit(out_, ill ? text_view(ill->short_name) : std::string_view(colour.illuminant));
-        out_ += "</Illuminant>\n";
-        out_ += "              </IlluminationOptions>\n";
-        out_ += "              <FieldOfView>FieldOfView_";
         const Observer* obs = observer_named(colour.observer);
-        if (obs)
-            append_int(out_, obs->field_angle);
-        else
-            append_escaped_8bit(out_, colour.observer);
-        out_ += "_Degree</FieldOfView>\n";
-        out_ += "            </ColorSpaceSpecificationSpectrumTristimulus>\n";
-        element_g(12, "L", colour.L);
-        element_g(12, "A", colour.a);
-        element_g(12, "B", colour.b);
-        out_ += "          </ColorSpaceCIELab>\n";
+        cielab_block(s, {colour.L, colour.a, colour.b},
+                     ill ? text_view(ill->short_name) : std::string_view(colour.illuminant),
+                     obs ? std::to_string(obs->field_angle) : colour.observer);
         written_.push_back(&s.header);
     }
 
@@ -422,6 +403,13 @@ private:
         // to give; zeros or NaN would be taken for a colour.
         if (!cc.illuminant || !cc.observer || record_lab(&s, lab, cc) != 1 || std::isnan(lab.L + lab.a + lab.b))
             return;
+        cielab_block(s, lab, text_view(cc.illuminant->short_name), std::to_string(cc.observer->field_angle));
+    }
+
+    // A ColorSpaceCIELab element: the record's name and conditions, the illuminant by its short
+    // name, the field of view in degrees, and L, A, B.
+    void cielab_block(const SpectrumRecord& s, const Lab& lab, std::string_view illuminant, const std::string& degrees)
+    {
         out_ += "          <ColorSpaceCIELab Name=\"";
         append_escaped(out_, name_view(s.header.name));
         out_ += "\">\n";
@@ -430,11 +418,11 @@ private:
         conditions(s);
         out_ += "              <IlluminationOptions>\n";
         out_ += "                <Illuminant>Illuminant_";
-        append_escaped_8bit(out_, text_view(cc.illuminant->short_name));
+        append_escaped_8bit(out_, illuminant);
         out_ += "</Illuminant>\n";
         out_ += "              </IlluminationOptions>\n";
         out_ += "              <FieldOfView>FieldOfView_";
-        append_int(out_, cc.observer->field_angle);
+        append_escaped_8bit(out_, degrees);
         out_ += "_Degree</FieldOfView>\n";
         out_ += "            </ColorSpaceSpecificationSpectrumTristimulus>\n";
         element_g(12, "L", lab.L);
