@@ -74,8 +74,7 @@ TEST_F(Cxf2ColourOnly, WrittenColourOnlyStandardsReadBackWithTheirLinksAndTolera
     ASSERT_EQ(read(first), 0) << log_.text();
     ASSERT_EQ(standards().size(), 3u);
     brand = collections().find_standard(u"Brand");
-    EXPECT_EQ(colour_of(brand), kBrand);
-    ASSERT_NE(brand, nullptr);
+    ASSERT_EQ(colour_of(brand), kBrand);
     EXPECT_EQ(brand->spectra[0]->point_count, 0);
     EXPECT_FALSE(grid_of(*brand).valid());
     EXPECT_EQ(tolerance_set(*brand), set);
@@ -133,7 +132,7 @@ TEST_F(Cxf2ColourOnly, ColourSpacesOfAColourWithoutSpectrum)
         const Measurement& m = *standards()[0];
         EXPECT_EQ(m.spectrum_count, c.spectra);
         EXPECT_EQ(colour_of(&m), c.expected);
-        if (c.expected) {
+        if (c.expected && colour_of(&m)) {
             EXPECT_EQ(m.spectra[0]->point_count, 0);
         }
         if (c.logged)
@@ -151,6 +150,22 @@ TEST_F(Cxf2ColourOnly, PaletteColourGivenAsLabIsAColourOnlySample)
     ASSERT_EQ(read(cxf2_text(palette)), 0) << log_.text();
     ASSERT_EQ(samples().size(), 1u);
     EXPECT_EQ(colour_of(samples()[0]), (StatedColour{52.25, -13.5, 31.125, "CIE_A", "CIE1964"}));
+}
+
+// The fuzz seed of a colour-only group reads as what it shows, so that it seeds that path.
+TEST_F(Cxf2ColourOnly, FuzzSeedGivesAColourOnlyStandardAndSample)
+{
+    const std::filesystem::path seed =
+        std::filesystem::path(TINTRACK_SOURCE_DIR) / "tests/fuzz/corpus/cxf_reader/v2_colour_only.cxf";
+    if (!std::filesystem::exists(seed))
+        GTEST_SKIP() << "no seed corpus";
+    ASSERT_EQ(read(read_file(seed)), 0) << log_.text();
+    ASSERT_EQ(standards().size(), 1u);
+    ASSERT_EQ(samples().size(), 1u);
+    EXPECT_EQ(colour_of(standards()[0]), (StatedColour{45.5, 60.25, 30.125, "CIE_D65", "CIE1964"}));
+    EXPECT_EQ(tolerance_set(*standards()[0]).formula, ToleranceFormula::E2000);
+    EXPECT_EQ(colour_of(samples()[0]), (StatedColour{46.0, 59.5, 31.0, "CIE_D65", "CIE1964"}));
+    EXPECT_EQ(samples()[0]->linked_standard, standards()[0]);
 }
 
 // A CIELab colour space written after each spectrum carries that spectrum's date: it is not
