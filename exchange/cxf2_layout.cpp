@@ -1,11 +1,13 @@
 // The CxF version 2 layout as the program writes it: groups (StandardAndMeasurement) of a standard
 // and its samples, palettes of colours, spectral colour spaces of ReflectancePoint values with
-// their conditions, tolerances, custom attributes and recipes.
+// their conditions, colours given as CIELab without a spectrum, tolerances, custom attributes and
+// recipes.
 #include "exchange/cxf_layout.h"
 
 #include "base/encoding.h"
 #include "base/log.h"
 #include "base/text_scan.h"
+#include "exchange/cxf3_colour_only.h"
 #include "exchange/cxf_date.h"
 #include "exchange/cxf_text.h"
 #include "exchange/cxf_tolerance.h"
@@ -25,6 +27,7 @@ enum class Element : uint8_t {
     CollectionColorSpaceSpecification, ColorSpaceSpectral, ColorSpaceSpecificationSpectrumSpectral,
     Spectrum, DeviceFilter, GeometryChoice, SphereGeometry, Angle, AngleStr, UnknownGeometry,
     ReflectancePoint, ChangeHistory,
+    ColorSpaceCIELab, ColorSpaceSpecificationSpectrumTristimulus, Illuminant, FieldOfView, LabL, LabA, LabB,
     CustomAttribute, ValueChoice, DoubleValue, IntegerValue, StringValue,
     ColorSpaceRecipe, BaseElement, ColorantElement, Base, Colorant, PartNumber, Density, Concentration,
     Contribution,
@@ -62,6 +65,13 @@ Element element_of(std::string_view name)
         {"UnknownGeometry", Element::UnknownGeometry},
         {"ReflectancePoint", Element::ReflectancePoint},
         {"ChangeHistory", Element::ChangeHistory},
+        {"ColorSpaceCIELab", Element::ColorSpaceCIELab},
+        {"ColorSpaceSpecificationSpectrumTristimulus", Element::ColorSpaceSpecificationSpectrumTristimulus},
+        {"Illuminant", Element::Illuminant},
+        {"FieldOfView", Element::FieldOfView},
+        {"L", Element::LabL},
+        {"A", Element::LabA},
+        {"B", Element::LabB},
         {"CustomAttribute", Element::CustomAttribute},
         {"ValueChoice", Element::ValueChoice},
         {"DoubleValue", Element::DoubleValue},
@@ -89,7 +99,8 @@ bool text_used(Element e)
     case Element::SphereGeometry: case Element::Angle: case Element::AngleStr: case Element::UnknownGeometry:
     case Element::ReflectancePoint: case Element::ChangeHistory: case Element::DoubleValue:
     case Element::IntegerValue: case Element::PartNumber: case Element::Density: case Element::Concentration:
-    case Element::Contribution:
+    case Element::Contribution: case Element::Illuminant: case Element::FieldOfView: case Element::LabL:
+    case Element::LabA: case Element::LabB:
         return true;
     default:
         return false;
@@ -104,7 +115,23 @@ std::string name_utf8(const NodeHeader& h)
 }
 
 // Which creation date the next ChangeHistory sets.
-enum class DateTarget { None, Measurement, Spectrum, Recipe };
+enum class DateTarget { None, Measurement, Spectrum, Recipe, Lab };
+
+// A version 2 colour space states its conditions inside itself, not under a key: this stands for
+// the key of a colour's CIELab colour space.
+constexpr std::string_view kLabSpecification = "ColorSpaceSpecificationSpectrumTristimulus";
+
+// The text of a version 2 condition without its prefix and suffix: "Illuminant_D65" gives "D65",
+// "FieldOfView_10_Degree" gives "10".
+std::string_view condition_text(std::string_view text, std::string_view prefix, std::string_view suffix = {})
+{
+    text = trim(text);
+    if (text.substr(0, prefix.size()) == prefix)
+        text.remove_prefix(prefix.size());
+    if (!suffix.empty() && text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix)
+        text.remove_suffix(suffix.size());
+    return text;
+}
 
 // Where the limits of the tolerance being read go.
 enum class Limit { None, DeltaE, DeltaL, DeltaA, DeltaB, DeltaC, DeltaH, PointX, PointY };
@@ -129,6 +156,8 @@ public:
         colorant_open_ = Element::Unknown;
         slot_ = false;
         device_seen_ = false;
+        colours_.clear();
+        lab_ = LabSpace{};
     }
 
     void start(std::string_view name, XmlAttributes attributes) override
@@ -170,6 +199,19 @@ public:
                 pending_ = Conditions{};
             }
             break;
+        case Element::ColorSpaceCIELab:
+            if (stack_.parent() == Element::Color && import_.scratch()) {
+                // The first CIELab of a colour states it; the CIELab written after each spectrum
+                // carries that spectrum's date, which is not the measurement's.
+                date_target_ = DateTarget::None;
+                if (!lab_.seen) {
+                    lab_.seen = lab_.open = true;
+                    lab_.name = attributes.get("Name");
+                    colours_.lab_start(kLabSpecification);
+                    date_target_ = DateTarget::Lab;
+                }
+            }
+            break;
         case Element::Spectrum:
             custom_type_name_ = attributes.get("CustomTypeName");
             break;
@@ -200,6 +242,11 @@ public:
                 colorant_open_ = e;
             }
             break;
+        case Element::Unknown:
+            // Colour spaces not read are named when the colour has nothing else to give.
+            if (stack_.parent() == Element::Color && name.substr(0, 10) == "ColorSpace" && import_.scratch())
+                colours_.other_space(name);
+            break;
         default:
             break;
         }
@@ -226,12 +273,26 @@ private:
         std::string geometry_text;
     };
 
+    // The first CIELab colour space of the colour being read, which gives a colour without
+    // spectra its record.
+    struct LabSpace {
+        bool seen = false;  // met in this colour
+        bool open = false;  // being read
+        std::string name;
+        bool dated = false;
+        int32_t created = 0;
+        Conditions conditions;
+        std::string illuminant, field_of_view;
+    };
+
     void begin_measurement()
     {
         import_.begin();
         high_ = low_ = {};
         date_target_ = DateTarget::None;
         device_seen_ = false;
+        colours_.clear();
+        lab_ = LabSpace{};
     }
 
     // The group the writer puts first to carry the colorants database: a standard named
@@ -298,6 +359,8 @@ private:
             }
             break;
         case Element::Color:
+            if ((stack_.in(Element::ColorSet) || stack_.in(Element::Standard) || stack_.in(Element::Measurement)) && m)
+                end_colour(*m);
             if (stack_.in(Element::ColorSet) && m)
                 import_.finish(MeasurementKind::Sample, group_standard_);
             date_target_ = DateTarget::None;
@@ -339,49 +402,71 @@ private:
             }
             break;
         case Element::Spectrum:
-            if (in_spectral()) {
+            if (Conditions* c = conditions()) {
                 const int32_t type = cxf2_spectrum_type(trim(text), custom_type_name_);
                 if (type >= 0)
-                    pending_.type = type;
+                    c->type = type;
             }
             break;
         case Element::DeviceFilter:
-            if (in_spectral()) {
+            if (Conditions* c = conditions()) {
                 const int32_t filter = cxf2_filter_code(trim(text), custom_or_partial_);
                 if (filter >= 0)
-                    pending_.filter = filter;
+                    c->filter = filter;
             }
             break;
         case Element::SphereGeometry:
-            if (in_spectral() && stack_.in(Element::GeometryChoice)) {
+            if (Conditions* c = conditions(); c && stack_.in(Element::GeometryChoice)) {
                 const int32_t geometry = cxf2_sphere_geometry(trim(text));
                 if (geometry >= 0)
-                    pending_.geometry = geometry;
+                    c->geometry = geometry;
             }
             break;
         case Element::Angle:
-            if (in_spectral() && stack_.in(Element::GeometryChoice)) {
-                pending_.geometry = TT_GEOMETRY_ANGLE;
-                pending_.angle = cxf_double(text);
+            if (Conditions* c = conditions(); c && stack_.in(Element::GeometryChoice)) {
+                c->geometry = TT_GEOMETRY_ANGLE;
+                c->angle = cxf_double(text);
             }
             break;
         case Element::AngleStr:
-            if (in_spectral() && stack_.in(Element::GeometryChoice))
-                pending_.geometry_text.assign(text);
+            if (Conditions* c = conditions(); c && stack_.in(Element::GeometryChoice))
+                c->geometry_text.assign(text);
             break;
         case Element::UnknownGeometry:
-            if (in_spectral() && stack_.in(Element::GeometryChoice)) {
-                pending_.geometry_text.assign(text);
-                pending_.geometry = TT_GEOMETRY_TEXT;
+            if (Conditions* c = conditions(); c && stack_.in(Element::GeometryChoice)) {
+                c->geometry_text.assign(text);
+                c->geometry = TT_GEOMETRY_TEXT;
             }
+            break;
+        case Element::ColorSpaceCIELab:
+            if (stack_.parent() == Element::Color && m) {
+                lab_.open = false;
+                date_target_ = DateTarget::Measurement;
+            }
+            break;
+        case Element::Illuminant:
+            if (lab_.open && stack_.in(Element::ColorSpaceSpecificationSpectrumTristimulus))
+                lab_.illuminant.assign(text);
+            break;
+        case Element::FieldOfView:
+            if (lab_.open && stack_.in(Element::ColorSpaceSpecificationSpectrumTristimulus))
+                lab_.field_of_view.assign(text);
+            break;
+        case Element::LabL:
+        case Element::LabA:
+        case Element::LabB:
+            if (lab_.open && stack_.parent() == Element::ColorSpaceCIELab)
+                colours_.lab_component(e == Element::LabL ? 'L' : e == Element::LabA ? 'A' : 'B', text);
             break;
         case Element::ReflectancePoint:
             if (stack_.in(Element::ColorSpaceSpectral) && s)
                 import_.add_value(cxf_double(text));
             break;
         case Element::ChangeHistory:
-            if (int32_t* date = date_field())
+            if (int32_t* date = date_field()) {
                 read_date(text, *date);
+                lab_.dated = lab_.dated || date == &lab_.created;
+            }
             break;
         case Element::DoubleValue:
         case Element::IntegerValue:
@@ -432,8 +517,44 @@ private:
         }
     }
 
-    // Inside the spectral specification of a spectrum being read (not a CIELab colour space's).
-    bool in_spectral() const { return stack_.in(Element::ColorSpaceSpectral) && import_.spectrum(); }
+    // The conditions being read: those of a spectrum, or of the colour's first CIELab colour space.
+    Conditions* conditions()
+    {
+        if (stack_.in(Element::ColorSpaceSpectral) && import_.spectrum())
+            return &pending_;
+        if (lab_.open && stack_.in(Element::ColorSpaceSpecificationSpectrumTristimulus))
+            return &lab_.conditions;
+        return nullptr;
+    }
+
+    // A colour without spectra may be given as L*a*b*: a colour-only record under the illuminant
+    // and field of view stated with it. Beside spectra its CIELab is not needed.
+    void end_colour(Measurement& m)
+    {
+        if (m.spectrum_count == 0)
+            if (SpectrumRecord* s = colours_.make_colour_only(import_)) {
+                if (!lab_.name.empty())
+                    copy_utf8_to_field(s->header.name, lab_.name);
+                if (lab_.dated)
+                    s->header.created = lab_.created;
+                s->spectrum_type = lab_.conditions.type;
+                s->filter = lab_.conditions.filter;
+                s->geometry = lab_.conditions.geometry;
+                s->angle = lab_.conditions.angle;
+                copy_bytes_to_field(s->geometry_text, lab_.conditions.geometry_text);
+                const std::string_view illuminant = condition_text(lab_.illuminant, "Illuminant_");
+                const std::string_view observer = condition_text(lab_.field_of_view, "FieldOfView_", "_Degree");
+                if (illuminant.empty() || observer.empty())
+                    log_printf("CxF: the L*a*b* of '%s' states no %s: taken as %s\n", import_.measurement_name().c_str(),
+                               illuminant.empty() && observer.empty() ? "illuminant or field of view"
+                               : illuminant.empty()                   ? "illuminant"
+                                                                      : "field of view",
+                               illuminant.empty() && observer.empty() ? "D50/2°" : illuminant.empty() ? "D50" : "2°");
+                cxf3_state_conditions(*s, illuminant, observer);
+            }
+        colours_.clear();
+        lab_ = LabSpace{};
+    }
 
     bool in_colorant() const
     {
@@ -509,6 +630,7 @@ private:
         case DateTarget::Measurement: return import_.scratch() ? &import_.scratch()->header.created : nullptr;
         case DateTarget::Spectrum: return import_.spectrum() ? &import_.spectrum()->header.created : nullptr;
         case DateTarget::Recipe: return import_.recipe() ? &import_.recipe()->header.created : nullptr;
+        case DateTarget::Lab: return lab_.open ? &lab_.created : nullptr;
         }
         return nullptr;
     }
@@ -619,6 +741,8 @@ private:
     Element colorant_open_ = Element::Unknown;
     bool slot_ = false;  // the recipe's next component is being read
     bool device_seen_ = false;  // the measurement being read names its instrument
+    Cxf3ObjectColours colours_;  // L*a*b* and colour spaces not read of the colour being read
+    LabSpace lab_;
 };
 
 } // namespace
