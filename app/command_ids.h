@@ -12,6 +12,7 @@ enum class CommandId : int {
     FileSaveNode = 1005,  // context menu: the node under the cursor
     FileSaveAll = 1006,
     FileSaveResults = 1009,
+    FileSaveResultsTable = 1010,  // the results table (CSV) for spreadsheets
 
     // scripts
     ScriptSelect = 1050,

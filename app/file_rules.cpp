@@ -33,6 +33,7 @@ constexpr std::string_view kSavedExtensions[] = {"cxf", "csv", "qtx", "profile",
 std::span<const FileFilter> open_filters() { return kOpenFilters; }
 std::span<const FileFilter> save_filters() { return kSaveFilters; }
 FileFilter results_filter() { return {"Text file", "*.txt"}; }
+FileFilter results_table_filter() { return {"Results table for spreadsheets (CSV)", "*.csv"}; }
 
 SaveTarget save_target(std::string_view typed, int filter)
 {

@@ -21,6 +21,8 @@ inline constexpr int kOpenFilterPreselected = 3;
 std::span<const FileFilter> save_filters();
 // The "Text file" filter of saving the results.
 FileFilter results_filter();
+// The filter of saving the results table (CSV for spreadsheets).
+FileFilter results_table_filter();
 
 struct SaveTarget {
     std::string path;  // the file to write

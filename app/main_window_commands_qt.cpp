@@ -33,6 +33,7 @@
 #include "recipe/colorant_db.h"
 #include "script/script.h"
 #include "script/script_list.h"
+#include "values/results_table.h"
 #include "values/value_set.h"
 #include "values/values_report.h"
 #include "views/palette_editor_qt.h"
@@ -117,6 +118,9 @@ void MainWindow::on_command(int id)
         return;
     case CommandId::FileSaveResults:
         save_results_command();
+        return;
+    case CommandId::FileSaveResultsTable:
+        save_results_table_command();
         return;
     case CommandId::ScriptSelect:
         // The choice is kept before the list is read again from the program folder.
@@ -273,6 +277,32 @@ void MainWindow::save_results_command()
         return;
     if (values_text_export(path) != 1)
         host().message_box("Файл не записан\n" + path, kProductName, MessageIcon::Error, MessageButtons::Ok);
+}
+
+void MainWindow::save_results_table_command()
+{
+    FileChooser* chooser = chooser_;
+    if (!chooser) {
+        if (!qt_chooser_)
+            qt_chooser_ = std::make_unique<QtFileChooser>(this);
+        chooser = qt_chooser_.get();
+    }
+    const FileFilter filter = results_table_filter();
+    emit system_dialog(true);
+    const std::optional<SaveChoice> choice = chooser->save_file(
+        std::span<const FileFilter>(&filter, 1), 0, proposed_save_name(document_, text_view(settings().write_path)));
+    emit system_dialog(false);
+    if (!choice)
+        return;
+    std::string path = choice->typed;
+    if (exchange_extension(path) != "csv")
+        path += ".csv";
+    if (!confirm_overwrite(path))
+        return;
+    std::string error;
+    if (!results_table_export(path, results_table_samples(), current_value_context(), &error))
+        host().message_box("Файл не записан\n" + path + "\n" + error, kProductName, MessageIcon::Error,
+                           MessageButtons::Ok);
 }
 
 // ---- tree -----------------------------------------------------------------------------------

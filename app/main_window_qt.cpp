@@ -30,6 +30,7 @@
 #include "readings/readings.h"
 #include "script/script.h"
 #include "script/script_list.h"
+#include "values/batch_statistics.h"
 #include "values/cmc_parameters.h"
 #include "values/value_set.h"
 #include "views/spectrum_view_qt.h"
@@ -368,6 +369,8 @@ void MainWindow::refresh_views()
     // threads: they get a fresh copy.
     colour_service_publish_current();
     tabs_->refresh();
+    // The selected samples' batch statistics in the status bar, beside the conditions they use.
+    host().status_text(3, batch_statistics_summary(selection_batch_statistics()));
     emit views_refreshed();
 }
 

@@ -140,6 +140,7 @@ private:
     void open_command(bool add);
     void save_command(NodeHeader* what);
     void save_results_command();
+    void save_results_table_command();
     bool confirm_overwrite(const std::string& path);
 
     // tree and settings commands

@@ -13,6 +13,8 @@
 #include "colour/qc_judgement.h"
 #include "measure/measurement.h"
 #include "values/value_catalogue.h"
+#include "values/batch_statistics.h"
+#include "values/results_table.h"
 #include "values/value_set.h"
 #include "values/values_report.h"
 
@@ -43,6 +45,25 @@ bool choose_value_set(const std::string& set_file)
     return true;
 }
 
+// A JSON string: quotes, backslashes and control characters escaped.
+std::string json_text(std::string_view s)
+{
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
 void report_usage(FILE* out)
 {
     std::fprintf(out,
@@ -64,7 +85,17 @@ void report_usage(FILE* out)
                  "\n"
                  "  --set FILE.val        the value set (default: the user's default.val, else the program's)\n"
                  "  --mode 0|1            one line per value (0, default) or per spectrum (1)\n"
+                 "Each standard's report ends with its batch statistics: the tolerance, the number of samples\n"
+                 "and how many pass (under every pair), and the mean, the sample standard deviation (n-1) and\n"
+                 "the maximum of ΔE (by the tolerance's formula) and of ΔL*, Δa*, Δb* (the one farthest from\n"
+                 "zero, with its sign) under the first pair; samples without colours count as failed and are\n"
+                 "left out of the means.\n"
+                 "\n"
                  "  --out FILE.txt        write the report to FILE.txt (UTF-8) instead of the standard output\n"
+                 "  --csv OUT.csv         also write the results table: one row per sample with its name,\n"
+                 "                        standard, date (YYYY-MM-DD HH:MM:SS) and the visible values of the\n"
+                 "                        value set under their captions; UTF-8 with byte-order mark, commas,\n"
+                 "                        point decimals, RFC 4180 quoting, CR LF line ends\n"
                  "%s"
                  "  --help                this text\n",
                  kBatchOptionsUsage);
@@ -75,7 +106,7 @@ void report_usage(FILE* out)
 int cli_report(int argc, char** argv)
 {
     BatchOptions opt;
-    std::string set_file, out_file;
+    std::string set_file, out_file, csv_file;
     int mode = -1;
     for (int i = 0; i < argc; ++i) {
         if (batch_is_help(argv[i])) {
@@ -87,7 +118,8 @@ int cli_report(int argc, char** argv)
             return kExitBadArguments;
         if (shared > 0)
             continue;
-        const bool valued = !std::strcmp(argv[i], "--set") || !std::strcmp(argv[i], "--mode") || !std::strcmp(argv[i], "--out");
+        const bool valued = !std::strcmp(argv[i], "--set") || !std::strcmp(argv[i], "--mode") || !std::strcmp(argv[i], "--out") ||
+                            !std::strcmp(argv[i], "--csv");
         if (valued && i + 1 >= argc) {
             std::fprintf(stderr, "tintrack-cli report: %s needs a value\n", argv[i]);
             return kExitBadArguments;
@@ -96,6 +128,8 @@ int cli_report(int argc, char** argv)
             set_file = argv[++i];
         } else if (!std::strcmp(argv[i], "--out")) {
             out_file = argv[++i];
+        } else if (!std::strcmp(argv[i], "--csv")) {
+            csv_file = argv[++i];
         } else if (!std::strcmp(argv[i], "--mode")) {
             const std::string m = argv[++i];
             if (m != "0" && m != "1") {
@@ -117,6 +151,7 @@ int cli_report(int argc, char** argv)
         if (mode >= 0)
             settings().values_table_mode = mode;
         const std::vector<Measurement*> standards = batch_standards(opt);
+        std::vector<Measurement*> table_samples;
         std::string text;
         for (Measurement* standard : standards) {
             batch_select(standard);
@@ -132,8 +167,26 @@ int cli_report(int argc, char** argv)
                     text += "Illuminant/observer:\t" + pair_text(pairs[i].illuminant, pairs[i].observer) + "\n";
                 text += values_report_text(input);
             }
+            std::vector<SpectrumRecord*> sample_spectra;
+            for (Measurement* sample : batch_samples_of(standard)) {
+                table_samples.push_back(sample);
+                if (sample->spectrum_count > 0)
+                    sample_spectra.push_back(sample->spectra[0]);
+            }
+            if (standard->spectrum_count > 0)
+                text += "\n" + batch_statistics_text(batch_statistics(*standard->spectra[0], sample_spectra, pairs));
         }
         rc = kExitOk;
+        if (!csv_file.empty()) {
+            ValueContext ctx = current_value_context();
+            ctx.cc = pairs[0];
+            ctx.secondary.assign(pairs.begin() + 1, pairs.end());
+            if (std::string error; !results_table_export(csv_file, table_samples, ctx, &error)) {
+                std::fprintf(stderr, "tintrack-cli report: cannot write '%s': %s\n", tsv_escape(csv_file).c_str(),
+                             error.c_str());
+                rc = kExitBadArguments;
+            }
+        }
         if (standards.empty())
             std::fprintf(stderr, "tintrack-cli report: no standard with samples in %s\n", tsv_escape(opt.file).c_str());
         if (out_file.empty()) {
@@ -165,6 +218,12 @@ int cli_json(int argc, char** argv)
                         "pair P, \"dE@P\" (dE by the tolerance's formula), \"Pass@P\" (Pass or Fail under P) and\n"
                         "\"MI@P\" (the metamerism index against the first pair) as sample values. The \"Pass\" member\n"
                         "of each document is the verdict under its own pair.\n"
+                        "After the documents of a standard's samples comes one document of its batch statistics,\n"
+                        "{\"statistics\":{\"standard\": name, \"count\", \"passed\", \"pass_rate\" (percent),\n"
+                        "\"tolerance\" (formula and limit), \"dE\", \"dL\", \"da\", \"db\"}}, each difference as\n"
+                        "{\"mean\", \"sd\" (sample standard deviation, n-1), \"max\"} under the first pair (ΔE by\n"
+                        "the tolerance's formula; for ΔL, Δa, Δb the value farthest from zero, with its sign); a\n"
+                        "value that cannot be computed is null.\n"
                         "FILE is read as by 'tintrack-cli report'.\n"
                         "\n%s"
                         "  --help                this text\n",
@@ -187,7 +246,9 @@ int cli_json(int argc, char** argv)
         for (Measurement* standard : batch_standards(opt)) {
             batch_select(standard);
             ValueContext ctx = current_value_context();
+            std::vector<SpectrumRecord*> sample_spectra;
             for (Measurement* sample : batch_samples_of(standard)) {
+                sample_spectra.push_back(sample->spectra[0]);
                 for (size_t i = 0; i < pairs.size(); ++i) {
                     ctx.cc = pairs[i];
                     ctx.secondary.assign(i == 0 ? pairs.begin() + 1 : pairs.end(), pairs.end());
@@ -202,6 +263,11 @@ int cli_json(int argc, char** argv)
                     separator = ",";
                 }
             }
+            std::string stats = batch_statistics_json(batch_statistics(*standard->spectra[0], sample_spectra, pairs));
+            stats.insert(1, "\"standard\":" + json_text(utf16_to_utf8(name_view(standard->header.name))) + ",");
+            doc += separator;
+            doc += "{\n\"statistics\":" + stats + "\n}\n";
+            separator = ",";
         }
         doc += "]\n";
         std::fwrite(doc.data(), 1, doc.size(), stdout);

@@ -355,6 +355,31 @@ TEST_F(MainWindowCommands, SaveResultsWritesTheValuesReportAsText)
     EXPECT_NE(text.find("Smp"), std::string::npos);
 }
 
+TEST_F(MainWindowCommands, SaveResultsTableWritesTheSelectedSamplesAsCsv)
+{
+    Measurement* standard = add(MeasurementKind::Standard, "Std", 0.3);
+    Measurement* sample = add(MeasurementKind::Sample, "Smp, \"A\"", 0.4, standard);
+    add(MeasurementKind::Sample, "Unselected", 0.5, standard);
+    collections().select_spectrum(standard->spectra[0], {});
+    collections().select_spectrum(sample->spectra[0], {});
+    chooser_.saves.push_back({(folder_ / "table").string(), 1});
+    command(CommandId::FileSaveResultsTable);
+    ASSERT_EQ(chooser_.last_filters.size(), 1u);
+    EXPECT_EQ(chooser_.last_filters[0].pattern, "*.csv");
+    const std::string csv = read_file(folder_ / "table.csv");
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFName,Standard,Date,", 0), 0u) << csv;
+    // The selected sample only (the standard is no row), its name quoted with the quotes doubled.
+    EXPECT_NE(csv.find("\r\n\"Smp, \"\"A\"\"\",Std,"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("Unselected"), std::string::npos) << csv;
+
+    // The status bar counts the selected samples against the current standard.
+    collections().set_current_standard(standard->spectra[0]);
+    window_->tree()->itemClicked(TreeAdapter::item_of(sample->spectra[0]->header), 0);
+    const std::string status = host_->status(3);
+    EXPECT_EQ(status.rfind("1 sample, ", 0), 0u) << status;
+    EXPECT_NE(status.find("ΔE mean"), std::string::npos) << status;
+}
+
 TEST_F(MainWindowCommands, SaveInAFormatWithoutWriterIsReportedNotPretended)
 {
     add(MeasurementKind::Sample, "Smp", 0.4);
