@@ -12,6 +12,8 @@ enum class CommandId : int {
     FileSaveNode = 1005,  // context menu: the node under the cursor
     FileSaveAll = 1006,
     FileSaveResults = 1009,
+    FileSaveReportPdf = 1010,  // the report with plots as a PDF document
+    FilePrintReport = 1011,
 
     // scripts
     ScriptSelect = 1050,

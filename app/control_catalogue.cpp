@@ -45,6 +45,8 @@ constexpr std::array kCatalogue{
     button(u"@FlSaveStd", 1003, 214),
     button(u"@FlSaveSmp", 1004, 214),
     button(u"@FlSaveRes", 1009, 214),
+    button(u"@FlSavePdf", 1010, 214),
+    button(u"@FlPrint", 1011, 214),
 
     header(u"@Device"),
     list(u"@DevType", 1202),

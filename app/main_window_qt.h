@@ -140,6 +140,8 @@ private:
     void open_command(bool add);
     void save_command(NodeHeader* what);
     void save_results_command();
+    void save_report_pdf_command();
+    void print_report_command();
     bool confirm_overwrite(const std::string& path);
 
     // tree and settings commands

@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "cli/batch_input.h"
+#include "cli/report_pdf.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
 #include "colour/qc_judgement.h"
@@ -48,7 +49,7 @@ void report_usage(FILE* out)
     std::fprintf(out,
                  "Usage: tintrack-cli report [--standard NAME] [--set FILE.val] [--mode 0|1] [--illuminant NAME]\n"
                  "                           [--observer NAME] [--illuminants ILL/OBS,...] [--percent]\n"
-                 "                           [--out FILE.txt] FILE\n"
+                 "                           [--out FILE.txt] [--pdf FILE.pdf] FILE\n"
                  "\n"
                  "The values report of each standard that has samples linked to it (or of the standard named\n"
                  "by --standard), with its samples selected: the heading lines of the standard and the values\n"
@@ -65,6 +66,9 @@ void report_usage(FILE* out)
                  "  --set FILE.val        the value set (default: the user's default.val, else the program's)\n"
                  "  --mode 0|1            one line per value (0, default) or per spectrum (1)\n"
                  "  --out FILE.txt        write the report to FILE.txt (UTF-8) instead of the standard output\n"
+                 "  --pdf FILE.pdf        write the report as a PDF document instead: per standard its heading,\n"
+                 "                        the values, each sample's differences and Pass/Fail under every pair,\n"
+                 "                        the spectral curves and the a*b* diagram with the tolerance\n"
                  "%s"
                  "  --help                this text\n",
                  kBatchOptionsUsage);
@@ -75,7 +79,7 @@ void report_usage(FILE* out)
 int cli_report(int argc, char** argv)
 {
     BatchOptions opt;
-    std::string set_file, out_file;
+    std::string set_file, out_file, pdf_file;
     int mode = -1;
     for (int i = 0; i < argc; ++i) {
         if (batch_is_help(argv[i])) {
@@ -87,7 +91,8 @@ int cli_report(int argc, char** argv)
             return kExitBadArguments;
         if (shared > 0)
             continue;
-        const bool valued = !std::strcmp(argv[i], "--set") || !std::strcmp(argv[i], "--mode") || !std::strcmp(argv[i], "--out");
+        const bool valued = !std::strcmp(argv[i], "--set") || !std::strcmp(argv[i], "--mode") || !std::strcmp(argv[i], "--out") ||
+                            !std::strcmp(argv[i], "--pdf");
         if (valued && i + 1 >= argc) {
             std::fprintf(stderr, "tintrack-cli report: %s needs a value\n", argv[i]);
             return kExitBadArguments;
@@ -96,6 +101,8 @@ int cli_report(int argc, char** argv)
             set_file = argv[++i];
         } else if (!std::strcmp(argv[i], "--out")) {
             out_file = argv[++i];
+        } else if (!std::strcmp(argv[i], "--pdf")) {
+            pdf_file = argv[++i];
         } else if (!std::strcmp(argv[i], "--mode")) {
             const std::string m = argv[++i];
             if (m != "0" && m != "1") {
@@ -109,6 +116,10 @@ int cli_report(int argc, char** argv)
     }
     if (!batch_have_file("report", opt))
         return kExitBadArguments;
+    if (!pdf_file.empty() && !out_file.empty()) {
+        std::fprintf(stderr, "tintrack-cli report: --out and --pdf exclude each other\n");
+        return kExitBadArguments;
+    }
 
     int rc = kExitBadArguments;
     std::vector<ColourConditions> pairs;
@@ -118,9 +129,16 @@ int cli_report(int argc, char** argv)
             settings().values_table_mode = mode;
         const std::vector<Measurement*> standards = batch_standards(opt);
         std::string text;
+        std::vector<ReportInput> inputs;
         for (Measurement* standard : standards) {
             batch_select(standard);
             ReportInput input = current_report_input();
+            if (!pdf_file.empty()) {
+                input.values.cc = pairs[0];
+                input.values.secondary.assign(pairs.begin() + 1, pairs.end());
+                inputs.push_back(std::move(input));
+                continue;
+            }
             for (size_t i = 0; i < pairs.size(); ++i) {
                 if (!text.empty())
                     text += '\n';
@@ -136,7 +154,13 @@ int cli_report(int argc, char** argv)
         rc = kExitOk;
         if (standards.empty())
             std::fprintf(stderr, "tintrack-cli report: no standard with samples in %s\n", tsv_escape(opt.file).c_str());
-        if (out_file.empty()) {
+        if (!pdf_file.empty()) {
+            if (std::string error; !write_report_pdf(inputs, opt.file, pdf_file, &error)) {
+                std::fprintf(stderr, "tintrack-cli report: cannot write '%s': %s\n", tsv_escape(pdf_file).c_str(),
+                             error.c_str());
+                rc = kExitBadArguments;
+            }
+        } else if (out_file.empty()) {
             std::fwrite(text.data(), 1, text.size(), stdout);
         } else if (std::string error; !atomic_write_file(out_file, text, &error)) {
             std::fprintf(stderr, "tintrack-cli report: cannot write '%s': %s\n", tsv_escape(out_file).c_str(), error.c_str());
