@@ -4,6 +4,9 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QRawFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -11,6 +14,8 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPolygon>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,7 +43,85 @@ QPen pen_of(const ReportBox& b, qreal width)
     return pen;
 }
 
-void paint_box(QPainter& p, const ReportBox& b, QFont& font)
+// Text drawn as glyph runs of the report's font: the glyphs and advances come straight from the
+// font's tables, without the layout engine, which a report of many pages would spend most of its
+// time in. Text with a character the font lacks goes through the layout engine (font fallback).
+class TextPainter {
+public:
+    explicit TextPainter(const QFont& base) : base_(base) {}
+
+    void draw(QPainter& p, const QRect& cell, const ReportBox& b)
+    {
+        const QString text = QString::fromUtf16(b.text.data(), static_cast<qsizetype>(b.text.size()));
+        const QRawFont& raw = raw_font(b.font, b.bold);
+        QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(text) : QList<quint32>();
+        const bool complete = raw.isValid() && glyphs.size() == text.size() &&
+                              std::none_of(glyphs.begin(), glyphs.end(), [](quint32 g) { return g == 0; });
+        if (!complete) {
+            QFont font = base_;
+            font.setPixelSize(std::max(1, b.font));
+            font.setBold(b.bold);
+            p.setFont(font);
+            p.drawText(cell, alignment_of(b.align), p.fontMetrics().elidedText(text, Qt::ElideRight, cell.width()));
+            return;
+        }
+        QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+        qreal width = 0;
+        for (const QPointF& a : advances)
+            width += a.x();
+        if (width > cell.width()) {
+            // Cut, and an ellipsis where the cut is.
+            const QList<quint32> dots = raw.glyphIndexesForString(QStringLiteral("…"));
+            const qreal dots_width = dots.isEmpty() ? 0 : raw.advancesForGlyphIndexes(dots).value(0).x();
+            while (!glyphs.isEmpty() && width + dots_width > cell.width()) {
+                width -= advances.takeLast().x();
+                glyphs.removeLast();
+            }
+            if (!dots.isEmpty() && dots[0] != 0) {
+                glyphs.append(dots[0]);
+                advances.append(QPointF(dots_width, 0));
+                width += dots_width;
+            }
+        }
+        QList<QPointF> positions;
+        positions.reserve(glyphs.size());
+        qreal x = 0;
+        for (const QPointF& a : advances) {
+            positions.append(QPointF(x, 0));
+            x += a.x();
+        }
+        qreal left = cell.left();
+        if (b.align == ReportAlign::Right)
+            left = cell.right() + 1 - width;
+        else if (b.align == ReportAlign::Centre)
+            left = cell.left() + (cell.width() - width) / 2;
+        const qreal baseline = cell.top() + (cell.height() + raw.ascent() - raw.descent()) / 2;
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        p.drawGlyphRun(QPointF(left, baseline), run);
+    }
+
+private:
+    const QRawFont& raw_font(int size, bool bold)
+    {
+        const int key = std::max(1, size) * 2 + (bold ? 1 : 0);
+        auto it = fonts_.find(key);
+        if (it == fonts_.end()) {
+            QFont font = base_;
+            font.setPixelSize(std::max(1, size));
+            font.setBold(bold);
+            it = fonts_.insert(key, QRawFont::fromFont(font));
+        }
+        return *it;
+    }
+
+    QFont base_;
+    QHash<int, QRawFont> fonts_;
+};
+
+void paint_box(QPainter& p, const ReportBox& b, TextPainter& text_painter)
 {
     constexpr qreal kThin = 2.0;  // 1/150 inch
     switch (b.kind) {
@@ -51,16 +134,12 @@ void paint_box(QPainter& p, const ReportBox& b, QFont& font)
             p.setBrush(Qt::NoBrush);
             p.drawRect(cell);
         }
-        font.setPixelSize(std::max(1, b.font));
-        font.setBold(b.bold);
-        p.setFont(font);
+        if (b.text.empty())
+            break;
         p.setPen(colour_of(b.colour));
         // A cell's text keeps a small gap to its frame and is cut at the cell's edge.
         const int pad = b.framed ? b.font / 3 : 0;
-        const QRect inner = cell.adjusted(pad, 0, -pad, 0);
-        const QString text = QString::fromUtf16(b.text.data(), static_cast<qsizetype>(b.text.size()));
-        const QString shown = p.fontMetrics().elidedText(text, Qt::ElideRight, inner.width());
-        p.drawText(inner, alignment_of(b.align), shown);
+        text_painter.draw(p, cell.adjusted(pad, 0, -pad, 0), b);
         break;
     }
     case ReportBoxKind::Line:
@@ -108,6 +187,7 @@ bool report_paint(const ReportDocument& doc, QPagedPaintDevice& device)
     const qreal scale = std::min(qreal(paper.width()) / kReportPageWidth, qreal(paper.height()) / kReportPageHeight);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
+    TextPainter text_painter(font);
     for (size_t i = 0; i < doc.pages.size(); ++i) {
         if (i > 0 && !device.newPage())
             return false;
@@ -115,7 +195,7 @@ bool report_paint(const ReportDocument& doc, QPagedPaintDevice& device)
         p.translate(paper.left() - paint.left(), paper.top() - paint.top());
         p.scale(scale, scale);
         for (const ReportBox& b : doc.pages[i].boxes)
-            paint_box(p, b, font);
+            paint_box(p, b, text_painter);
     }
     return p.end();
 }
