@@ -137,10 +137,32 @@ private:
 
 // A table of rows under a header row; rows that do not fit continue on the next page under the
 // header row again.
+ReportBox line_box(int x0, int y0, int x1, int y1, uint32_t colour, bool dashed = false);
+
+// A table of rows under a header row; rows that do not fit continue on the next page under the
+// header row again. The grid is drawn as one line under each row and one line per column edge on
+// each page, not as a frame per cell: a long report draws far fewer strokes.
 void add_table(Flow& flow, const std::vector<int>& widths, const std::vector<std::u16string>& header,
                const std::vector<std::vector<std::u16string>>& rows, const std::vector<uint32_t>* row_colours = nullptr)
 {
+    constexpr uint32_t kRule = 0x808080;
+    int width = 0;
+    for (int w : widths)
+        width += w;
+    int part_top = 0;  // where the table's part on this page begins
+    auto close_part = [&] {
+        int x = kReportMargin;
+        flow.page().boxes.push_back(line_box(x, part_top, x, flow.y(), kRule));
+        for (int w : widths) {
+            x += w;
+            flow.page().boxes.push_back(line_box(x, part_top, x, flow.y(), kRule));
+        }
+    };
     auto draw_row = [&](const std::vector<std::u16string>& cells, bool is_header, uint32_t colour) {
+        if (is_header) {
+            part_top = flow.y();
+            flow.page().boxes.push_back(line_box(kReportMargin, part_top, kReportMargin + width, part_top, kRule));
+        }
         int x = kReportMargin;
         for (size_t c = 0; c < widths.size(); ++c) {
             const std::u16string text = c < cells.size() ? cells[c] : std::u16string();
@@ -149,16 +171,19 @@ void add_table(Flow& flow, const std::vector<int>& widths, const std::vector<std
             x += widths[c];
         }
         flow.advance(kRowHeight);
+        flow.page().boxes.push_back(line_box(kReportMargin, flow.y(), kReportMargin + width, flow.y(), kRule));
     };
     flow.need(2 * kRowHeight);
     draw_row(header, true, 0);
     for (size_t r = 0; r < rows.size(); ++r) {
         if (!flow.fits(kRowHeight)) {
+            close_part();
             flow.new_page();
             draw_row(header, true, 0);
         }
         draw_row(rows[r], false, row_colours ? (*row_colours)[r] : 0);
     }
+    close_part();
     flow.advance(kRowHeight / 2);
 }
 
@@ -240,7 +265,7 @@ void add_judgement_table(Flow& flow, const ReportInput& input, const std::vector
     add_table(flow, widths, header, rows, &colours);
 }
 
-ReportBox line_box(int x0, int y0, int x1, int y1, uint32_t colour, bool dashed = false)
+ReportBox line_box(int x0, int y0, int x1, int y1, uint32_t colour, bool dashed)
 {
     ReportBox b;
     b.kind = ReportBoxKind::Line;

@@ -32,7 +32,7 @@ struct ReportBox {
     std::u16string text;
     int font = kReportBodyFont;  // text height
     bool bold = false;
-    bool framed = false;  // a table cell: its frame is drawn
+    bool framed = false;  // a table cell: its text is kept off the cell's edges (the grid is drawn as lines)
     ReportAlign align = ReportAlign::Left;
     uint32_t colour = 0;              // of the text or the stroke, 0xRRGGBB
     uint32_t fill = kReportNoFill;    // of a cell, rectangle or ellipse

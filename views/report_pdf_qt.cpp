@@ -129,11 +129,6 @@ void paint_box(QPainter& p, const ReportBox& b, TextPainter& text_painter)
         const QRect cell(b.x, b.y, b.w, b.h);
         if (b.fill != kReportNoFill)
             p.fillRect(cell, colour_of(b.fill));
-        if (b.framed) {
-            p.setPen(QPen(colour_of(0x808080), kThin));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(cell);
-        }
         if (b.text.empty())
             break;
         p.setPen(colour_of(b.colour));
