@@ -45,7 +45,8 @@ QPen pen_of(const ReportBox& b, qreal width)
 
 // Text drawn as glyph runs of the report's font: the glyphs and advances come straight from the
 // font's tables, without the layout engine, which a report of many pages would spend most of its
-// time in. Text with a character the font lacks goes through the layout engine (font fallback).
+// time in; neighbouring texts of one font and colour (a table's row) go out as one run. Text with
+// a character the font lacks goes through the layout engine (font fallback).
 class TextPainter {
 public:
     explicit TextPainter(const QFont& base) : base_(base) {}
@@ -58,6 +59,8 @@ public:
         const bool complete = raw.isValid() && glyphs.size() == text.size() &&
                               std::none_of(glyphs.begin(), glyphs.end(), [](quint32 g) { return g == 0; });
         if (!complete) {
+            flush(p);
+            p.setPen(colour_of(b.colour));
             QFont font = base_;
             font.setPixelSize(std::max(1, b.font));
             font.setBold(b.bold);
@@ -83,30 +86,44 @@ public:
                 width += dots_width;
             }
         }
-        QList<QPointF> positions;
-        positions.reserve(glyphs.size());
-        qreal x = 0;
-        for (const QPointF& a : advances) {
-            positions.append(QPointF(x, 0));
-            x += a.x();
-        }
         qreal left = cell.left();
         if (b.align == ReportAlign::Right)
             left = cell.right() + 1 - width;
         else if (b.align == ReportAlign::Centre)
             left = cell.left() + (cell.width() - width) / 2;
         const qreal baseline = cell.top() + (cell.height() + raw.ascent() - raw.descent()) / 2;
+        const int key = font_key(b.font, b.bold);
+        if (!glyphs_.isEmpty() && (key != key_ || b.colour != colour_ || baseline != baseline_))
+            flush(p);
+        key_ = key, colour_ = b.colour, baseline_ = baseline;
+        qreal x = left;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            glyphs_.append(glyphs[i]);
+            positions_.append(QPointF(x, baseline));
+            x += advances[i].x();
+        }
+    }
+
+    // Draws the texts collected so far.
+    void flush(QPainter& p)
+    {
+        if (glyphs_.isEmpty())
+            return;
         QGlyphRun run;
-        run.setRawFont(raw);
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(positions);
-        p.drawGlyphRun(QPointF(left, baseline), run);
+        run.setRawFont(fonts_.value(key_));
+        run.setGlyphIndexes(glyphs_);
+        run.setPositions(positions_);
+        p.setPen(colour_of(colour_));
+        p.drawGlyphRun(QPointF(0, 0), run);
+        glyphs_.clear();
+        positions_.clear();
     }
 
 private:
+    static int font_key(int size, bool bold) { return std::max(1, size) * 2 + (bold ? 1 : 0); }
     const QRawFont& raw_font(int size, bool bold)
     {
-        const int key = std::max(1, size) * 2 + (bold ? 1 : 0);
+        const int key = font_key(size, bold);
         auto it = fonts_.find(key);
         if (it == fonts_.end()) {
             QFont font = base_;
@@ -119,10 +136,19 @@ private:
 
     QFont base_;
     QHash<int, QRawFont> fonts_;
+    // The run being collected: its font, colour and baseline.
+    QList<quint32> glyphs_;
+    QList<QPointF> positions_;
+    int key_ = 0;
+    uint32_t colour_ = 0;
+    qreal baseline_ = 0;
 };
 
 void paint_box(QPainter& p, const ReportBox& b, TextPainter& text_painter)
 {
+    // Strokes and fills go over the texts before them.
+    if (b.kind != ReportBoxKind::Text)
+        text_painter.flush(p);
     constexpr qreal kThin = 2.0;  // 1/150 inch
     switch (b.kind) {
     case ReportBoxKind::Text: {
@@ -131,7 +157,6 @@ void paint_box(QPainter& p, const ReportBox& b, TextPainter& text_painter)
             p.fillRect(cell, colour_of(b.fill));
         if (b.text.empty())
             break;
-        p.setPen(colour_of(b.colour));
         // A cell's text keeps a small gap to its frame and is cut at the cell's edge.
         const int pad = b.framed ? b.font / 3 : 0;
         text_painter.draw(p, cell.adjusted(pad, 0, -pad, 0), b);
@@ -191,6 +216,7 @@ bool report_paint(const ReportDocument& doc, QPagedPaintDevice& device)
         p.scale(scale, scale);
         for (const ReportBox& b : doc.pages[i].boxes)
             paint_box(p, b, text_painter);
+        text_painter.flush(p);
     }
     return p.end();
 }
