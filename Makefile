@@ -8,7 +8,7 @@ PACKAGES      := build-essential cmake libexpat1-dev libsodium-dev libgtest-dev 
 # ArgyllCMS's spec2cie is a reference the colour tests compare with (they skip without it);
 # desktop-file-validate checks the installed desktop entry; locales builds TEST_LOCALE, a locale
 # with a decimal comma, for the tests that numbers in files keep their point whatever the locale.
-TEST_PACKAGES := argyll desktop-file-utils locales
+TEST_PACKAGES := argyll desktop-file-utils locales poppler-utils
 TEST_LOCALE   := de_DE.UTF-8
 FUZZ_PACKAGES := clang libclang-rt-dev
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)

@@ -13,6 +13,8 @@ enum class CommandId : int {
     FileSaveAll = 1006,
     FileSaveResults = 1009,
     FileSaveResultsTable = 1010,  // the results table (CSV) for spreadsheets
+    FileSaveReportPdf = 1011,  // the report with plots as a PDF document
+    FilePrintReport = 1012,
 
     // scripts
     ScriptSelect = 1050,

@@ -46,6 +46,8 @@ constexpr std::array kCatalogue{
     button(u"@FlSaveSmp", 1004, 214),
     button(u"@FlSaveRes", 1009, 214),
     button(u"@FlSaveTab", 1010, 214),
+    button(u"@FlSavePdf", 1011, 214),
+    button(u"@FlPrint", 1012, 214),
 
     header(u"@Device"),
     list(u"@DevType", 1202),

@@ -122,6 +122,12 @@ void MainWindow::on_command(int id)
     case CommandId::FileSaveResultsTable:
         save_results_table_command();
         return;
+    case CommandId::FileSaveReportPdf:
+        save_report_pdf_command();
+        return;
+    case CommandId::FilePrintReport:
+        print_report_command();
+        return;
     case CommandId::ScriptSelect:
         // The choice is kept before the list is read again from the program folder.
         if (const std::string chosen = panel_text(panel_, id); !chosen.empty())

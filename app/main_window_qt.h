@@ -141,6 +141,8 @@ private:
     void save_command(NodeHeader* what);
     void save_results_command();
     void save_results_table_command();
+    void save_report_pdf_command();
+    void print_report_command();
     bool confirm_overwrite(const std::string& path);
 
     // tree and settings commands

@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "cli/batch_input.h"
+#include "cli/report_pdf.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
 #include "colour/qc_judgement.h"
@@ -69,7 +70,7 @@ void report_usage(FILE* out)
     std::fprintf(out,
                  "Usage: tintrack-cli report [--standard NAME] [--set FILE.val] [--mode 0|1] [--illuminant NAME]\n"
                  "                           [--observer NAME] [--illuminants ILL/OBS,...] [--percent]\n"
-                 "                           [--out FILE.txt] FILE\n"
+                 "                           [--out FILE.txt] [--pdf FILE.pdf] FILE\n"
                  "\n"
                  "The values report of each standard that has samples linked to it (or of the standard named\n"
                  "by --standard), with its samples selected: the heading lines of the standard and the values\n"
@@ -96,6 +97,9 @@ void report_usage(FILE* out)
                  "                        standard, date (YYYY-MM-DD HH:MM:SS) and the visible values of the\n"
                  "                        value set under their captions; UTF-8 with byte-order mark, commas,\n"
                  "                        point decimals, RFC 4180 quoting, CR LF line ends\n"
+                 "  --pdf FILE.pdf        write the report as a PDF document instead: per standard its heading,\n"
+                 "                        the values, each sample's differences and Pass/Fail under every pair,\n"
+                 "                        the spectral curves and the a*b* diagram with the tolerance\n"
                  "%s"
                  "  --help                this text\n",
                  kBatchOptionsUsage);
@@ -106,7 +110,7 @@ void report_usage(FILE* out)
 int cli_report(int argc, char** argv)
 {
     BatchOptions opt;
-    std::string set_file, out_file, csv_file;
+    std::string set_file, out_file, csv_file, pdf_file;
     int mode = -1;
     for (int i = 0; i < argc; ++i) {
         if (batch_is_help(argv[i])) {
@@ -119,7 +123,7 @@ int cli_report(int argc, char** argv)
         if (shared > 0)
             continue;
         const bool valued = !std::strcmp(argv[i], "--set") || !std::strcmp(argv[i], "--mode") || !std::strcmp(argv[i], "--out") ||
-                            !std::strcmp(argv[i], "--csv");
+                            !std::strcmp(argv[i], "--csv") || !std::strcmp(argv[i], "--pdf");
         if (valued && i + 1 >= argc) {
             std::fprintf(stderr, "tintrack-cli report: %s needs a value\n", argv[i]);
             return kExitBadArguments;
@@ -130,6 +134,8 @@ int cli_report(int argc, char** argv)
             out_file = argv[++i];
         } else if (!std::strcmp(argv[i], "--csv")) {
             csv_file = argv[++i];
+        } else if (!std::strcmp(argv[i], "--pdf")) {
+            pdf_file = argv[++i];
         } else if (!std::strcmp(argv[i], "--mode")) {
             const std::string m = argv[++i];
             if (m != "0" && m != "1") {
@@ -143,6 +149,10 @@ int cli_report(int argc, char** argv)
     }
     if (!batch_have_file("report", opt))
         return kExitBadArguments;
+    if (!pdf_file.empty() && !out_file.empty()) {
+        std::fprintf(stderr, "tintrack-cli report: --out and --pdf exclude each other\n");
+        return kExitBadArguments;
+    }
 
     int rc = kExitBadArguments;
     std::vector<ColourConditions> pairs;
@@ -153,9 +163,22 @@ int cli_report(int argc, char** argv)
         const std::vector<Measurement*> standards = batch_standards(opt);
         std::vector<Measurement*> table_samples;
         std::string text;
+        std::vector<ReportInput> inputs;
         for (Measurement* standard : standards) {
             batch_select(standard);
+            std::vector<SpectrumRecord*> sample_spectra;
+            for (Measurement* sample : batch_samples_of(standard)) {
+                table_samples.push_back(sample);
+                if (sample->spectrum_count > 0)
+                    sample_spectra.push_back(sample->spectra[0]);
+            }
             ReportInput input = current_report_input();
+            if (!pdf_file.empty()) {
+                input.values.cc = pairs[0];
+                input.values.secondary.assign(pairs.begin() + 1, pairs.end());
+                inputs.push_back(std::move(input));
+                continue;
+            }
             for (size_t i = 0; i < pairs.size(); ++i) {
                 if (!text.empty())
                     text += '\n';
@@ -166,12 +189,6 @@ int cli_report(int argc, char** argv)
                 if (pairs.size() > 1)
                     text += "Illuminant/observer:\t" + pair_text(pairs[i].illuminant, pairs[i].observer) + "\n";
                 text += values_report_text(input);
-            }
-            std::vector<SpectrumRecord*> sample_spectra;
-            for (Measurement* sample : batch_samples_of(standard)) {
-                table_samples.push_back(sample);
-                if (sample->spectrum_count > 0)
-                    sample_spectra.push_back(sample->spectra[0]);
             }
             if (standard->spectrum_count > 0)
                 text += "\n" + batch_statistics_text(batch_statistics(*standard->spectra[0], sample_spectra, pairs));
@@ -189,7 +206,13 @@ int cli_report(int argc, char** argv)
         }
         if (standards.empty())
             std::fprintf(stderr, "tintrack-cli report: no standard with samples in %s\n", tsv_escape(opt.file).c_str());
-        if (out_file.empty()) {
+        if (!pdf_file.empty()) {
+            if (std::string error; !write_report_pdf(inputs, opt.file, pdf_file, &error)) {
+                std::fprintf(stderr, "tintrack-cli report: cannot write '%s': %s\n", tsv_escape(pdf_file).c_str(),
+                             error.c_str());
+                rc = kExitBadArguments;
+            }
+        } else if (out_file.empty()) {
             std::fwrite(text.data(), 1, text.size(), stdout);
         } else if (std::string error; !atomic_write_file(out_file, text, &error)) {
             std::fprintf(stderr, "tintrack-cli report: cannot write '%s': %s\n", tsv_escape(out_file).c_str(), error.c_str());

@@ -380,6 +380,21 @@ TEST_F(MainWindowCommands, SaveResultsTableWritesTheSelectedSamplesAsCsv)
     EXPECT_NE(status.find("ΔE mean"), std::string::npos) << status;
 }
 
+TEST_F(MainWindowCommands, SaveReportAsPdfWritesTheCurrentStandardsReport)
+{
+    Measurement* standard = add(MeasurementKind::Standard, "Std", 0.3);
+    Measurement* sample = add(MeasurementKind::Sample, "Smp", 0.4, standard);
+    collections().select_spectrum(standard->spectra[0], {});
+    collections().select_spectrum(sample->spectra[0], {});
+    chooser_.saves.push_back({(folder_ / "report").string(), 0});
+    command(CommandId::FileSaveReportPdf);
+    ASSERT_EQ(chooser_.last_filters.size(), 1u);
+    EXPECT_EQ(chooser_.last_filters[0].pattern, "*.pdf");
+    const std::string pdf = read_file(folder_ / "report.pdf");
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+}
+
 TEST_F(MainWindowCommands, SaveInAFormatWithoutWriterIsReportedNotPretended)
 {
     add(MeasurementKind::Sample, "Smp", 0.4);

@@ -1,0 +1,249 @@
+#include "views/report_pdf_qt.h"
+
+#include "base/atomic_file.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QRawFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPolygon>
+
+#include <algorithm>
+
+namespace {
+
+QColor colour_of(uint32_t rgb)
+{
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+Qt::Alignment alignment_of(ReportAlign a)
+{
+    switch (a) {
+    case ReportAlign::Left: return Qt::AlignLeft | Qt::AlignVCenter;
+    case ReportAlign::Centre: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case ReportAlign::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QPen pen_of(const ReportBox& b, qreal width)
+{
+    QPen pen(colour_of(b.colour));
+    pen.setWidthF(width);
+    if (b.dashed)
+        pen.setStyle(Qt::DashLine);
+    return pen;
+}
+
+// Text drawn as glyph runs of the report's font: the glyphs and advances come straight from the
+// font's tables, without the layout engine, which a report of many pages would spend most of its
+// time in; neighbouring texts of one font and colour (a table's row) go out as one run. Text with
+// a character the font lacks goes through the layout engine (font fallback).
+class TextPainter {
+public:
+    explicit TextPainter(const QFont& base) : base_(base) {}
+
+    void draw(QPainter& p, const QRect& cell, const ReportBox& b)
+    {
+        const QString text = QString::fromUtf16(b.text.data(), static_cast<qsizetype>(b.text.size()));
+        const QRawFont& raw = raw_font(b.font, b.bold);
+        QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(text) : QList<quint32>();
+        const bool complete = raw.isValid() && glyphs.size() == text.size() &&
+                              std::none_of(glyphs.begin(), glyphs.end(), [](quint32 g) { return g == 0; });
+        if (!complete) {
+            flush(p);
+            p.setPen(colour_of(b.colour));
+            QFont font = base_;
+            font.setPixelSize(std::max(1, b.font));
+            font.setBold(b.bold);
+            p.setFont(font);
+            p.drawText(cell, alignment_of(b.align), p.fontMetrics().elidedText(text, Qt::ElideRight, cell.width()));
+            return;
+        }
+        QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+        qreal width = 0;
+        for (const QPointF& a : advances)
+            width += a.x();
+        if (width > cell.width()) {
+            // Cut, and an ellipsis where the cut is.
+            const QList<quint32> dots = raw.glyphIndexesForString(QStringLiteral("…"));
+            const qreal dots_width = dots.isEmpty() ? 0 : raw.advancesForGlyphIndexes(dots).value(0).x();
+            while (!glyphs.isEmpty() && width + dots_width > cell.width()) {
+                width -= advances.takeLast().x();
+                glyphs.removeLast();
+            }
+            if (!dots.isEmpty() && dots[0] != 0) {
+                glyphs.append(dots[0]);
+                advances.append(QPointF(dots_width, 0));
+                width += dots_width;
+            }
+        }
+        qreal left = cell.left();
+        if (b.align == ReportAlign::Right)
+            left = cell.right() + 1 - width;
+        else if (b.align == ReportAlign::Centre)
+            left = cell.left() + (cell.width() - width) / 2;
+        const qreal baseline = cell.top() + (cell.height() + raw.ascent() - raw.descent()) / 2;
+        const int key = font_key(b.font, b.bold);
+        if (!glyphs_.isEmpty() && (key != key_ || b.colour != colour_ || baseline != baseline_))
+            flush(p);
+        key_ = key, colour_ = b.colour, baseline_ = baseline;
+        qreal x = left;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            glyphs_.append(glyphs[i]);
+            positions_.append(QPointF(x, baseline));
+            x += advances[i].x();
+        }
+    }
+
+    // Draws the texts collected so far.
+    void flush(QPainter& p)
+    {
+        if (glyphs_.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(fonts_.value(key_));
+        run.setGlyphIndexes(glyphs_);
+        run.setPositions(positions_);
+        p.setPen(colour_of(colour_));
+        p.drawGlyphRun(QPointF(0, 0), run);
+        glyphs_.clear();
+        positions_.clear();
+    }
+
+private:
+    static int font_key(int size, bool bold) { return std::max(1, size) * 2 + (bold ? 1 : 0); }
+    const QRawFont& raw_font(int size, bool bold)
+    {
+        const int key = font_key(size, bold);
+        auto it = fonts_.find(key);
+        if (it == fonts_.end()) {
+            QFont font = base_;
+            font.setPixelSize(std::max(1, size));
+            font.setBold(bold);
+            it = fonts_.insert(key, QRawFont::fromFont(font));
+        }
+        return *it;
+    }
+
+    QFont base_;
+    QHash<int, QRawFont> fonts_;
+    // The run being collected: its font, colour and baseline.
+    QList<quint32> glyphs_;
+    QList<QPointF> positions_;
+    int key_ = 0;
+    uint32_t colour_ = 0;
+    qreal baseline_ = 0;
+};
+
+void paint_box(QPainter& p, const ReportBox& b, TextPainter& text_painter)
+{
+    // Strokes and fills go over the texts before them.
+    if (b.kind != ReportBoxKind::Text)
+        text_painter.flush(p);
+    constexpr qreal kThin = 2.0;  // 1/150 inch
+    switch (b.kind) {
+    case ReportBoxKind::Text: {
+        const QRect cell(b.x, b.y, b.w, b.h);
+        if (b.fill != kReportNoFill)
+            p.fillRect(cell, colour_of(b.fill));
+        if (b.text.empty())
+            break;
+        // A cell's text keeps a small gap to its frame and is cut at the cell's edge.
+        const int pad = b.framed ? b.font / 3 : 0;
+        text_painter.draw(p, cell.adjusted(pad, 0, -pad, 0), b);
+        break;
+    }
+    case ReportBoxKind::Line:
+        p.setPen(pen_of(b, kThin));
+        p.drawLine(b.x, b.y, b.x + b.w, b.y + b.h);
+        break;
+    case ReportBoxKind::Polyline: {
+        QPolygon poly;
+        poly.reserve(static_cast<qsizetype>(b.points.size()));
+        for (const PlotPoint& pt : b.points)
+            poly.append(QPoint(pt.x, pt.y));
+        // A polyline's w asks for a thicker stroke.
+        p.setPen(pen_of(b, kThin * std::max(1, b.w) * 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(poly);
+        break;
+    }
+    case ReportBoxKind::Ellipse:
+    case ReportBoxKind::Rect:
+        p.setPen(pen_of(b, kThin));
+        p.setBrush(b.fill == kReportNoFill ? QBrush(Qt::NoBrush) : QBrush(colour_of(b.fill)));
+        if (b.kind == ReportBoxKind::Ellipse)
+            p.drawEllipse(QRect(b.x, b.y, b.w, b.h));
+        else
+            p.drawRect(QRect(b.x, b.y, b.w, b.h));
+        p.setBrush(Qt::NoBrush);
+        break;
+    }
+}
+
+} // namespace
+
+bool report_paint(const ReportDocument& doc, QPagedPaintDevice& device)
+{
+    device.setPageSize(QPageSize(QPageSize::A4));
+    device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    QPainter p;
+    if (!p.begin(&device))
+        return false;
+    p.setRenderHint(QPainter::Antialiasing);
+    // Page units are 1/300 inch from the paper's corner; the device may print at another
+    // resolution and keep a margin of its own.
+    const QRect paper = device.pageLayout().fullRectPixels(device.logicalDpiX());
+    const QRect paint = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    const qreal scale = std::min(qreal(paper.width()) / kReportPageWidth, qreal(paper.height()) / kReportPageHeight);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    TextPainter text_painter(font);
+    for (size_t i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0 && !device.newPage())
+            return false;
+        p.resetTransform();
+        p.translate(paper.left() - paint.left(), paper.top() - paint.top());
+        p.scale(scale, scale);
+        for (const ReportBox& b : doc.pages[i].boxes)
+            paint_box(p, b, text_painter);
+        text_painter.flush(p);
+    }
+    return p.end();
+}
+
+std::string report_pdf_bytes(const ReportDocument& doc, const std::string& title)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kReportDpi);
+        writer.setTitle(QString::fromStdString(title));
+        writer.setCreator(QStringLiteral("Tintrack"));
+        if (!report_paint(doc, writer))
+            return {};
+    }
+    return bytes.toStdString();
+}
+
+bool report_pdf_write(const ReportDocument& doc, const std::string& path, const std::string& title, std::string* error)
+{
+    const std::string bytes = report_pdf_bytes(doc, title);
+    if (bytes.empty()) {
+        if (error)
+            *error = "the PDF could not be made";
+        return false;
+    }
+    return atomic_write_file(path, bytes, error);
+}
