@@ -155,14 +155,20 @@ Language language_from_environment()
     return language_from_locale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
-std::string_view text(std::string_view key)
+std::string_view text_translation(std::string_view key)
 {
     const State& s = state();
     if (s.language != Language::Russian) {
         if (auto it = s.translation.find(key); it != s.translation.end())
             return it->second;
     }
-    return text_russian(key);
+    return {};
+}
+
+std::string_view text(std::string_view key)
+{
+    const std::string_view translated = text_translation(key);
+    return translated.empty() ? text_russian(key) : translated;
 }
 
 std::string_view text_russian(std::string_view key)
@@ -190,7 +196,8 @@ int text_catalogue_load(std::string_view utf8_text)
         line.remove_prefix(1);
         const size_t key_end = line.find_first_of(" \t#");
         const std::string_view key = line.substr(0, key_end);
-        if (!find_builtin(key) || key_end == std::string_view::npos || line[key_end] == '#')
+        const bool known = find_builtin(key) || (key.starts_with("Value.") && key.size() > 6);
+        if (!known || key_end == std::string_view::npos || line[key_end] == '#')
             return;
         std::string_view value = line.substr(key_end);
         value = trim(value.substr(0, value.find('#')));

@@ -27,6 +27,10 @@ Language language_from_environment();
 // The text of `key` (UTF-8) in the current language: the loaded translation when there is one,
 // else the built-in Russian text; "" for an unknown key.
 std::string_view text(std::string_view key);
+// The loaded translation of `key` in the current language; "" in Russian or when it has none.
+// Besides the catalogue's keys, a translation may give "Value.KEY": the caption of the value row
+// with that stable key, whose Russian caption the value catalogue keeps.
+std::string_view text_translation(std::string_view key);
 // The built-in Russian text of `key`, "" when unknown.
 std::string_view text_russian(std::string_view key);
 // Every key of the catalogue, in catalogue order.
@@ -34,7 +38,7 @@ std::vector<std::string_view> text_keys();
 
 // Replaces the loaded translation with the "&Key Text" lines of a language file's text (already
 // UTF-8). In a text, "\n" stands for a line break; "#" starts a comment; trailing spaces are cut.
-// Keys the catalogue does not know are ignored. Returns the number of texts taken.
+// Keys neither the catalogue nor a value row's form ("Value.KEY") are ignored. Returns the number of texts taken.
 int text_catalogue_load(std::string_view utf8_text);
 // Forgets the loaded translation: every key shows its Russian text.
 void text_catalogue_clear();

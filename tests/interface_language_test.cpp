@@ -8,7 +8,7 @@
 #include "base/settings.h"
 #include "base/settings_store.h"
 #include "base/text_catalogue.h"
-#include "display/palette.h"
+#include "values/value_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +156,12 @@ TEST_F(InterfaceLanguage, ShippedEnglishFileIsCompleteAndMatchesTheRussianPanel)
 
     const std::vector<std::string_view> missing = text_keys_untranslated();
     EXPECT_TRUE(missing.empty()) << "first untranslated: " << (missing.empty() ? "" : missing[0]);
+    text_language_set(Language::English);
+    const std::vector<std::string_view> captions = value_captions_untranslated();
+    EXPECT_TRUE(captions.empty()) << "first untranslated value: " << (captions.empty() ? "" : captions[0]);
+    // Value captions follow the language; a caption of a value set still wins.
+    ValueEntry& row = value_catalogue()[value_row_by_key("SWL_Wavelength")];
+    EXPECT_EQ(value_caption(row), u"SWL λ, nm");
+    text_language_set(Language::Russian);
+    EXPECT_EQ(value_caption(row), u"SWL λ, нм");
 }
