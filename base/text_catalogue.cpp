@@ -27,6 +27,9 @@ constexpr BuiltInText kTexts[] = {
     {"LanguageRussian", "Русский"},
     {"LanguageEnglish", "English"},
     {"LanguageAfterRestart", "Язык интерфейса сменится при следующем запуске программы"},
+    // tabs whose names are Russian
+    {"TabMeasurements", "Измерения"},
+    {"TabRecipes", "Рецептуры"},
     // status bar
     {"WaitingForInstrument", "Ожидание прибора..."},
     {"SampleMeasured", "Образец измерен"},

@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "base/settings_store.h"
 #include "base/text_catalogue.h"
+#include "display/view_table.h"
 #include "values/value_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -164,4 +165,15 @@ TEST_F(InterfaceLanguage, ShippedEnglishFileIsCompleteAndMatchesTheRussianPanel)
     EXPECT_EQ(value_caption(row), u"SWL λ, nm");
     text_language_set(Language::Russian);
     EXPECT_EQ(value_caption(row), u"SWL λ, нм");
+}
+
+TEST_F(InterfaceLanguage, TabCaptionsFollowTheLanguageWhileTheStoredNameStays)
+{
+    text_catalogue_load("&TabMeasurements Measurements\n");
+    EXPECT_EQ(view_caption(ViewKind::Measurements), u"Измерения");
+    text_language_set(Language::English);
+    EXPECT_EQ(view_caption(ViewKind::Measurements), u"Measurements");
+    EXPECT_EQ(view_caption(ViewKind::Recipes), u"Рецептуры");  // not given: Russian
+    EXPECT_EQ(view_caption(ViewKind::Qc), u"QC");
+    EXPECT_EQ(view_name(ViewKind::Measurements), u"Измерения");  // what "View mode" stores
 }
