@@ -1,7 +1,10 @@
 #include "base/text_catalogue.h"
 
+#include "base/encoding.h"
+
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -30,6 +33,26 @@ constexpr BuiltInText kTexts[] = {
     // tabs whose names are Russian
     {"TabMeasurements", "Измерения"},
     {"TabRecipes", "Рецептуры"},
+    // context menu of the tree
+    {"MenuAddRecipe", "Добавить рецептуру"},
+    {"MenuMoveToStandards", "Переместить в эталоны"},
+    {"MenuSaveToFile", "Сохранить в файл"},
+    {"MenuProperties", "Свойства..."},
+    {"MenuRename", "Переименовать"},
+    {"MenuDelete", "Удалить"},
+    {"MenuCopyToSamples", "Скопировать в образцы"},
+    {"MenuFindStandard", "Найти эталон"},
+    {"MenuVirtualStandard", "Создать виртуальный эталон"},
+    {"MenuCopy", "Копировать"},
+    {"MenuFluorescence", "Флюоресценция"},
+    {"MenuNewLabStandard", "Новый эталон по L*a*b*..."},
+    {"MenuNewColorantsDatabase", "Создать базу колорантов"},
+    {"MenuEdit", "Редактировать"},
+    {"MenuCopyToMeasurement", "Копировать в измерение"},
+    {"MenuUseAsStandard", "Использовать как эталон"},
+    {"MenuDontUseAsStandard", "Не использовать как эталон"},
+    {"MenuLinkToStandard", "Привязать к эталону"},
+    {"MenuUnlinkFromStandard", "Отвязать от эталона"},
     // status bar
     {"WaitingForInstrument", "Ожидание прибора..."},
     {"SampleMeasured", "Образец измерен"},
@@ -43,6 +66,7 @@ constexpr BuiltInText kTexts[] = {
     {"FileNotRead", "Файл не прочитан"},
     {"HelpNotFound", "Справка не найдена"},
     {"NoOtherUvFilter", "Нет измерения того же образца с другим УФ-фильтром"},
+    {"StandardNotFoundName", "Эталон не найден\r\nПроверьте имя эталона"},
     {"StandardNotFoundGeometry", "Эталон не найден\r\nПроверьте геометрию эталонов и образца"},
     {"BadNumber", "Неверное число:"},
     {"NegativeTolerance", "Допуск не может быть отрицательным:"},
@@ -172,6 +196,19 @@ std::string_view text(std::string_view key)
 {
     const std::string_view translated = text_translation(key);
     return translated.empty() ? text_russian(key) : translated;
+}
+
+std::u16string_view text16(std::string_view key)
+{
+    // One converted copy per distinct text, never released: callers may keep the view.
+    static std::mutex lock;
+    static std::map<std::string, std::u16string, std::less<>> converted;
+    const std::string_view utf8 = text(key);
+    const std::lock_guard<std::mutex> hold(lock);
+    auto [it, added] = converted.try_emplace(std::string(utf8));
+    if (added)
+        it->second = utf8_to_utf16(utf8);
+    return it->second;
 }
 
 std::string_view text_russian(std::string_view key)

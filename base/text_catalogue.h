@@ -31,6 +31,8 @@ std::string_view text(std::string_view key);
 // Besides the catalogue's keys, a translation may give "Value.KEY": the caption of the value row
 // with that stable key, whose Russian caption the value catalogue keeps.
 std::string_view text_translation(std::string_view key);
+// text() as UTF-16; the view stays valid as long as the process.
+std::u16string_view text16(std::string_view key);
 // The built-in Russian text of `key`, "" when unknown.
 std::string_view text_russian(std::string_view key);
 // Every key of the catalogue, in catalogue order.
