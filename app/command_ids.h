@@ -70,6 +70,7 @@ enum class CommandId : int {
     Illuminant = 1300,
     Observer = 1301,
     Weighting = 1340,  // the tristimulus weighting: plain sum, ASTM E308 Table 5 or 6
+    Language = 1341,   // the interface language, from the next start
     CmcCoefficients = 1303,
     Tolerances = 1304,
     MetamerismIlluminants = 1305,

@@ -79,6 +79,9 @@ constexpr std::array kCatalogue{
     CatalogueEntry{u"@ScrPrg", 1052, C::Progress, 0, 0, 0, 20, 0},
 
     header(u"@Settings"),
+    // The interface language (setting "Language"), used from the next start.
+    caption(u"@SetLLang"),
+    list(u"@SetLang", 1341),
     caption(u"@SetLI"),
     list(u"@SetIll", 1300),
     caption(u"@SetLO"),

@@ -2,8 +2,7 @@
 
 #include "base/encoding.h"
 
-#include <cstdio>
-#include <memory>
+#include <fstream>
 
 namespace {
 
@@ -22,7 +21,7 @@ bool ends_line(char c)
 }
 
 // Parses one line (without the limit applied again) and appends its entry when it names a control.
-void parse_line(std::string_view line, std::vector<PanelEntry>& out)
+void parse_line(std::string_view line, bool utf8, std::vector<PanelEntry>& out)
 {
     // Text after a NUL is not seen, as with a C string.
     if (const size_t nul = line.find('\0'); nul != std::string_view::npos)
@@ -59,21 +58,21 @@ void parse_line(std::string_view line, std::vector<PanelEntry>& out)
         }
     }
 
-    const CatalogueEntry* entry = control_catalogue_find(cp1251_to_utf16(key));
+    const auto convert = [utf8](std::string_view t) { return utf8 ? utf8_to_utf16(t) : cp1251_to_utf16(t); };
+    const CatalogueEntry* entry = control_catalogue_find(convert(key));
     if (!entry)
         return;
-    PanelEntry p{*entry, cp1251_to_utf16(caption)};
+    PanelEntry p{*entry, convert(caption)};
     p.control.shortcut = shortcut;
     out.push_back(std::move(p));
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
+// Larger files are not language files; reading stops there.
+constexpr size_t kFileLimit = 1 << 20;
 
 } // namespace
 
-std::vector<PanelEntry> language_parse(std::string_view text)
+std::vector<PanelEntry> language_parse(std::string_view text, bool utf8)
 {
     std::vector<PanelEntry> out;
     while (!text.empty()) {
@@ -81,22 +80,31 @@ std::vector<PanelEntry> language_parse(std::string_view text)
         end = end == std::string_view::npos ? text.size() : end + 1;
         if (end > kLineLimit)
             end = kLineLimit;
-        parse_line(text.substr(0, end), out);
+        parse_line(text.substr(0, end), utf8, out);
         text.remove_prefix(end);
     }
     return out;
+}
+
+const char* language_file_name(Language language)
+{
+    return language == Language::English ? "english.lng" : "default.lng";
 }
 
 void language_load(const std::string& path)
 {
     std::vector<PanelEntry>& list = panel_list();
     list.clear();
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-    if (!f)
+    text_catalogue_clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
         return;
-    char buffer[kLineLimit + 1];
-    while (std::fgets(buffer, sizeof buffer, f.get()))
-        parse_line(std::string_view(buffer, std::char_traits<char>::length(buffer)), list);
+    std::string text(kFileLimit, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    const bool utf8 = language_file_is_utf8(text);
+    list = language_parse(text, utf8);
+    text_catalogue_load(utf8 ? text : utf16_to_utf8(cp1251_to_utf16(text)));
 }
 
 std::span<const PanelEntry> panel_entries()

@@ -1,9 +1,12 @@
-// The language file "default.lng": which catalogue controls the panel shows, in which order, with
-// which caption and keyboard shortcut. Text in code page 1251; every line that does not begin with
-// '@' (after spaces) is a comment. Read once at start-up into the process-wide panel list.
+// The language file ("default.lng" for Russian, "english.lng" for English): which catalogue
+// controls the panel shows, in which order, with which caption and keyboard shortcut, and the
+// program's other texts ("&Key Text" lines, see base/text_catalogue.h). Text in code page 1251
+// unless a comment line "; encoding: UTF-8" says otherwise; every line that does not begin with
+// '@' (after spaces) is a comment to the panel. Read once at start-up into the process-wide panel list.
 #pragma once
 
 #include "app/control_catalogue.h"
+#include "base/text_catalogue.h"
 
 #include <span>
 #include <string>
@@ -18,9 +21,14 @@ struct PanelEntry {
 
 // The entries the text names, in file order. Lines are read as fgets reads them with a buffer of
 // 256: a longer line continues as the next line. Unknown keys and malformed lines are skipped.
-std::vector<PanelEntry> language_parse(std::string_view text);
+// Keys and captions are code page 1251, or UTF-8 when `utf8`.
+std::vector<PanelEntry> language_parse(std::string_view text, bool utf8 = false);
 
-// Reads `path` into the panel list, replacing it; a missing or unreadable file leaves it empty.
+// The file name of a language's file: "default.lng" (Russian) or "english.lng".
+const char* language_file_name(Language language);
+
+// Reads `path` into the panel list, replacing it, and its texts into the text catalogue; a missing
+// or unreadable file leaves the list empty and the catalogue without translation.
 void language_load(const std::string& path);
 // The process-wide panel list.
 std::span<const PanelEntry> panel_entries();

@@ -1,5 +1,6 @@
 #include "app/main_dialogs_qt.h"
 
+#include "base/text_catalogue.h"
 #include "base/host_services.h"
 #include "base/number_text.h"
 #include "base/product.h"
@@ -68,14 +69,14 @@ bool numbers(QWidget* parent, const char* title, const char* prompt, const std::
         for (size_t i = 0; i < N; ++i) {
             if (!parse_typed_number(fields[i]->text().toStdString(), read[i])) {
                 // A field that is no number would otherwise be stored as 0.
-                host().message_box(std::string("Неверное число: ") + labels[i], kProductName, MessageIcon::Error,
+                host().message_box(std::string(text("BadNumber")) + " " + labels[i], kProductName, MessageIcon::Error,
                                    MessageButtons::Ok);
                 fields[i]->setFocus();
                 return false;
             }
             if (non_negative && read[i] < 0) {
                 // A negative limit no sample could meet.
-                host().message_box(std::string("Допуск не может быть отрицательным: ") + labels[i], kProductName,
+                host().message_box(std::string(text("NegativeTolerance")) + " " + labels[i], kProductName,
                                    MessageIcon::Error, MessageButtons::Ok);
                 fields[i]->setFocus();
                 return false;

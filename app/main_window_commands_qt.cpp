@@ -21,6 +21,7 @@
 #include "base/paths.h"
 #include "base/product.h"
 #include "base/settings.h"
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "colour/colour_selections.h"
 #include "colour/fluorescence.h"
@@ -59,7 +60,7 @@
 
 namespace {
 
-constexpr const char* kUnsavedQuestion = "Изменения не сохранены, продолжать?";
+constexpr const char* kUnsavedQuestion = "UnsavedContinue";
 
 std::string panel_text(const CommandPanel* panel, int id)
 {
@@ -158,7 +159,7 @@ bool MainWindow::continue_unsaved()
 {
     if (!collections().modified())
         return true;
-    return host().message_box(kUnsavedQuestion, kProductName, MessageIcon::Question, MessageButtons::OkCancel) ==
+    return host().message_box(text(kUnsavedQuestion), kProductName, MessageIcon::Question, MessageButtons::OkCancel) ==
            MessageAnswer::Ok;
 }
 
@@ -167,7 +168,7 @@ int MainWindow::open_path(const std::string& path, bool add)
     // A file no reader takes is refused before anything is cleared.
     if (!exchange_reads(path)) {
         log_printf("main: no reader for '%s'\n", path.c_str());
-        host().message_box("Неизвестный формат файла\n" + path, kProductName, MessageIcon::Error, MessageButtons::Ok);
+        host().message_box(std::string(text("UnknownFileFormat")) + "\n" + path, kProductName, MessageIcon::Error, MessageButtons::Ok);
         return -1;
     }
     Collections& c = collections();
@@ -219,7 +220,7 @@ bool MainWindow::confirm_overwrite(const std::string& path)
     std::error_code ec;
     if (!settings().owerwrite_ack || !std::filesystem::exists(path, ec))
         return true;
-    return host().message_box("Файл уже существует. Заменить?\n" + path, kProductName, MessageIcon::Question,
+    return host().message_box(std::string(text("FileExistsReplace")) + "\n" + path, kProductName, MessageIcon::Question,
                               MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
@@ -240,7 +241,7 @@ void MainWindow::save_command(NodeHeader* what)
     const SaveTarget target = save_target(choice->typed, choice->filter);
     if (!exchange_writer(exchange_extension(target.path), target.filter)) {
         log_printf("main: no writer for '%s'\n", target.path.c_str());
-        host().message_box("Этот формат файла не записывается\n" + target.path, kProductName, MessageIcon::Error,
+        host().message_box(std::string(text("FormatNotWritable")) + "\n" + target.path, kProductName, MessageIcon::Error,
                            MessageButtons::Ok);
         return;
     }
@@ -248,7 +249,7 @@ void MainWindow::save_command(NodeHeader* what)
         return;
     if (exchange_save_file(target.path, target.filter, what) != 1) {
         // The writer logged why; the operator must not take the file for saved.
-        host().message_box("Файл не записан\n" + target.path, kProductName, MessageIcon::Error, MessageButtons::Ok);
+        host().message_box(std::string(text("FileNotWritten")) + "\n" + target.path, kProductName, MessageIcon::Error, MessageButtons::Ok);
         return;
     }
     copy_text(settings().write_path, std::string_view(folder_of(target.path)));
@@ -282,7 +283,7 @@ void MainWindow::save_results_command()
     if (!confirm_overwrite(path))
         return;
     if (values_text_export(path) != 1)
-        host().message_box("Файл не записан\n" + path, kProductName, MessageIcon::Error, MessageButtons::Ok);
+        host().message_box(std::string(text("FileNotWritten")) + "\n" + path, kProductName, MessageIcon::Error, MessageButtons::Ok);
 }
 
 void MainWindow::save_results_table_command()
@@ -444,7 +445,7 @@ void MainWindow::fluorescence(SpectrumRecord* s)
             twin = o;
     }
     if (!twin || uv_split(s, twin) != 0) {
-        host().message_box("Нет измерения того же образца с другим УФ-фильтром", kProductName, MessageIcon::Error,
+        host().message_box(text("NoOtherUvFilter"), kProductName, MessageIcon::Error,
                            MessageButtons::Ok);
         return;
     }
@@ -514,6 +515,18 @@ bool MainWindow::settings_command(CommandId id)
         c.click(s.measure_as == 1 ? &c.standards_root() : &c.samples_root(), {});
         return true;
     }
+    case CommandId::Language: {
+        // The panel, the tree and every open window were built in the old language: the choice
+        // is stored and takes effect at the next start.
+        const Language chosen = panel_ && panel_->selected(command_int(id)) == 1 ? Language::English
+                                                                                 : Language::Russian;
+        if (language_from_code(s.language) != chosen) {
+            copy_text(s.language, language_code(chosen));
+            host().message_box(text("LanguageAfterRestart"), kProductName, MessageIcon::Information,
+                               MessageButtons::Ok);
+        }
+        return true;
+    }
     case CommandId::SearchCriterion:
         if (panel_)
             s.search_type = std::clamp(panel_->selected(command_int(id)), 0, 5);
@@ -563,7 +576,7 @@ void MainWindow::choose_value_set()
     // The set in use is kept in its file before the chosen one replaces it.
     value_set_save(join_path(data_folder(), value_set_file_));
     if (!value_set_choose(join_path(data_folder(), chosen), program_folder())) {
-        host().message_box("Файл не прочитан\n" + chosen, kProductName, MessageIcon::Error, MessageButtons::Ok);
+        host().message_box(std::string(text("FileNotRead")) + "\n" + chosen, kProductName, MessageIcon::Error, MessageButtons::Ok);
         fill_value_sets();
         return;
     }
@@ -611,7 +624,7 @@ void MainWindow::help()
     if (!std::filesystem::exists(manual, ec) ||
         !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(manual)))) {
         log_printf("main: the manual '%s' cannot be opened\n", manual.c_str());
-        host().message_box("Справка не найдена\n" + manual, kProductName, MessageIcon::Error, MessageButtons::Ok);
+        host().message_box(std::string(text("HelpNotFound")) + "\n" + manual, kProductName, MessageIcon::Error, MessageButtons::Ok);
     }
 }
 
@@ -712,7 +725,7 @@ void MainWindow::set_uv_scale()
 void MainWindow::not_available(const char* window)
 {
     log_printf("main: the %s window is not part of this build\n", window);
-    host().status_text(0, std::string(window) + ": нет в этой сборке");
+    host().status_text(0, std::string(window) + ": " + std::string(text("NotInThisBuild")));
 }
 
 void MainWindow::open_cmc_window()

@@ -20,6 +20,7 @@
 #include "base/product.h"
 #include "base/settings.h"
 #include "base/settings_store.h"
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
@@ -65,7 +66,15 @@ constexpr int32_t kShowMaximised = 3;
 // The standard search's criteria, in the order of "Search type".
 constexpr const char16_t* kSearchCriteria[] = {u"Spectrum", u"dEab", u"dEcmc", u"VCI", u"dEeff(*)", u"RMSD(*)"};
 // "Measure as": a sample (linked to the current standard) or a standard, by the setting's code.
-constexpr const char16_t* kMeasureAsChoices[] = {u"Образец текущего эталона", u"Эталон"};
+constexpr const char* kMeasureAsChoices[] = {"MeasureAsSample", "MeasureAsStandard"};
+
+std::vector<std::u16string> texts_of(std::initializer_list<const char*> keys)
+{
+    std::vector<std::u16string> out;
+    for (const char* key : keys)
+        out.push_back(utf8_to_utf16(text(key)));
+    return out;
+}
 
 std::u16string from_settings_text(const char* text, size_t capacity)
 {
@@ -154,7 +163,7 @@ void MainWindow::build_tree_area()
     layout->setSpacing(2);
     search_ = new QLineEdit(area);
     search_->setObjectName("search");
-    search_->setPlaceholderText(QStringLiteral("Поиск"));
+    search_->setPlaceholderText(QString::fromUtf8(text("Search")));
     layout->addWidget(search_);
     tree_ = new TreeAdapter(area);
     layout->addWidget(tree_, 1);
@@ -214,8 +223,11 @@ void MainWindow::sync_panel()
     panel_->set_items(command_int(CommandId::SearchCriterion), criteria,
                       s.search_type >= 0 && s.search_type < static_cast<int>(criteria.size()) ? s.search_type : 0);
     panel_->set_text(command_int(CommandId::DeviceUvScale), utf8_to_utf16(format_fixed(s.uv_scale, 2)));
-    const std::vector<std::u16string> kinds(std::begin(kMeasureAsChoices), std::end(kMeasureAsChoices));
-    panel_->set_items(command_int(CommandId::MeasureAs), kinds, s.measure_as == 1 ? 1 : 0);
+    panel_->set_items(command_int(CommandId::MeasureAs), texts_of({kMeasureAsChoices[0], kMeasureAsChoices[1]}),
+                      s.measure_as == 1 ? 1 : 0);
+    // The languages in the order of their codes: Russian, English.
+    panel_->set_items(command_int(CommandId::Language), texts_of({"LanguageRussian", "LanguageEnglish"}),
+                      language_from_code(s.language) == Language::English ? 1 : 0);
     panel_->set_text(command_int(CommandId::CmcCoefficients), utf8_to_utf16(cmc_button_text(s.decmc_l, s.decmc_c)));
     fill_colour_lists();
     fill_value_sets();
@@ -243,8 +255,7 @@ void MainWindow::fill_colour_lists()
         names.push_back(utf8_to_utf16(o->name));
     }
     panel_->set_items(command_int(CommandId::Observer), names, selected);
-    const std::vector<std::u16string> weightings = {u"Сумма по длинам волн", u"ASTM E308, таблица 5",
-                                                    u"ASTM E308, таблица 6"};
+    const std::vector<std::u16string> weightings = texts_of({"WeightingSum", "WeightingE308T5", "WeightingE308T6"});
     panel_->set_items(command_int(CommandId::Weighting), weightings,
                       static_cast<int>(weighting_from_code(settings().weighting)));
 }
@@ -463,7 +474,7 @@ bool MainWindow::instrument_released()
     // stays live and says what it waits for, then closes.
     if (!waiting_for_instrument_) {
         waiting_for_instrument_ = true;
-        host().status_text(0, "Ожидание прибора...");
+        host().status_text(0, std::string(text("WaitingForInstrument")));
         auto* poll = new QTimer(this);
         poll->setInterval(50);
         connect(poll, &QTimer::timeout, this, [this, poll] {

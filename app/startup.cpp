@@ -7,12 +7,14 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/settings_store.h"
+#include "base/text_catalogue.h"
 #include "display/palette.h"
 #include "values/value_set.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -56,8 +58,14 @@ std::optional<int> startup_begin(StartupState& state, HostServices& h, StartupOp
     log_open(state.data_folder + "/Tintrack.log");
 
     // The language file builds the panel list the main window's panel and shortcuts are made
-    // from; the user's default value set follows it.
-    state.language_file = startup_data_file(state, "default.lng");
+    // from; the user's default value set follows it. The stored interface language chooses the file; a first start (no stored settings) takes
+    // it from the locale. The store is looked at quietly so the log keeps its order.
+    auto stored = std::make_unique<Settings>();
+    const bool first_start = !settings_peek(*stored);
+    const Language language =
+        first_start ? language_from_environment() : language_from_code(stored->language);
+    text_language_set(language);
+    state.language_file = startup_data_file(state, language_file_name(language));
     log_printf("Using '%s'\n", state.language_file.c_str());
     language_load(state.language_file);
     state.value_set_file = value_set_start(state.data_folder, state.program_folder);
@@ -65,6 +73,7 @@ std::optional<int> startup_begin(StartupState& state, HostServices& h, StartupOp
 
     Settings& s = settings();
     settings_load(s);
+    copy_text(s.language, language_code(language));
     default_to_documents(s.read_path);
     default_to_documents(s.write_path);
     settings_dump(s);

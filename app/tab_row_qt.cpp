@@ -12,7 +12,7 @@ namespace {
 
 QString tab_text(ViewKind kind)
 {
-    const std::u16string_view name = view_name(kind);
+    const std::u16string name = view_caption(kind);
     return QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
 }
 

@@ -1,13 +1,21 @@
 #include "app/tree_menu.h"
 
+#include "base/encoding.h"
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "recipe/colorant_db.h"
 
 namespace {
 
-MenuItem item(CommandId id, std::u16string_view text, bool enabled = true)
+MenuItem item(CommandId id, std::u16string_view caption, bool enabled = true)
 {
-    return {command_int(id), std::u16string(text), enabled};
+    return {command_int(id), std::u16string(caption), enabled};
+}
+
+// A command with its text from the text catalogue (`key`).
+MenuItem item(CommandId id, std::string_view key, bool enabled = true)
+{
+    return {command_int(id), utf8_to_utf16(text(key)), enabled};
 }
 
 MenuItem separator() { return {}; }
@@ -16,23 +24,23 @@ std::vector<MenuItem> measurement_menu(const Measurement& m)
 {
     const bool database = colorant_db() != nullptr;
     if (m.header.kind == MeasurementKind::Sample)
-        return {item(CommandId::AddRecipe, u"Добавить рецептуру", database),
-                item(CommandId::MoveToStandards, u"Переместить в эталоны"),
+        return {item(CommandId::AddRecipe, "MenuAddRecipe", database),
+                item(CommandId::MoveToStandards, "MenuMoveToStandards"),
                 item(CommandId::LinkToStandard, collections().link_command_text()),
-                item(CommandId::FileSaveNode, u"Сохранить в файл"),
+                item(CommandId::FileSaveNode, "MenuSaveToFile"),
                 separator(),
-                item(CommandId::MeasurementProperties, u"Свойства..."),
-                item(CommandId::Rename, u"Переименовать"),
+                item(CommandId::MeasurementProperties, "MenuProperties"),
+                item(CommandId::Rename, "MenuRename"),
                 separator(),
-                item(CommandId::DeleteSample, u"Удалить")};
-    return {item(CommandId::AddRecipe, u"Добавить рецептуру", database && m.recipe_count == 0),
-            item(CommandId::CopyToSamples, u"Скопировать в образцы"),
-            item(CommandId::FileSaveNode, u"Сохранить в файл"),
+                item(CommandId::DeleteSample, "MenuDelete")};
+    return {item(CommandId::AddRecipe, "MenuAddRecipe", database && m.recipe_count == 0),
+            item(CommandId::CopyToSamples, "MenuCopyToSamples"),
+            item(CommandId::FileSaveNode, "MenuSaveToFile"),
             separator(),
-            item(CommandId::MeasurementProperties, u"Свойства..."),
-            item(CommandId::Rename, u"Переименовать"),
+            item(CommandId::MeasurementProperties, "MenuProperties"),
+            item(CommandId::Rename, "MenuRename"),
             separator(),
-            item(CommandId::DeleteStandard, u"Удалить")};
+            item(CommandId::DeleteStandard, "MenuDelete")};
 }
 
 std::vector<MenuItem> spectrum_menu(const SpectrumRecord& s)
@@ -40,18 +48,18 @@ std::vector<MenuItem> spectrum_menu(const SpectrumRecord& s)
     const Measurement* owner = s.header.owner;
     const bool of_sample = owner && owner->header.kind == MeasurementKind::Sample;
     return {item(CommandId::UseAsStandard, collections().use_as_standard_text(s), of_sample),
-            item(CommandId::FindStandard, u"Найти эталон", of_sample),
-            item(CommandId::CreateVirtualStandard, u"Создать виртуальный эталон"),
-            item(CommandId::CopySpectrum, u"Копировать"),
+            item(CommandId::FindStandard, "MenuFindStandard", of_sample),
+            item(CommandId::CreateVirtualStandard, "MenuVirtualStandard"),
+            item(CommandId::CopySpectrum, "MenuCopy"),
             separator(),
-            item(CommandId::AddRecipe, u"Добавить рецептуру", colorant_db() != nullptr),
+            item(CommandId::AddRecipe, "MenuAddRecipe", colorant_db() != nullptr),
             separator(),
-            item(CommandId::Fluorescence, u"Флюоресценция"),
+            item(CommandId::Fluorescence, "MenuFluorescence"),
             separator(),
-            item(CommandId::SpectrumProperties, u"Свойства..."),
-            item(CommandId::Rename, u"Переименовать"),
+            item(CommandId::SpectrumProperties, "MenuProperties"),
+            item(CommandId::Rename, "MenuRename"),
             separator(),
-            item(CommandId::DeleteSpectrum, u"Удалить")};
+            item(CommandId::DeleteSpectrum, "MenuDelete")};
 }
 
 } // namespace
@@ -59,8 +67,8 @@ std::vector<MenuItem> spectrum_menu(const SpectrumRecord& s)
 std::vector<MenuItem> tree_menu(const NodeHeader* node)
 {
     if (!node || node->kind == MeasurementKind::ListHead)
-        return {item(CommandId::NewColourOnlyStandard, u"Новый эталон по L*a*b*..."),
-                item(CommandId::CreateColorantsDatabase, u"Создать базу колорантов", colorant_db() == nullptr)};
+        return {item(CommandId::NewColourOnlyStandard, "MenuNewLabStandard"),
+                item(CommandId::CreateColorantsDatabase, "MenuNewColorantsDatabase", colorant_db() == nullptr)};
     switch (node->kind) {
     case MeasurementKind::Sample:
     case MeasurementKind::Standard:
@@ -68,20 +76,20 @@ std::vector<MenuItem> tree_menu(const NodeHeader* node)
     case MeasurementKind::Spectrum:
         return spectrum_menu(*reinterpret_cast<const SpectrumRecord*>(node));
     case MeasurementKind::Recipe: {
-        std::vector<MenuItem> menu{item(CommandId::EditRecipe, u"Редактировать")};
+        std::vector<MenuItem> menu{item(CommandId::EditRecipe, "MenuEdit")};
         // Copying needs a measurement to copy into: the current sample's.
         const SpectrumRecord* current = collections().current_sample();
         if (current && current->header.owner)
-            menu.push_back(item(CommandId::CopyRecipeToMeasurement, u"Копировать в измерение"));
-        menu.push_back(item(CommandId::Rename, u"Переименовать"));
+            menu.push_back(item(CommandId::CopyRecipeToMeasurement, "MenuCopyToMeasurement"));
+        menu.push_back(item(CommandId::Rename, "MenuRename"));
         menu.push_back(separator());
-        menu.push_back(item(CommandId::DeleteRecipe, u"Удалить"));
+        menu.push_back(item(CommandId::DeleteRecipe, "MenuDelete"));
         return menu;
     }
     case MeasurementKind::ColorantsDatabase: {
         const ColorantDatabase* db = colorant_db();
-        return {item(CommandId::EditColorantsDatabase, u"Редактировать"), separator(),
-                item(CommandId::DeleteColorantsDatabase, u"Удалить", db && colorant_db_used_count(*db) == 0)};
+        return {item(CommandId::EditColorantsDatabase, "MenuEdit"), separator(),
+                item(CommandId::DeleteColorantsDatabase, "MenuDelete", db && colorant_db_used_count(*db) == 0)};
     }
     default:
         return {};

@@ -79,5 +79,6 @@ SettingsTable settings_table(Settings& s)
         {"Secondary pairs", &s.secondary_pairs, SettingType::Text},
         {"Measure as", &s.measure_as, SettingType::Int},
         {"ab zoom", &s.ab_zoom, SettingType::Int},
+        {"Language", &s.language, SettingType::Text},
     }};
 }

@@ -89,6 +89,8 @@ struct Settings {
     char secondary_pairs[kSettingTextCapacity] = "";
     int32_t measure_as = 0;        // the panel's reading: 0 a sample, 1 a standard
     int32_t ab_zoom = 1;           // a*b* view: 1 zoomed to the standard's tolerance, 0 the fixed frame
+    // Interface language: "ru" or "en". A first start (no stored settings) takes it from the locale.
+    char language[kSettingTextCapacity] = "ru";
 };
 
 // One row of the settings table: the stored name, the variable it lives in and its type.
@@ -98,10 +100,10 @@ struct SettingEntry {
     SettingType type;
 };
 
-inline constexpr int kSettingCount = 70;
+inline constexpr int kSettingCount = 71;
 
 // The process-wide settings; tests reset them with `settings() = Settings{}`.
 Settings& settings();
 using SettingsTable = std::array<SettingEntry, kSettingCount>;
-// The 70 entries of the settings table, in their fixed order, bound to the variables of `s`.
+// The 71 entries of the settings table, in their fixed order, bound to the variables of `s`.
 SettingsTable settings_table(Settings& s = settings());

@@ -544,6 +544,16 @@ bool settings_load(Settings& s)
     return true;
 }
 
+bool settings_peek(Settings& s)
+{
+    const StoreFile f = read_store();
+    if (!readable(f))
+        return false;
+    for (const SettingEntry& e : settings_table(s))
+        apply_stored_value(f.values, e);
+    return true;
+}
+
 bool settings_load_text(std::string_view text, Settings& s, WindowPlacement* placement)
 {
     const Store store = parse_store(text).values;

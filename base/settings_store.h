@@ -33,6 +33,8 @@ std::string settings_store_path();
 // the variable's current value. Returns false when there is no readable store (defaults stay).
 // Never waits on a named pipe; a store that does not load cleanly is logged with the reason.
 bool settings_load(Settings& s);
+// settings_load without a word in the log, for a look at the store before the log is written in order.
+bool settings_peek(Settings& s);
 // settings_load on the store's text instead of the file, for tests and the fuzz target: sets every
 // setting found in `text` and, when `placement` is given, decodes a 44-byte "Main Place" into it
 // without the screen check. Returns whether the text held such a placement.

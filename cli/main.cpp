@@ -3,10 +3,18 @@
 
 #include "cli/tsv_output.h"
 
+#include "app/language_file.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "base/settings_store.h"
+#include "base/text_catalogue.h"
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 #ifndef TINTRACK_VERSION
 #error "the build gives TINTRACK_VERSION, the project version"
@@ -55,10 +63,29 @@ int finish_output(int exit_code)
     return 2;
 }
 
+// Captions (reports, value names, messages) follow the interface language of the settings, the
+// locale's when none are stored, as the window does; keys and column names stay as they are.
+void use_interface_language()
+{
+    auto stored = std::make_unique<Settings>();
+    const Language language =
+        settings_peek(*stored) ? language_from_code(stored->language) : language_from_environment();
+    text_language_set(language);
+    if (language == Language::Russian)
+        return;  // the built-in texts
+    const char* name = language_file_name(language);
+    std::string path = data_folder() + "/" + name;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        path = program_folder() + "/" + name;
+    language_load(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    use_interface_language();
     std::setlocale(LC_ALL, "C");  // a point as decimal separator, whatever the user's locale
     if (argc < 2) {
         usage(stderr);

@@ -1,5 +1,6 @@
 #include "collections/collections.h"
 
+#include "base/text_catalogue.h"
 #include "base/encoding.h"
 #include "base/log.h"
 #include "base/product.h"
@@ -84,8 +85,8 @@ void Collections::init_roots()
         root->kind = MeasurementKind::ListHead;
         list_init(*root);
     }
-    set_name(standards_.name, u"Эталоны");
-    set_name(samples_.name, u"Образцы");
+    set_name(standards_.name, utf8_to_utf16(text("TreeStandards")));
+    set_name(samples_.name, utf8_to_utf16(text("TreeSamples")));
     active_root_ = &samples_;
     if (observer_) {
         standards_.tree_item = announce_added(standards_, {nullptr, Placement::Last, nullptr});
@@ -305,7 +306,7 @@ Measurement* Collections::create_measurement(const Measurement* tmpl, Measuremen
     int& counter = standard ? standards_counter_ : samples_counter_;
     ++counter;
     if (h.name[0] == 0) {
-        const std::u16string name = std::u16string(standard ? u"Эталон " : u"Образец ") +
+        const std::u16string name = utf8_to_utf16(text(standard ? "NewStandard" : "NewSample")) + u" " +
                                     utf8_to_utf16(std::to_string(counter));
         set_name(h.name, name);
     }

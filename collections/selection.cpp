@@ -2,6 +2,8 @@
 // standards.
 #include "collections/collections.h"
 
+#include "base/encoding.h"
+#include "base/text_catalogue.h"
 #include "base/settings.h"
 #include "colour/colour_selections.h"
 #include "colour/display_colour.h"
@@ -186,7 +188,7 @@ bool Collections::use_as_standard(SpectrumRecord* s)
 
 std::u16string_view Collections::use_as_standard_text(const SpectrumRecord& s) const
 {
-    return &s == current_standard() ? u"Не использовать как эталон" : u"Использовать как эталон";
+    return text16(&s == current_standard() ? "MenuDontUseAsStandard" : "MenuUseAsStandard");
 }
 
 // ---- selection lists -----------------------------------------------------------------------
@@ -306,5 +308,5 @@ std::u16string_view Collections::link_command_text() const
     const SpectrumRecord* t = current_standard();
     const bool linked = current_sample_ && t && current_sample_->header.owner &&
                         current_sample_->header.owner->linked_standard == t->header.owner;
-    return linked ? u"Отвязать от эталона" : u"Привязать к эталону";
+    return text16(linked ? "MenuUnlinkFromStandard" : "MenuLinkToStandard");
 }

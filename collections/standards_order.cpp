@@ -1,6 +1,7 @@
 // Sorting the standards and finding measurements by name.
 #include "collections/collections.h"
 
+#include "base/text_catalogue.h"
 #include "base/host_services.h"
 #include "base/product.h"
 #include "base/text_case.h"
@@ -85,7 +86,7 @@ Measurement* Collections::find_by_name(std::u16string_view text)
     }
     last_match_ = found;
     if (!found) {
-        host().message_box("Эталон не найден\r\nПроверьте имя эталона", kProductName, MessageIcon::Error,
+        host().message_box(::text("StandardNotFoundName"), kProductName, MessageIcon::Error,
                            MessageButtons::Ok);
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "display/qc_verdict.h"
 
 #include "base/encoding.h"
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "colour/secondary_pairs.h"
 #include "colour/illuminant.h"
@@ -31,16 +32,16 @@ struct ComponentRule {
     double PairJudgement::*value;
     double ToleranceSet::*limit;
     unsigned failure;
-    const char16_t* plus_word;  // for a difference of zero or more
-    const char16_t* minus_word;
+    const char* plus_word;  // text key of the word for a difference of zero or more ("" none)
+    const char* minus_word;
 };
 
 // The words are those of the direction rows of the values (ΔL* ?, Δa* ?, Δb* ?, ΔC* ?).
-constexpr ComponentRule kL{u"ΔL*", &PairJudgement::dl, &ToleranceSet::dl, kFailL, u"Све", u"Тем"};
-constexpr ComponentRule kA{u"Δa*", &PairJudgement::da, &ToleranceSet::da, kFailA, u"Кра", u"Зел"};
-constexpr ComponentRule kB{u"Δb*", &PairJudgement::db, &ToleranceSet::db, kFailB, u"Жел", u"Син"};
-constexpr ComponentRule kC{u"ΔC*", &PairJudgement::dc, &ToleranceSet::dc, kFailC, u"Нас", u"Тус"};
-constexpr ComponentRule kH{u"ΔH*", &PairJudgement::dh, &ToleranceSet::dh, kFailH, u"", u""};
+constexpr ComponentRule kL{u"ΔL*", &PairJudgement::dl, &ToleranceSet::dl, kFailL, "ShiftLighter", "ShiftDarker"};
+constexpr ComponentRule kA{u"Δa*", &PairJudgement::da, &ToleranceSet::da, kFailA, "ShiftRedder", "ShiftGreener"};
+constexpr ComponentRule kB{u"Δb*", &PairJudgement::db, &ToleranceSet::db, kFailB, "ShiftYellower", "ShiftBluer"};
+constexpr ComponentRule kC{u"ΔC*", &PairJudgement::dc, &ToleranceSet::dc, kFailC, "ShiftBrighter", "ShiftDuller"};
+constexpr ComponentRule kH{u"ΔH*", &PairJudgement::dh, &ToleranceSet::dh, kFailH, "", ""};
 
 std::vector<const ComponentRule*> components_of(const ToleranceSet& set)
 {
@@ -103,7 +104,7 @@ QcVerdict qc_verdict(const Judgement& judgement, std::string_view label, char16_
             c.caption = rule->caption;
             c.value = number(d, true, decimal);
             if (std::isfinite(d))
-                c.word = std::signbit(d) ? rule->minus_word : rule->plus_word;
+                c.word = utf8_to_utf16(text(std::signbit(d) ? rule->minus_word : rule->plus_word));
             const double limit = set.*(rule->limit);
             if (limited(limit))
                 c.limit = u"±" + number(limit, false, decimal);

@@ -1,5 +1,8 @@
 #include "display/view_table.h"
 
+#include "base/encoding.h"
+#include "base/text_catalogue.h"
+
 #include <algorithm>
 #include <array>
 
@@ -37,3 +40,13 @@ ViewKind initial_view(std::u16string_view view_mode)
 }
 
 std::u16string_view view_name(ViewKind kind) { return kViews[static_cast<size_t>(kind)].name; }
+
+std::u16string view_caption(ViewKind kind)
+{
+    // Only the Russian names have a translation; the others read the same in both languages.
+    if (kind == ViewKind::Measurements)
+        return utf8_to_utf16(text("TabMeasurements"));
+    if (kind == ViewKind::Recipes)
+        return utf8_to_utf16(text("TabRecipes"));
+    return std::u16string(view_name(kind));
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,5 +19,7 @@ std::span<const ViewInfo> view_table();
 std::vector<ViewKind> visible_views(bool terminal);
 // The view a tab row starts on: the one named by the "View mode" setting, else "Spectrum".
 ViewKind initial_view(std::u16string_view view_mode);
-// The tab text of a view.
+// The name of a view: the "View mode" setting stores it, and the Russian tab shows it.
 std::u16string_view view_name(ViewKind kind);
+// The tab text of a view in the interface language.
+std::u16string view_caption(ViewKind kind);

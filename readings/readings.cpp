@@ -1,5 +1,6 @@
 #include "readings/readings.h"
 
+#include "base/text_catalogue.h"
 #include "base/encoding.h"
 #include "base/host_services.h"
 #include "base/log.h"
@@ -57,7 +58,7 @@ Readings::Readings(ReadingsOptions options)
 NextReading Readings::on_result(const Measurement& result)
 {
     // Posted, so it is applied after this handler and is the text that stays.
-    host().post([] { host().status_text(0, "Образец измерен"); });
+    host().post([] { host().status_text(0, text("SampleMeasured")); });
     const Settings& s = settings();
 
     NextReading next = NextReading::None;
@@ -82,7 +83,7 @@ NextReading Readings::on_result(const Measurement& result)
     collections_.mark_modified();
     if (options_.refresh_views)
         options_.refresh_views();
-    host().status_text(0, "Образец измерен");
+    host().status_text(0, text("SampleMeasured"));
     if (s.beep)
         host().beep(kBeepHz, kBeepMs);
     if (s.backup_measure && !collections_.in_progress())
@@ -230,7 +231,7 @@ const SpectrumRecord* Readings::search_standard(SpectrumRecord* sample, bool ctr
     const SearchMatch match = ::search_standard(*sample, collections_.standards(), static_cast<SearchType>(s.search_type),
                                                 s.search_geom != 0, current_colour_conditions());
     if (!match.spectrum) {
-        host().message_box("Эталон не найден\r\nПроверьте геометрию эталонов и образца", kProductName,
+        host().message_box(text("StandardNotFoundGeometry"), kProductName,
                            MessageIcon::Error, MessageButtons::Ok);
         return nullptr;
     }

@@ -226,3 +226,22 @@ TEST_F(CliValues, BadArgumentsAndUnreadableFiles)
 }
 
 } // namespace
+
+// The report's captions and shift words are those of the interface language: the locale's when
+// no settings are stored. Value keys in the set file stay the same in both.
+TEST_F(CliValues, ReportCaptionsFollowTheInterfaceLanguage)
+{
+    value_set_load_text("dL_text\nSUM_Strength\n");
+    ASSERT_TRUE(value_set_save((dir_ / "words.val").string()));
+    value_catalogue_reset();
+    const std::string args = " report --set " + file("words.val") + " " + file("batch.csv");
+    const CliRun english = run_shell("LC_ALL= LC_MESSAGES=en_GB.UTF-8 " + cli_program() + args);
+    const CliRun russian = run_shell("LC_ALL= LC_MESSAGES=ru_RU.UTF-8 " + cli_program() + args);
+    ASSERT_EQ(english.exit_code, 0) << english.err;
+    ASSERT_EQ(russian.exit_code, 0) << russian.err;
+    EXPECT_NE(english.out.find("Str. SUM:"), std::string::npos) << english.out;
+    EXPECT_NE(english.out.find(" Lighter"), std::string::npos) << english.out;
+    EXPECT_EQ(english.out.find("Све"), std::string::npos) << english.out;
+    EXPECT_NE(russian.out.find("К.С. SUM:"), std::string::npos) << russian.out;
+    EXPECT_NE(russian.out.find(" Све"), std::string::npos) << russian.out;
+}

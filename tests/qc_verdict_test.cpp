@@ -3,6 +3,8 @@
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 
+#include "base/text_catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -186,4 +188,20 @@ TEST(QcVerdict, TextHeightFitsTheTighterOfWidthAndHeight)
     m.span = 400;  // a message wider than the columns decides
     EXPECT_EQ(qc_verdict_text_height(rows, m, 410, 1000), 10);
     EXPECT_EQ(qc_verdict_text_height({}, m, 400, 400), 10) << "no rows: the measured height";
+}
+
+TEST(QcVerdict, DirectionWordsFollowTheInterfaceLanguage)
+{
+    Judgement j;
+    j.tolerance.limit = 1.0;
+    j.pairs = {pair("CIE_D65", -0.4, 0.2, -0.1)};
+    text_catalogue_load("&ShiftDarker Darker\n&ShiftRedder Redder\n&ShiftBluer Bluer\n");
+    text_language_set(Language::English);
+    const QcVerdict v = qc_verdict(j, "dEcmc(2:1) 1.00", u'.');
+    text_language_set(Language::Russian);
+    text_catalogue_clear();
+    ASSERT_EQ(v.pairs.size(), 1u);
+    EXPECT_EQ(component(v.pairs[0], u"ΔL*")->word, u"Darker");
+    EXPECT_EQ(component(v.pairs[0], u"Δa*")->word, u"Redder");
+    EXPECT_EQ(component(v.pairs[0], u"Δb*")->word, u"Bluer");
 }

@@ -153,7 +153,7 @@ const Expected kTable[kSettingCount] = {
     {"Owerwrite ack", I, "1"}, {"Timestamp", I, "0"}, {"Font size", I, "12"},
     {"Font weight", I, "400"}, {"Font italic", I, "0"}, {"Font name", T, "Arial"},
     {"Weighting", I, "0"}, {"Tolerance E94", D, "0.000000e+00"}, {"Tolerance E2000", D, "0.000000e+00"},
-    {"Secondary pairs", T, ""}, {"Measure as", I, "0"}, {"ab zoom", I, "1"},
+    {"Secondary pairs", T, ""}, {"Measure as", I, "0"}, {"ab zoom", I, "1"}, {"Language", T, "ru"},
 };
 
 TEST_F(SettingsStore, FirstSaveStoresEveryDefaultAsItsStringInTableOrder)

@@ -6,6 +6,7 @@
 #include "base/recording_host.h"
 #include "base/settings.h"
 #include "base/settings_store.h"
+#include "base/text_catalogue.h"
 #include "app/language_file.h"
 #include "app/startup.h"
 #include "display/palette.h"
@@ -76,7 +77,7 @@ protected:
     fs::path log_path() const { return data() / "Tintrack.log"; }
 
     static constexpr const char* kVars[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
-                                            "XDG_DOCUMENTS_DIR"};
+                                            "XDG_DOCUMENTS_DIR", "LC_ALL", "LC_MESSAGES", "LANG"};
     fs::path root_;
     std::vector<std::pair<std::string, std::string>> saved_;
     RecordingHost host_;
@@ -357,3 +358,43 @@ TEST(HostServices, SetHostReplacesAndRestoresTheCurrentHost)
 }
 
 } // namespace
+
+// The interface language: a first start takes it from the locale, a stored one wins, and a store
+// of an earlier version without it keeps the Russian interface.
+TEST_F(Startup, InterfaceLanguageFromStoreElseFromLocaleAtFirstStart)
+{
+    struct Case {
+        const char* store;  // nullptr: no store (first start)
+        const char* lang;
+        Language expected;
+    };
+    const Case cases[] = {
+        {nullptr, "en_US.UTF-8", Language::English},
+        {nullptr, "ru_RU.UTF-8", Language::Russian},
+        {"\"Language\"=\"en\"\n", "ru_RU.UTF-8", Language::English},
+        {"\"Language\"=\"ru\"\n", "en_US.UTF-8", Language::Russian},
+        {"\"Beep\"=\"0\"\n", "en_US.UTF-8", Language::Russian},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.store ? c.store : "no store") + " LANG=" + c.lang);
+        settings() = Settings{};
+        fs::remove_all(root_ / "config" / "Tintrack");
+        if (c.store) {
+            fs::create_directories(root_ / "config" / "Tintrack");
+            write_text(settings_store_path(), c.store);
+        }
+        setenv("LC_ALL", "", 1);
+        setenv("LC_MESSAGES", "", 1);
+        setenv("LANG", c.lang, 1);
+        StartupState st;
+        ASSERT_EQ(startup_begin(st, host_, no_crash_handler_), std::nullopt);
+        const bool english = c.expected == Language::English;
+        EXPECT_EQ(text_language(), c.expected);
+        EXPECT_STREQ(settings().language, english ? "en" : "ru");  // saved at exit as chosen
+        EXPECT_EQ(fs::path(st.language_file).filename(), english ? "english.lng" : "default.lng");
+        EXPECT_EQ(text("TreeSamples"), english ? "Samples" : "Образцы");
+        startup_end(st);
+    }
+    text_language_set(Language::Russian);
+    text_catalogue_clear();
+}

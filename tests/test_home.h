@@ -23,6 +23,9 @@ inline std::string make_test_home(const char* prefix)
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (root / "docs").c_str(), 1);
+    // Tests that compare the interface's texts compare the Russian ones: a first start takes the
+    // interface language from the locale's messages.
+    setenv("LC_MESSAGES", "ru_RU.UTF-8", 1);
     return tmpl;
 }
 

@@ -9,6 +9,8 @@
 #include "colour/transmission.h"
 #include "values/cmc_parameters.h"
 
+#include "base/text_catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -392,3 +394,21 @@ TEST(CmcParameters, ClampingBarsAndCaption)
 }
 
 } // namespace
+
+// In English the direction rows print the English words the language file gives.
+TEST_F(ValueCatalogue, DirectionWordsInEnglish)
+{
+    MeasurementPtr sm = value_measurement(u"Std", 1, MeasurementKind::Standard);
+    MeasurementPtr tm = value_measurement(u"Smp");
+    SpectrumRecord* s = sm->spectra[0];
+    SpectrumRecord* t = tm->spectra[0];
+    set_lab(*s, 50, 10, 10);
+    text_catalogue_load("&ShiftDarker Darker\n&ShiftBluer Bluer\n");
+    text_language_set(Language::English);
+    set_lab(*t, 48.5, 10, 7);
+    EXPECT_EQ(value_text("dL_text", ctx_, s, t), "-1.50 Darker");
+    EXPECT_EQ(value_text("db_text", ctx_, s, t), "-3.00 Bluer");
+    EXPECT_EQ(value_text("da_text", ctx_, s, t), "+0.00 Кра");  // not translated: the Russian word
+    text_language_set(Language::Russian);
+    text_catalogue_clear();
+}

@@ -19,6 +19,7 @@
 #include "base/log.h"
 #include "base/fixed_text.h"
 #include "base/settings.h"
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "colour/tolerance.h"
 #include "display/log_ring.h"
@@ -297,6 +298,12 @@ int main(int argc, char** argv)
 
     log_ring_attach();
     settings().terminal = 1;
+    // The views alone show the language of the locale, as a first start of the program would.
+    if (const Language language = language_from_environment(); language != Language::Russian) {
+        text_language_set(language);
+        language_load((QCoreApplication::applicationDirPath() + QStringLiteral("/") +
+                       QString::fromLatin1(language_file_name(language))).toStdString());
+    }
     core_start({.illuminant_folder = QCoreApplication::applicationDirPath().toStdString()});
     Collections& c = collections();
     if (exchange_open_file(argv[1]) != 0) {

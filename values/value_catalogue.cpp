@@ -2,7 +2,14 @@
 
 #include "values/value_formatters.h"
 
+#include "base/encoding.h"
+#include "base/text_catalogue.h"
+
+#include <algorithm>
 #include <array>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -47,6 +54,20 @@ void value_catalogue_release_texts()
     }
 }
 
+std::vector<std::string_view> value_captions_untranslated()
+{
+    std::vector<std::string_view> keys;
+    for (const ValueEntry& row : value_catalogue()) {
+        if (!row.key || !row.label)
+            continue;
+        const std::u16string_view label(row.label);
+        const bool cyrillic = std::any_of(label.begin(), label.end(), [](char16_t c) { return c >= 0x400 && c <= 0x4FF; });
+        if (cyrillic && text_translation(std::string("Value.") + row.key).empty())
+            keys.push_back(row.key);
+    }
+    return keys;
+}
+
 int value_row_by_key(std::string_view key)
 {
     const Catalogue& c = rows();
@@ -58,7 +79,22 @@ int value_row_by_key(std::string_view key)
 
 std::u16string_view value_caption(const ValueEntry& row)
 {
-    return row.custom_label.empty() ? std::u16string_view(row.label) : std::u16string_view(row.custom_label);
+    if (!row.custom_label.empty())
+        return row.custom_label;
+    if (text_language() != Language::Russian && row.key) {
+        const std::string_view translated = text_translation(std::string("Value.") + row.key);
+        if (!translated.empty()) {
+            // Converted once per text; kept as long as the process, as the labels are.
+            static std::mutex lock;
+            static std::map<std::string, std::u16string, std::less<>> converted;
+            const std::lock_guard<std::mutex> hold(lock);
+            auto [it, added] = converted.try_emplace(std::string(translated));
+            if (added)
+                it->second = utf8_to_utf16(translated);
+            return it->second;
+        }
+    }
+    return std::u16string_view(row.label);
 }
 
 ValueOrder value_order_map()

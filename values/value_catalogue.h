@@ -63,8 +63,11 @@ void value_catalogue_release_texts();
 
 // The row with this key (case-sensitive), or -1.
 int value_row_by_key(std::string_view key);
-// The caption shown for a row: its custom caption when it has one, else its label.
+// The caption shown for a row: its custom caption when it has one, else its label in the interface
+// language (the text catalogue's "Value.KEY", else the built-in label).
 std::u16string_view value_caption(const ValueEntry& row);
+// The keys of the rows whose built-in label is Russian and that the loaded translation does not give.
+std::vector<std::string_view> value_captions_untranslated();
 
 // Display order: entry `position` -> row index, built by one pass over the rows. An entry no row
 // claims (never the case while positions are a permutation) holds -1 and is skipped by consumers.

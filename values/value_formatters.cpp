@@ -5,6 +5,7 @@
 #include "values/value_formatters.h"
 
 #include "base/encoding.h"
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "colour/brightness.h"
 #include "colour/colour_fastness.h"
@@ -212,12 +213,17 @@ double op_rmsd_multi(Rec s, SpectrumRecord* t, Cc) { return unless_minus_one(rms
 
 // ---- direction: the signed difference and a word chosen by its sign ---------------------------
 
-template <double (*Op)(Rec, SpectrumRecord*, const ColourConditions&), char16_t... Words>
+// The shift words of the direction rows by sign (zero or more, less), as text keys.
+constexpr const char* kShiftWords[][2] = {{"ShiftLighter", "ShiftDarker"},
+                                          {"ShiftBrighter", "ShiftDuller"},
+                                          {"ShiftRedder", "ShiftGreener"},
+                                          {"ShiftYellower", "ShiftBluer"}};
+
+template <double (*Op)(Rec, SpectrumRecord*, const ColourConditions&), int Words>
 int direction_row(Out out, Ctx ctx, Rec standard, SpectrumRecord* target)
 {
     if (!pair(standard, target))
         return blank(out);
-    static constexpr char16_t kWords[] = {Words...};
     const double v = Op(standard, target, ctx.cc);
     ValueText t(out);
     // "%+.2f": a sign always, the minus of a negative zero kept.
@@ -225,7 +231,7 @@ int direction_row(Out out, Ctx ctx, Rec standard, SpectrumRecord* target)
         t.add(u"+");
     t.add_fixed(v, 2);
     t.add(u" ");
-    t.add(std::u16string_view(kWords + (v >= 0.0 ? 0 : 3), 3));
+    t.add(utf8_to_utf16(text(kShiftWords[Words][v >= 0.0 ? 0 : 1])));
     return t.size();
 }
 
@@ -754,10 +760,10 @@ constexpr ValueRowDefinition kRows[kValueRowCount] = {
     {u"ΔE99", u"%.2f", R, difference_row<op_de99>, "dE99"},
     {u"ΔE94", u"%.2f", R, difference_row<op_de94>, "dE94"},
     {u"Pass/Fail", u"%s", R, pass_row, "Pass"},
-    {u"ΔL* ?", u"%+.2f %s", R, direction_row<op_dl, u'С', u'в', u'е', u'Т', u'е', u'м'>, "dL_text"},
-    {u"ΔC* ?", u"%+.2f %s", R, direction_row<op_dc, u'Н', u'а', u'с', u'Т', u'у', u'с'>, "dC_text"},
-    {u"Δa* ?", u"%+.2f %s", R, direction_row<op_da, u'К', u'р', u'а', u'З', u'е', u'л'>, "da_text"},
-    {u"Δb* ?", u"%+.2f %s", R, direction_row<op_db, u'Ж', u'е', u'л', u'С', u'и', u'н'>, "db_text"},
+    {u"ΔL* ?", u"%+.2f %s", R, direction_row<op_dl, 0>, "dL_text"},
+    {u"ΔC* ?", u"%+.2f %s", R, direction_row<op_dc, 1>, "dC_text"},
+    {u"Δa* ?", u"%+.2f %s", R, direction_row<op_da, 2>, "da_text"},
+    {u"Δb* ?", u"%+.2f %s", R, direction_row<op_db, 3>, "db_text"},
     {u"MCDM ΔEab", u"%.2f", R, statistics_row<2, Readings::Average>, "MCDM_dEab"},
     {u"MCDM ΔEcmc", u"%.2f", R, statistics_row<3, Readings::Average>, "MCDM_dEcmc"},
     {u"max ΔEab", u"%.2f %s - %s", I, max_delta_row<MaxDelta::Ab>, "max_dEab"},

@@ -888,3 +888,22 @@ TEST_F(MainWindowCommands, SecondaryPairsDialogEditsTheSettingAndCancelKeepsIt)
 }
 
 } // namespace
+
+// The Language list shows the stored language; a different choice is stored for the next start
+// and said so once, choosing the same one again says nothing.
+TEST_F(MainWindowCommands, LanguageChoiceIsStoredForTheNextStart)
+{
+    ASSERT_EQ(panel_.controls[command_int(CommandId::Language)].items.size(), 2u);
+    EXPECT_EQ(panel_.selected(command_int(CommandId::Language)), 0);
+    const int before = boxes();
+    ASSERT_TRUE(panel_.choose(CommandId::Language, u"English"));
+    command(CommandId::Language);
+    EXPECT_STREQ(settings().language, "en");
+    EXPECT_EQ(boxes(), before + 1);
+    EXPECT_EQ(last_box(), "Язык интерфейса сменится при следующем запуске программы");
+    command(CommandId::Language);
+    EXPECT_EQ(boxes(), before + 1);
+    ASSERT_TRUE(panel_.choose(CommandId::Language, u"Русский"));
+    command(CommandId::Language);
+    EXPECT_STREQ(settings().language, "ru");
+}
