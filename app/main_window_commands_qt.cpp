@@ -262,7 +262,9 @@ void MainWindow::save_command(NodeHeader* what)
     update_title();
 }
 
-void MainWindow::save_results_command()
+// Asks for the file an export goes to, with the one filter it writes; the extension is added
+// when missing, and an existing file is replaced only when the user confirms. Empty when cancelled.
+std::optional<std::string> MainWindow::choose_export_path(const FileFilter& filter, std::string_view extension)
 {
     FileChooser* chooser = chooser_;
     if (!chooser) {
@@ -270,46 +272,34 @@ void MainWindow::save_results_command()
             qt_chooser_ = std::make_unique<QtFileChooser>(this);
         chooser = qt_chooser_.get();
     }
-    const FileFilter filter = results_filter();
     emit system_dialog(true);
     const std::optional<SaveChoice> choice = chooser->save_file(
         std::span<const FileFilter>(&filter, 1), 0, proposed_save_name(document_, text_view(settings().write_path)));
     emit system_dialog(false);
     if (!choice)
-        return;
+        return std::nullopt;
     std::string path = choice->typed;
-    if (exchange_extension(path) != "txt")
-        path += ".txt";
+    if (exchange_extension(path) != extension)
+        path += "." + std::string(extension);
     if (!confirm_overwrite(path))
-        return;
-    if (values_text_export(path) != 1)
-        host().message_box(std::string(text("FileNotWritten")) + "\n" + path, kProductName, MessageIcon::Error, MessageButtons::Ok);
+        return std::nullopt;
+    return path;
+}
+
+void MainWindow::save_results_command()
+{
+    const std::optional<std::string> path = choose_export_path(results_filter(), "txt");
+    if (path && values_text_export(*path) != 1)
+        host().message_box(std::string(text("FileNotWritten")) + "\n" + *path, kProductName, MessageIcon::Error, MessageButtons::Ok);
 }
 
 void MainWindow::save_results_table_command()
 {
-    FileChooser* chooser = chooser_;
-    if (!chooser) {
-        if (!qt_chooser_)
-            qt_chooser_ = std::make_unique<QtFileChooser>(this);
-        chooser = qt_chooser_.get();
-    }
-    const FileFilter filter = results_table_filter();
-    emit system_dialog(true);
-    const std::optional<SaveChoice> choice = chooser->save_file(
-        std::span<const FileFilter>(&filter, 1), 0, proposed_save_name(document_, text_view(settings().write_path)));
-    emit system_dialog(false);
-    if (!choice)
-        return;
-    std::string path = choice->typed;
-    if (exchange_extension(path) != "csv")
-        path += ".csv";
-    if (!confirm_overwrite(path))
-        return;
+    const std::optional<std::string> path = choose_export_path(results_table_filter(), "csv");
     std::string error;
-    if (!results_table_export(path, results_table_samples(), current_value_context(), &error))
-        host().message_box("Файл не записан\n" + path + "\n" + error, kProductName, MessageIcon::Error,
-                           MessageButtons::Ok);
+    if (path && !results_table_export(*path, results_table_samples(), current_value_context(), &error))
+        host().message_box(std::string(text("FileNotWritten")) + "\n" + *path + "\n" + error, kProductName,
+                           MessageIcon::Error, MessageButtons::Ok);
 }
 
 // ---- tree -----------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class CommandPanel;
 class Connection;
@@ -42,6 +43,8 @@ struct MainWindowOptions {
 class KeyboardHook;
 class QtScriptHost;
 class Script;
+
+struct FileFilter;
 
 class MainWindow : public QMainWindow, private DevicePanelObserver {
     Q_OBJECT
@@ -139,6 +142,7 @@ private:
     bool continue_unsaved();
     void open_command(bool add);
     void save_command(NodeHeader* what);
+    std::optional<std::string> choose_export_path(const FileFilter& filter, std::string_view extension);
     void save_results_command();
     void save_results_table_command();
     void save_report_pdf_command();

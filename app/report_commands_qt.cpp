@@ -8,6 +8,7 @@
 #include "base/host_services.h"
 #include "base/product.h"
 #include "base/settings.h"
+#include "base/text_catalogue.h"
 #include "display/report_document.h"
 #include "exchange/exchange_files.h"
 #include "views/report_pdf_qt.h"
@@ -34,28 +35,11 @@ ReportDocument current_report(const std::string& document)
 
 void MainWindow::save_report_pdf_command()
 {
-    FileChooser* chooser = chooser_;
-    if (!chooser) {
-        if (!qt_chooser_)
-            qt_chooser_ = std::make_unique<QtFileChooser>(this);
-        chooser = qt_chooser_.get();
-    }
-    const FileFilter filter{"PDF document", "*.pdf"};
-    emit system_dialog(true);
-    const std::optional<SaveChoice> choice = chooser->save_file(
-        std::span<const FileFilter>(&filter, 1), 0, proposed_save_name(document_, text_view(settings().write_path)));
-    emit system_dialog(false);
-    if (!choice)
-        return;
-    std::string path = choice->typed;
-    if (exchange_extension(path) != "pdf")
-        path += ".pdf";
-    if (!confirm_overwrite(path))
-        return;
+    const std::optional<std::string> path = choose_export_path(FileFilter{"PDF document", "*.pdf"}, "pdf");
     std::string error;
-    if (!report_pdf_write(current_report(document_), path, document_, &error))
-        host().message_box("Файл не записан\n" + path + "\n" + error, kProductName, MessageIcon::Error,
-                           MessageButtons::Ok);
+    if (path && !report_pdf_write(current_report(document_), *path, document_, &error))
+        host().message_box(std::string(text("FileNotWritten")) + "\n" + *path + "\n" + error, kProductName,
+                           MessageIcon::Error, MessageButtons::Ok);
 }
 
 void MainWindow::print_report_command()

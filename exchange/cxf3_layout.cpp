@@ -424,7 +424,7 @@ private:
         s.filter = spec.filter;
         copy_bytes_to_field(s.geometry_text, spec.geometry_text);
         // A colour-only record takes the illuminant and observer of its colour, and a custom
-        // spectrum keeps the grid its wavelengths gave; neither takes the specification's range.
+        // spectrum keeps the grid its wavelengths gave; neither takes the ColorSpecification's range.
         const bool colour_only = stated_colour(s).has_value();
         if (colour_only)
             cxf3_state_conditions(s, spec.illuminant, spec.observer);

@@ -88,7 +88,7 @@ TEST_F(ColourOnly, RealFileOfLabOnlyObjectsGivesColourOnlyStandards)
     EXPECT_FALSE(log_.contains("values for the")) << log_.text();
 }
 
-// The specification follows the objects, may name an illuminant the list lacks, or be missing.
+// The ColorSpecification follows the objects, may name an illuminant the list lacks, or be missing.
 TEST_F(ColourOnly, StatedConditionsComeFromTheSpecification)
 {
     struct Case {
@@ -142,7 +142,7 @@ TEST_F(ColourOnly, IrregularCustomSpectrumIsCarriedOntoAWholeNanometreGrid)
         "<SpectralPoint WL=\"420.5\">0.5</SpectralPoint><SpectralPoint WL=\"400\">0.1</SpectralPoint>"
         "<SpectralPoint WL=\"410\">0.2</SpectralPoint><SpectralPoint WL=\"410\">0.4</SpectralPoint>"
         "<SpectralPoint WL=\"430\">0.6</SpectralPoint></CustomSpectrum></ColorValues></Object>";
-    // The specification's range is of no measured grid here: the custom grid stays.
+    // The ColorSpecification's range is of no measured grid here: the custom grid stays.
     const std::string spec = "<ColorSpecification Id=\"s\"><MeasurementSpec><WavelengthRange StartWL=\"380\" "
                              "Increment=\"5\"/></MeasurementSpec></ColorSpecification>";
     ASSERT_EQ(read(cxf3_text("<ObjectCollection>" + object + "</ObjectCollection><ColorSpecificationCollection>" +
