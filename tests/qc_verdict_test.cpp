@@ -102,8 +102,9 @@ TEST(QcVerdict, FailingPartsAreMarkedAndOneFailingPairFailsTheSample)
     int marked = 0;
     EXPECT_EQ(rows[1].cells[0], u"CIE_D65/CIE1964   Pass");
     for (const QcVerdictRow& r : rows) {
-        if (r.kind == QcRowKind::Pair && r.colour == kVerdictFailColour)
+        if (r.kind == QcRowKind::Pair && r.colour == kVerdictFailColour) {
             EXPECT_EQ(r.cells[0], u"CIE_A/CIE1964   Fail   MI 0.42");
+        }
         if (r.marked) {
             ++marked;
             EXPECT_EQ(r.cells[0], u"Δb*");
