@@ -34,7 +34,7 @@
 #include "values/batch_statistics.h"
 #include "values/cmc_parameters.h"
 #include "values/value_set.h"
-#include "views/spectrum_view_qt.h"
+#include "views/curve_view_qt.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>

@@ -2,7 +2,7 @@
 // placed in dialog units of the window font, filled from the fields and read back on OK.
 #include "app/dialogs_qt.h"
 #include "app/measurement_properties.h"
-#include "app/spectrum_properties.h"
+#include "app/record_properties.h"
 #include "app/stated_colour_properties.h"
 #include "app/utf16_text_qt.h"
 

@@ -11,7 +11,7 @@
 #include "measure/interpolation.h"
 #include "measure/measurement.h"
 #include "views/ab_view_qt.h"
-#include "views/spectrum_view_qt.h"
+#include "views/curve_view_qt.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 
 #include "colour/colour_conditions.h"
 #include "display/diagram_content.h"
-#include "display/spectrum_graph.h"
+#include "display/curve_graph.h"
 
 #include <cstdint>
 #include <string>

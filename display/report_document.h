@@ -4,7 +4,7 @@
 // the tolerance outline and an L* bar. A painter (PDF, printer) only draws the boxes.
 #pragma once
 
-#include "display/spectrum_graph.h"
+#include "display/curve_graph.h"
 #include "values/values_report.h"
 
 #include <cstdint>

@@ -15,7 +15,7 @@
 #include "diagram_fixture.h"
 #include "display/ab_diagram.h"
 #include "display/lab_scene.h"
-#include "display/spectrum_graph.h"
+#include "display/curve_graph.h"
 #include "display/xy_diagram.h"
 #include "exchange/cxf2_writer.h"
 #include "exchange/cxf3_writer.h"

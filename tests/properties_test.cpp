@@ -2,7 +2,7 @@
 // for a record, and what OK writes back — only the editable fields, nothing at all when a number
 // is refused.
 #include "app/measurement_properties.h"
-#include "app/spectrum_properties.h"
+#include "app/record_properties.h"
 #include "measure/grid.h"
 #include "process_state.h"
 #include "record_fixture.h"

@@ -2,7 +2,7 @@
 // colours as QColor, and polylines of the display layer's points.
 #pragma once
 
-#include "display/spectrum_graph.h"
+#include "display/curve_graph.h"
 #include "display/overlay_placement.h"
 #include "display/values_overlay.h"
 

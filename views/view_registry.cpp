@@ -2,7 +2,7 @@
 
 #include "views/ab_view_qt.h"
 #include "views/lab3d_view_qt.h"
-#include "views/spectrum_view_qt.h"
+#include "views/curve_view_qt.h"
 #include "views/values_views.h"
 #include "views/xy_view_qt.h"
 

@@ -4,7 +4,7 @@
 #include "app/command_panel.h"
 #include "app/dialogs_qt.h"
 #include "app/measurement_properties.h"
-#include "app/spectrum_properties.h"
+#include "app/record_properties.h"
 #include "../process_state.h"
 #include "../record_fixture.h"
 #include "recipe/colorant_db.h"

@@ -7,11 +7,11 @@
 #include "base/settings.h"
 #include "display/ab_diagram.h"
 #include "display/palette.h"
-#include "display/spectrum_graph.h"
+#include "display/curve_graph.h"
 #include "views/ab_view_qt.h"
 #include "views/graph_paint_qt.h"
 #include "views/palette_editor_qt.h"
-#include "views/spectrum_view_qt.h"
+#include "views/curve_view_qt.h"
 #include "views/view_registry.h"
 #include "views/xy_view_qt.h"
 

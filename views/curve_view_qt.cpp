@@ -1,11 +1,11 @@
-#include "views/spectrum_view_qt.h"
+#include "views/curve_view_qt.h"
 
 #include "base/host_services.h"
 #include "base/settings.h"
 #include "collections/collections.h"
 #include "colour/display_colour.h"
 #include "display/palette.h"
-#include "display/spectrum_graph.h"
+#include "display/curve_graph.h"
 #include "measure/measurement.h"
 #include "views/graph_paint_qt.h"
 

@@ -1,6 +1,6 @@
 // The spectrum graph's geometry: axis and scale mapping, tick steps, curves (range, spline,
 // absorption, difference), the cursor value and readout, zoom, and editing a sample's grid points.
-#include "display/spectrum_graph.h"
+#include "display/curve_graph.h"
 #include "measure/interpolation.h"
 #include "record_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "display/spectrum_graph.h"
+#include "display/curve_graph.h"
 
 #include "measure/grid.h"
 #include "measure/interpolation.h"

@@ -1,4 +1,4 @@
-#include "app/spectrum_properties.h"
+#include "app/record_properties.h"
 
 #include "base/encoding.h"
 #include "collections/collections.h"
