@@ -16,6 +16,14 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libdbus-1.so\n";
 }
 
+// LeakSanitizer's exit-time scan stops every thread under ptrace and at times crashes on Mesa's
+// llvmpipe worker threads although every test passed; the other test binaries check the same code
+// for leaks without a GL driver (the hook is unused in other builds).
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 int main(int argc, char** argv)
 {
     const std::string home = make_test_home("tintrack-gl-test");
