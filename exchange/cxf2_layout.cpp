@@ -12,6 +12,8 @@
 #include "exchange/cxf_text.h"
 #include "exchange/cxf_tolerance.h"
 #include "exchange/cxf_vocabulary.h"
+#include "exchange/instrument_texts.h"
+#include "exchange/software_identity.h"
 #include "recipe/colorant_db.h"
 
 #include <string>
@@ -30,7 +32,7 @@ enum class Element : uint8_t {
     ColorSpaceCIELab, ColorSpaceSpecificationSpectrumTristimulus, Illuminant, FieldOfView, LabL, LabA, LabB,
     CustomAttribute, ValueChoice, DoubleValue, IntegerValue, StringValue,
     ColorSpaceRecipe, BaseElement, ColorantElement, Base, Colorant, PartNumber, Density, Concentration,
-    Contribution,
+    Contribution, Header, Creator, CreatorVersion,
     Count
 };
 
@@ -86,6 +88,9 @@ Element element_of(std::string_view name)
         {"Density", Element::Density},
         {"Concentration", Element::Concentration},
         {"Contribution", Element::Contribution},
+        {"Header", Element::Header},
+        {"Creator", Element::Creator},
+        {"CreatorVersion", Element::CreatorVersion},
     };
     const auto it = kElements.find(name);
     return it == kElements.end() ? Element::Unknown : it->second;
@@ -100,7 +105,8 @@ bool text_used(Element e)
     case Element::ReflectancePoint: case Element::ChangeHistory: case Element::DoubleValue:
     case Element::IntegerValue: case Element::PartNumber: case Element::Density: case Element::Concentration:
     case Element::Contribution: case Element::Illuminant: case Element::FieldOfView: case Element::LabL:
-    case Element::LabA: case Element::LabB:
+    case Element::LabA: case Element::LabB: case Element::StringValue: case Element::Creator:
+    case Element::CreatorVersion:
         return true;
     default:
         return false;
@@ -158,6 +164,8 @@ public:
         device_seen_ = false;
         colours_.clear();
         lab_ = LabSpace{};
+        creator_.clear();
+        creator_version_.clear();
     }
 
     void start(std::string_view name, XmlAttributes attributes) override
@@ -473,6 +481,25 @@ private:
             if (stack_.in(Element::CustomAttribute))
                 apply_attribute(e == Element::DoubleValue, text);
             break;
+        case Element::StringValue:
+            // The instrument texts of a colour; other text attributes have no field.
+            if (stack_.in(Element::CustomAttribute) && m &&
+                stack_.innermost({Element::Color, Element::ColorSpaceSpectral, Element::Base, Element::Colorant}) ==
+                    Element::Color)
+                read_instrument_text(attribute_name_, text, *m);
+            break;
+        case Element::Creator:
+            if (stack_.parent() == Element::Header)
+                creator_.assign(text);
+            break;
+        case Element::CreatorVersion:
+            if (stack_.parent() == Element::Header)
+                creator_version_.assign(text);
+            break;
+        case Element::Header:
+            // The software that wrote a file of other software made its readings.
+            import_.set_file_software(foreign_software(creator_, creator_version_));
+            break;
         case Element::ColorSpaceRecipe:
             if (import_.recipe()) {
                 import_.end_recipe();
@@ -743,6 +770,7 @@ private:
     bool device_seen_ = false;  // the measurement being read names its instrument
     Cxf3ObjectColours colours_;  // L*a*b* and colour spaces not read of the colour being read
     LabSpace lab_;
+    std::string creator_, creator_version_;  // of the file's Header
 };
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "exchange/cxf_tolerance.h"
 #include "exchange/cxf_vocabulary.h"
 #include "exchange/cxf_writing.h"
+#include "exchange/instrument_texts.h"
+#include "exchange/software_identity.h"
 #include "measure/grid.h"
 #include "recipe/colorant_db.h"
 
@@ -41,8 +43,12 @@ public:
         out_ += "\">\n";
         out_ += "  <Preamble>\n";
         out_ += "    <Header>\n";
-        out_ += "      <Creator>Tin_track</Creator>\n";
-        out_ += "      <CreatorVersion>0.1</CreatorVersion>\n";
+        out_ += "      <Creator>";
+        out_ += kTintrackName;
+        out_ += "</Creator>\n";
+        out_ += "      <CreatorVersion>";
+        out_ += tintrack_version();
+        out_ += "</CreatorVersion>\n";
         change_history(6, options_.now);
         out_ += "      <Purpose>CXF Import/Export</Purpose>\n";
         out_ += "    </Header>\n";
@@ -121,6 +127,29 @@ private:
             append_int(out_, integer);
             out_ += "</IntegerValue>\n";
         }
+        indent(n);
+        out_ += "  </ValueChoice>\n";
+        indent(n);
+        out_ += "</CustomAttribute>\n";
+    }
+
+    // A text attribute, written only when the text is there.
+    void custom_attribute(int n, std::string_view name, std::string_view bytes)
+    {
+        if (bytes.empty())
+            return;
+        indent(n);
+        out_ += "<CustomAttribute>\n";
+        indent(n);
+        out_ += "  <Name>";
+        out_ += name;
+        out_ += "</Name>\n";
+        indent(n);
+        out_ += "  <ValueChoice>\n";
+        indent(n);
+        out_ += "    <StringValue>";
+        append_escaped_8bit(out_, bytes);
+        out_ += "</StringValue>\n";
         indent(n);
         out_ += "  </ValueChoice>\n";
         indent(n);
@@ -217,6 +246,8 @@ private:
             custom_attribute(10, "GSValue" + std::to_string(i), m.custom_values[i]);
         if (!near_zero(m.thickness))
             custom_attribute(10, "Thickness", m.thickness);
+        custom_attribute(10, kReferenceSerialText, text_view(m.reference_serial_number));
+        custom_attribute(10, kSoftwareText, text_view(m.software_version));
         if (standard) {
             // The tolerance factors that are not 1, beside the Tolerance blocks.
             CxfFactorAttribute factors[5];

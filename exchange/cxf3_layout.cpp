@@ -11,6 +11,8 @@
 #include "exchange/cxf_text.h"
 #include "exchange/cxf_tolerance.h"
 #include "exchange/cxf_vocabulary.h"
+#include "exchange/instrument_texts.h"
+#include "exchange/software_identity.h"
 #include "measure/grid.h"
 
 #include <algorithm>
@@ -28,6 +30,7 @@ enum class Element : uint8_t {
     UnknownGeometry, Device, Manufacturer, Model, SerialNumber, DeviceFilter, DeviceIllumination,
     TristimulusSpec, Method,
     ColorCIELab, LabL, LabA, LabB, CustomSpectrum, SpectralPoint, Illuminant, Observer,
+    FileInformation, Creator, TagCollection, Tag,
     Count
 };
 
@@ -63,6 +66,10 @@ Element element_of(std::string_view name)
         {"SpectralPoint", Element::SpectralPoint},
         {"Illuminant", Element::Illuminant},
         {"Observer", Element::Observer},
+        {"FileInformation", Element::FileInformation},
+        {"Creator", Element::Creator},
+        {"TagCollection", Element::TagCollection},
+        {"Tag", Element::Tag},
     };
     const auto it = kElements.find(name);
     return it == kElements.end() ? Element::Unknown : it->second;
@@ -75,7 +82,7 @@ bool text_used(Element e)
     case Element::IlluminationAngle: case Element::UnknownGeometry: case Element::Manufacturer:
     case Element::Model: case Element::SerialNumber: case Element::DeviceFilter: case Element::DeviceIllumination:
     case Element::Method: case Element::LabL: case Element::LabA: case Element::LabB:
-    case Element::SpectralPoint: case Element::Illuminant: case Element::Observer:
+    case Element::SpectralPoint: case Element::Illuminant: case Element::Observer: case Element::Creator:
         return true;
     default:
         return false;
@@ -200,6 +207,10 @@ public:
             break;
         case Element::SpectralPoint:
             point_wl_ = attributes.get("WL");
+            break;
+        case Element::Tag:
+            if (stack_.parent() == Element::TagCollection && stack_.in(Element::Object) && import_.scratch())
+                read_instrument_text(attributes.get("Name"), attributes.get("Value"), *import_.scratch());
             break;
         case Element::Unknown:
             // Other spectra and colour spaces of an object have no place in a measurement: say
@@ -363,6 +374,11 @@ private:
                 keys_.push_back(colours_.custom_specification());
                 own_grid_.insert(m->spectra[m->spectrum_count - 1]);
             }
+            break;
+        case Element::Creator:
+            // The software that wrote a file of other software made its readings.
+            if (stack_.parent() == Element::FileInformation)
+                import_.set_file_software(foreign_software(text));
             break;
         case Element::DeviceIllumination:
             if (in_spec) {

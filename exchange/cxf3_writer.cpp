@@ -10,6 +10,8 @@
 #include "exchange/cxf_tolerance.h"
 #include "exchange/cxf_vocabulary.h"
 #include "exchange/cxf_writing.h"
+#include "exchange/instrument_texts.h"
+#include "exchange/software_identity.h"
 #include "measure/grid.h"
 
 #include <algorithm>
@@ -31,7 +33,9 @@ public:
         out_ += kCxf3Namespace;
         out_ += "\">\n";
         out_ += "  <FileInformation>\n";
-        out_ += "    <Creator>Tintrack</Creator>\n";
+        out_ += "    <Creator>";
+        out_ += tintrack_creator();
+        out_ += "</Creator>\n";
         out_ += "    <CreationDate>";
         append_cxf_date(out_, options_.now, false);
         out_ += "</CreationDate>\n";
@@ -130,6 +134,7 @@ private:
         out_ += "        </ColorValues>\n";
         out_ += "        <ColorDifferenceValues/>\n";
         out_ += "        <DeviceColorValues/>\n";
+        out_ += cxf3_instrument_tags(m, 8);
         out_ += "        <PhysicalAttributes/>\n";
         if (m.header.kind == MeasurementKind::Standard)
             out_ += cxf3_tolerance_line(tolerance_set(m), 8);

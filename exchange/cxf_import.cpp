@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/text_case.h"
 #include "collections/collections.h"
+#include "exchange/software_identity.h"
 #include "measure/grid.h"
 #include "measure/stated_colour.h"
 #include "recipe/colorant_db.h"
@@ -187,6 +188,7 @@ Measurement* CxfImport::finish(MeasurementKind kind, Measurement* linked)
     if (!scratch)
         return nullptr;
     scratch->no_export = 0;  // what is read is exportable
+    keep_file_software(*scratch, file_software_);
     const bool colour_only = scratch->spectrum_count > 0 && stated_colour(*scratch->spectra[0]).has_value();
     if (scratch->spectrum_count == 0 || colour_only)
         set_grid(*scratch, WavelengthGrid{});  // no value was placed: the empty grid of a new measurement

@@ -12,6 +12,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Collections;
@@ -33,6 +34,9 @@ public:
     // staged before, or nullptr). One without spectra is kept with its empty grid. Returns the
     // staged record, which stays valid until commit; nullptr without an open measurement.
     Measurement* finish(MeasurementKind kind, Measurement* linked);
+    // The software the file names as its creator when it is not this program (foreign_software):
+    // each measurement staged from here on that names no software of its own takes it.
+    void set_file_software(std::string software) { file_software_ = std::move(software); }
     // The tristimulus method the file states for a staged measurement.
     void set_stated_method(const Measurement& staged, TristimulusMethod method);
 
@@ -101,6 +105,7 @@ private:
     int32_t span_last_ = INT32_MIN;
     RecipePtr recipe_;
     std::vector<Staged> staged_;
+    std::string file_software_;
     std::unordered_map<const Measurement*, TristimulusMethod> stated_;
     std::deque<StagedColorant> colorants_;  // addresses stay put while it grows
 };

@@ -359,6 +359,10 @@ private:
                 set_wide(m.model, value);
             else if (name == "Serial number")
                 set_bytes(m.serial_number, value);
+            else if (name == kQtxFirmwarePair && value != kQtxUnknownFirmware)
+                set_bytes(m.software_version, value);
+            else if (name == kQtxReferenceSerialPair)
+                set_bytes(m.reference_serial_number, value);
         }
     }
 
@@ -377,6 +381,8 @@ private:
         std::memset(m.manufacturer, 0, sizeof m.manufacturer);
         std::memset(m.model, 0, sizeof m.model);
         std::memset(m.serial_number, 0, sizeof m.serial_number);
+        std::memset(m.reference_serial_number, 0, sizeof m.reference_serial_number);
+        std::memset(m.software_version, 0, sizeof m.software_version);
         m.header.created = 0;
         set_grid(m, WavelengthGrid{});
         SpectrumRecord& r = *spectrum_;

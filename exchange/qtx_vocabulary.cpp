@@ -116,3 +116,10 @@ std::string qtx_name(std::u16string_view name)
         s[comma] = '.';
     return s;
 }
+
+std::string qtx_pair_value(std::string_view bytes)
+{
+    std::string s = qtx_text(bytes);
+    std::replace(s.begin(), s.end(), ',', ';');
+    return s;
+}

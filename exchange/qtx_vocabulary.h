@@ -33,3 +33,12 @@ std::string qtx_text(std::u16string_view text);
 std::string qtx_text(std::string_view bytes);
 // A measurement name as written: qtx_text with its first "," replaced by ".".
 std::string qtx_name(std::u16string_view name);
+
+// Pairs of MEASDLL_PARAMS ("Name:value,") that carry a record's instrument texts: the software
+// of its readings as the instrument's firmware version ("unknown" when the record names none), and
+// the reference tile's serial number, written only when the record has one.
+inline constexpr std::string_view kQtxFirmwarePair = "FirmwareVersion";
+inline constexpr std::string_view kQtxUnknownFirmware = "unknown";
+inline constexpr std::string_view kQtxReferenceSerialPair = "Reference serial number";
+// 8-bit text as a MEASDLL_PARAMS value: qtx_text with "," as ";", since a comma ends the pair.
+std::string qtx_pair_value(std::string_view bytes);

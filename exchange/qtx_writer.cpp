@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/encoding.h"
+#include "base/fixed_text.h"
 #include "base/host_services.h"
 #include "base/log.h"
 #include "base/number_text.h"
@@ -242,7 +243,10 @@ std::string section_text(const Measurement& m, int number, std::string_view name
     pair("Manufacture", manufacturer);
     pair("Model", model);
     pair("Serial number", serial);
-    pair("FirmwareVersion", "unknown");
+    const std::string software = qtx_pair_value(text_view(m.software_version));
+    pair(kQtxFirmwarePair, software.empty() ? kQtxUnknownFirmware : std::string_view(software));
+    if (const std::string reference = qtx_pair_value(text_view(m.reference_serial_number)); !reference.empty())
+        pair(kQtxReferenceSerialPair, reference);
     pair("Geometry", c.geometry);
     pair("Specular component", c.component);
     pair("MeasSpot", "N/A");

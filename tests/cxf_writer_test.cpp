@@ -118,8 +118,8 @@ const char* const kVersion2Document = R"(<?xml version="1.0" encoding="UTF-8"?>
 <CxF xmlns="http://colorexchangeformat.com/v2">
   <Preamble>
     <Header>
-      <Creator>Tin_track</Creator>
-      <CreatorVersion>0.1</CreatorVersion>
+      <Creator>Tintrack</Creator>
+      <CreatorVersion>)" TINTRACK_VERSION R"(</CreatorVersion>
       <ChangeHistory>2023-11-15T01:13:20.000+03:00</ChangeHistory>
       <Purpose>CXF Import/Export</Purpose>
     </Header>
@@ -554,7 +554,7 @@ TEST_F(CxfWriterTest, Cxf3StatesTheTristimulusMethodOfTheWeighting)
 const char* const kVersion3Document = R"(<?xml version="1.0" encoding="UTF-8"?>
 <CxF xmlns="http://colorexchangeformat.com/CxF3-core">
   <FileInformation>
-    <Creator>Tintrack</Creator>
+    <Creator>Tintrack )" TINTRACK_VERSION R"(</Creator>
     <CreationDate>2023-11-14T17:13:20-05:00</CreationDate>
     <Description>CXFv3 Export</Description>
   </FileInformation>
