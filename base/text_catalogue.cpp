@@ -86,6 +86,11 @@ constexpr BuiltInText kTexts[] = {
     {"DlgObserver", "Наблюдатель"},
     {"DlgEnterNumber", "Введите число в поле «%1»"},
     {"DlgOutOfMemory", "Недостаточно памяти"},
+    {"DlgButtonYes", "Да"},
+    {"DlgButtonNo", "Нет"},
+    {"DlgButtonAbort", "Прервать"},
+    {"DlgButtonRetry", "Повторить"},
+    {"DlgButtonIgnore", "Пропустить"},
     // dialogs: standard's tolerances
     {"DlgTolTitle", "Допуски эталона"},
     {"DlgTolLimit", "Допуск ΔE"},

@@ -2,6 +2,7 @@
 // reads (titles, labels, buttons, group boxes, list entries, table headers and cells, tooltips,
 // placeholders, messages of a refused field) is Russian; under Russian the captions stay Russian.
 #include "app/dialogs_qt.h"
+#include "app/host_services_qt.h"
 #include "app/main_dialogs_qt.h"
 #include "app/measurement_properties.h"
 #include "app/pairs_dialog_qt.h"
@@ -92,7 +93,7 @@ void on_modal(std::function<void(QDialog&)> act)
             timer->stop();
             timer->deleteLater();
             act(*d);
-            d->reject();
+            d->done(QDialog::Rejected);
         }
     });
     timer->start();
@@ -139,6 +140,14 @@ protected:
         modal("measurement properties", [&] { show_measurement_properties(nullptr, *standard_); });
         modal("standard's tolerances", [&] { show_tolerance_dialog(nullptr, *standard_); });
         modal("stated colour", [] { show_new_colour_only_standard(nullptr); });
+        modal("message box", [] {
+            QtHost qt_host;
+            qt_host.message_box("?", "?", MessageIcon::Question, MessageButtons::YesNoCancel);
+        });
+        modal("retry box", [] {
+            QtHost qt_host;
+            qt_host.message_box("?", "?", MessageIcon::Error, MessageButtons::AbortRetryIgnore);
+        });
         modal("script input", [] {
             std::string value;
             script_input_dialog(nullptr, value);
@@ -203,4 +212,6 @@ TEST_F(DialogLanguage, RussianKeepsTheRussianCaptions)
     EXPECT_TRUE(shows("palette", QStringLiteral("Спектр эталона")));
     EXPECT_TRUE(shows("value selector", QStringLiteral("Скрытые данные")));
     EXPECT_TRUE(shows("secondary pairs", QStringLiteral("Отмена").prepend('&')));
+    EXPECT_TRUE(shows("message box", QStringLiteral("Нет")));
+    EXPECT_TRUE(shows("retry box", QStringLiteral("Повторить")));
 }
