@@ -2,6 +2,7 @@
 // range limits. The values take effect as the bar moves; Cancel restores those it opened with.
 #include "app/command_panel.h"
 #include "app/dialogs_qt.h"
+#include "app/ui_text_qt.h"
 
 #include "base/encoding.h"
 #include "base/settings.h"
@@ -71,6 +72,8 @@ public:
             connect(edit, &QLineEdit::editingFinished, this, [this, i] { field_left(i); });
         }
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        // Standard buttons would speak Qt's own language, not the interface's.
+        buttons->button(QDialogButtonBox::Cancel)->setText(ui_text("DlgCancel"));
         connect(buttons, &QDialogButtonBox::accepted, this, &CmcWindow::ok);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         auto* layout = new QVBoxLayout(this);

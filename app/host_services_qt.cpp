@@ -1,5 +1,8 @@
 #include "app/host_services_qt.h"
 
+#include "app/ui_text_qt.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -69,6 +72,15 @@ MessageAnswer QtHost::message_box(std::string_view text, std::string_view captio
                                   MessageButtons buttons)
 {
     QMessageBox box(qt_icon(icon), qt_text(caption), qt_text(text), qt_buttons(buttons), window_.data());
+    // Qt's own button texts are English whatever the interface language.
+    constexpr std::pair<QMessageBox::StandardButton, std::string_view> kButtonTexts[] = {
+        {QMessageBox::Cancel, "DlgCancel"}, {QMessageBox::Yes, "DlgButtonYes"}, {QMessageBox::No, "DlgButtonNo"},
+        {QMessageBox::Abort, "DlgButtonAbort"}, {QMessageBox::Retry, "DlgButtonRetry"},
+        {QMessageBox::Ignore, "DlgButtonIgnore"},
+    };
+    for (const auto& [button, key] : kButtonTexts)
+        if (QAbstractButton* b = box.button(button))
+            b->setText(ui_text(key));
     return answer_of(box.exec(), buttons);
 }
 

@@ -1,5 +1,6 @@
 #include "app/main_dialogs_qt.h"
 
+#include "app/ui_text_qt.h"
 #include "base/text_catalogue.h"
 #include "base/host_services.h"
 #include "base/number_text.h"
@@ -28,16 +29,16 @@ namespace {
 // A dialog with a prompt, a form of fields and "&OK" / "&Cancel".
 class FormDialog : public QDialog {
 public:
-    FormDialog(QWidget* parent, const char* title, const char* prompt) : QDialog(parent)
+    FormDialog(QWidget* parent, const QString& title, const QString& prompt) : QDialog(parent)
     {
-        setWindowTitle(QString::fromUtf8(title));
+        setWindowTitle(title);
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel(QString::fromUtf8(prompt), this));
+        layout->addWidget(new QLabel(prompt, this));
         form_ = new QFormLayout;
         layout->addLayout(form_);
         auto* buttons = new QDialogButtonBox(this);
         buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole)->setObjectName("ok");
-        buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
+        buttons->addButton(QStringLiteral("&") + ui_text("DlgCancel"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
         connect(buttons, &QDialogButtonBox::accepted, this, [this] {
             if (!accept_check || accept_check())
                 accept();
@@ -54,10 +55,10 @@ private:
 
 // Number fields shown with "%f"; OK takes them only when all are numbers.
 template <size_t N>
-bool numbers(QWidget* parent, const char* title, const char* prompt, const std::array<const char*, N>& labels,
+bool numbers(QWidget* parent, std::string_view title, std::string_view prompt, const std::array<const char*, N>& labels,
              std::array<double, N>& values, bool non_negative = false)
 {
-    FormDialog d(parent, title, prompt);
+    FormDialog d(parent, ui_text(title), ui_text(prompt));
     std::array<QLineEdit*, N> fields{};
     for (size_t i = 0; i < N; ++i) {
         fields[i] = new QLineEdit(QString::fromStdString(format_fixed(values[i], 6)), &d);
@@ -98,7 +99,7 @@ bool tolerances_dialog(QWidget* parent)
     // E94 and E2000 follow the older three, so the fields keep their places. 0 leaves one unset;
     // a standard without its own limit is judged by E2000, else E94, else Ecmc, else Eab.
     std::array<double, 5> v{s.tolerance_eab, s.tolerance_ecmc, s.tolerance_wi, s.tolerance_e94, s.tolerance_e2000};
-    if (!numbers<5>(parent, "Tolerances", "Enter tolerances (0 = not set):", {"Eab", "Ecmc", "WI", "E94", "E2000"}, v,
+    if (!numbers<5>(parent, "DlgTolerancesTitle", "DlgTolerancesPrompt", {"Eab", "Ecmc", "WI", "E94", "E2000"}, v,
                     true))
         return false;
     s.tolerance_eab = v[0];
@@ -111,12 +112,12 @@ bool tolerances_dialog(QWidget* parent)
 
 bool metamerism_dialog(QWidget* parent)
 {
-    FormDialog d(parent, "Metamerism Index illuminants", "Select illuminants:");
+    FormDialog d(parent, ui_text("DlgMetamerismTitle"), ui_text("DlgMetamerismPrompt"));
     ColourSelections& sel = colour_selections();
     auto* first = new QLineEdit(sel.illuminant ? QString::fromUtf8(sel.illuminant->name) : QString(), &d);
     first->setReadOnly(true);
     first->setObjectName("illuminant1");
-    d.form()->addRow(QStringLiteral("Illuminant 1"), first);
+    d.form()->addRow(ui_text("DlgIlluminant1"), first);
     auto* second = new QComboBox(&d);
     second->setObjectName("illuminant2");
     const auto list = illuminant_list();
@@ -125,7 +126,7 @@ bool metamerism_dialog(QWidget* parent)
         if (ill == sel.mi_illuminant)
             second->setCurrentIndex(second->count() - 1);
     }
-    d.form()->addRow(QStringLiteral("Illuminant 2"), second);
+    d.form()->addRow(ui_text("DlgIlluminant2"), second);
     if (d.exec() != QDialog::Accepted || second->currentIndex() < 0)
         return false;
     const Illuminant* chosen = list[static_cast<size_t>(second->currentIndex())];
@@ -138,7 +139,9 @@ bool metamerism_dialog(QWidget* parent)
 
 bool script_input_dialog(QWidget* parent, std::string& value, std::string_view prompt)
 {
-    FormDialog d(parent, "Script input", std::string(prompt).c_str());
+    if (prompt.empty())
+        prompt = text("DlgScriptEnterValue");
+    FormDialog d(parent, ui_text("DlgScriptInput"), QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size())));
     auto* field = new QLineEdit(QString::fromStdString(value), &d);
     field->setObjectName("field0");
     d.form()->addRow(field);
@@ -151,7 +154,7 @@ bool script_input_dialog(QWidget* parent, std::string& value, std::string_view p
 bool correction_dialog(QWidget* parent, SpectrumRecord& record)
 {
     std::array<double, 3> v{record.correction[0], record.correction[1], record.correction[2]};
-    if (!numbers<3>(parent, "Correction values", "Enter correction values:", {"dL*", "da*", "db*"}, v))
+    if (!numbers<3>(parent, "DlgCorrectionTitle", "DlgCorrectionPrompt", {"dL*", "da*", "db*"}, v))
         return false;
     std::memcpy(record.correction, v.data(), sizeof record.correction);
     return true;

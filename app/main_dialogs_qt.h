@@ -16,7 +16,7 @@ bool tolerances_dialog(QWidget* parent);
 // OK changed the metamerism illuminant (and "MI Illuminant").
 bool metamerism_dialog(QWidget* parent);
 // "Script input": `prompt` over one text field holding `value`, for the script statement Input.
-// False when cancelled.
-bool script_input_dialog(QWidget* parent, std::string& value, std::string_view prompt = "Enter value:");
+// False when cancelled. An empty prompt asks for a value in the interface language.
+bool script_input_dialog(QWidget* parent, std::string& value, std::string_view prompt = {});
 // "Correction values": corr_L, corr_a, corr_b of a spectrum. True when OK stored them.
 bool correction_dialog(QWidget* parent, SpectrumRecord& record);

@@ -2,6 +2,7 @@
 
 #include "app/tolerance_dialog.h"
 #include "base/encoding.h"
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "measure/records.h"
 #include "measure/tolerance_set.h"
@@ -72,7 +73,7 @@ constexpr std::array<ControlDescription, 44> kControls{{
 constexpr std::array<ControlDescription, 3> kTail{{
     {u"SysListView32", u"", kMpPoints, 170, 200, 160, 86, 0, kEdge},
     {u"button", u"OK", kIdOk, 230, 298, 50, 14, kCtlDefaultButton, 0},
-    {u"button", u"Cancel", kIdCancel, 284, 298, 50, 14, 0, 0},
+    {u"button", u"Отмена", kIdCancel, 284, 298, 50, 14, 0, 0},
 }};
 
 constexpr auto kAllControls = [] {
@@ -132,7 +133,7 @@ int comment_preset_for(std::u16string_view comment)
 
 WindowDescription measurement_properties_window()
 {
-    return {u"Measurement preferences", 340, 316, kAllControls};
+    return {u"Свойства измерения", 340, 316, kAllControls};
 }
 
 FieldMap measurement_properties_fields(const Measurement& m)
@@ -141,7 +142,7 @@ FieldMap measurement_properties_fields(const Measurement& m)
     f[kMpComment].text = bounded(m.comment);
     FieldContent& presets = f[kMpPresets];
     for (const CommentPreset& p : kPresets)
-        presets.items.emplace_back(p.shown);
+        presets.items.emplace_back(shown_caption(p.shown));
     presets.selected = comment_preset_for(f[kMpComment].text);
 
     f[kMpManufacturer].text = bounded(m.manufacturer);
@@ -155,7 +156,7 @@ FieldMap measurement_properties_fields(const Measurement& m)
 
     const Measurement* linked = is_standard(m) ? nullptr : m.linked_standard;
     f[kMpLinked].text = linked ? std::u16string(bounded(linked->header.name)) : std::u16string();
-    f[kMpModified].text = m.header.modified ? u"Да" : u"Нет";
+    f[kMpModified].text = text16(m.header.modified ? "DlgMpYes" : "DlgMpNo");
     f[kMpThickness].text = field_fixed(m.thickness);
     f[kMpThicknessEverywhere].checked = false;
 
@@ -189,7 +190,7 @@ FieldRefusal measurement_properties_apply(Measurement& m, const FieldMap& fields
     // Everything is read and checked first: a refused field leaves the record untouched.
     double thickness = 0;
     if (!field_number(fields, kMpThickness, thickness) || thickness < 0)
-        return refuse_number(kMpThickness, u"Толщина");
+        return refuse_number(kMpThickness, text16("DlgMpThickness"));
     const bool standard = is_standard(m);
     int formula = m.tolerance_formula;
     double tolerances[6];

@@ -25,7 +25,7 @@ std::span<const CommentPreset> comment_presets();
 // Index of the preset whose keyword equals `comment`, or -1.
 int comment_preset_for(std::u16string_view comment);
 
-// The window: title "Measurement preferences", its size and control table.
+// The window: title "Свойства измерения" (English "Measurement preferences"), its size and control table.
 WindowDescription measurement_properties_window();
 // The fields of `m`; a sample shows its linked standard's tolerances, disabled (empty without a link).
 FieldMap measurement_properties_fields(const Measurement& m);

@@ -1,6 +1,7 @@
 #include "app/pairs_dialog_qt.h"
 
 #include "app/secondary_pairs_choice.h"
+#include "app/ui_text_qt.h"
 #include "base/fixed_text.h"
 #include "base/settings.h"
 #include "colour/colour_selections.h"
@@ -30,18 +31,18 @@ bool secondary_pairs_dialog(QWidget* parent)
 
     QDialog d(parent);
     d.setObjectName("SecondaryPairs");
-    d.setWindowTitle(QStringLiteral("Secondary illuminant/observer pairs"));
+    d.setWindowTitle(ui_text("DlgPairsTitle"));
     auto* layout = new QVBoxLayout(&d);
-    layout->addWidget(new QLabel(QStringLiteral("Judge the samples also under:"), &d));
+    layout->addWidget(new QLabel(ui_text("DlgPairsPrompt"), &d));
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Illuminant"), &d), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Observer"), &d), 0, 2);
+    grid->addWidget(new QLabel(ui_text("DlgIlluminant"), &d), 0, 1);
+    grid->addWidget(new QLabel(ui_text("DlgObserver"), &d), 0, 2);
     std::array<QComboBox*, kMaxSecondaryPairs> ill{}, obs{};
     for (int row = 0; row < kMaxSecondaryPairs; ++row) {
-        grid->addWidget(new QLabel(QStringLiteral("Pair %1").arg(row + 2), &d), row + 1, 0);
+        grid->addWidget(new QLabel(ui_text("DlgPairsPair").arg(row + 2), &d), row + 1, 0);
         ill[row] = new QComboBox(&d);
         ill[row]->setObjectName(QStringLiteral("illuminant%1").arg(row));
-        ill[row]->addItem(QStringLiteral("(none)"));
+        ill[row]->addItem(ui_text("DlgPairsNone"));
         for (const Illuminant* i : illuminants)
             ill[row]->addItem(QString::fromUtf8(i->name));
         ill[row]->setCurrentIndex(before[row].illuminant + 1);
@@ -65,14 +66,14 @@ bool secondary_pairs_dialog(QWidget* parent)
     layout->addLayout(grid);
     if (!error.empty()) {
         // The setting holds pairs the judgement cannot use: say so, OK replaces them.
-        auto* why = new QLabel(QString::fromStdString("Not used now: " + error), &d);
+        auto* why = new QLabel(ui_text("DlgPairsNotUsed") + QLatin1Char(' ') + QString::fromStdString(error), &d);
         why->setObjectName("error");
         why->setWordWrap(true);
         layout->addWidget(why);
     }
     auto* buttons = new QDialogButtonBox(&d);
     buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole)->setObjectName("ok");
-    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
+    buttons->addButton(QStringLiteral("&") + ui_text("DlgCancel"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     layout->addWidget(buttons);

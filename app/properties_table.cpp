@@ -2,9 +2,12 @@
 
 #include "base/encoding.h"
 #include "base/number_text.h"
+#include "base/text_catalogue.h"
 
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -49,8 +52,26 @@ bool cell_number(const FieldMap& fields, int id, size_t row, size_t column, doub
 
 FieldRefusal refuse_number(int id, std::u16string_view label)
 {
-    std::u16string message = u"Введите число в поле «";
-    message += label;
-    message += u"»";
-    return {id, message};
+    return {id, text_with(text16("DlgEnterNumber"), label)};
+}
+
+std::u16string text_with(std::u16string_view pattern, std::u16string_view part)
+{
+    std::u16string s(pattern);
+    if (const size_t at = s.find(u"%1"); at != std::u16string::npos)
+        s.replace(at, 2, part);
+    return s;
+}
+
+std::u16string_view shown_caption(std::u16string_view caption)
+{
+    // The Russian wordings of the catalogue, built once; keys with the same wording share a text.
+    static const std::map<std::u16string, std::string_view, std::less<>> by_russian = [] {
+        std::map<std::u16string, std::string_view, std::less<>> m;
+        for (const std::string_view key : text_keys())
+            m.emplace(utf8_to_utf16(text_russian(key)), key);
+        return m;
+    }();
+    const auto it = by_russian.find(caption);
+    return it == by_russian.end() ? caption : text16(it->second);
 }

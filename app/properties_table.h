@@ -72,3 +72,8 @@ bool field_number(const FieldMap& fields, int id, double& out);
 bool cell_number(const FieldMap& fields, int id, size_t row, size_t column, double& out);
 // "Введите число в поле «<label>»": the message of a refused number.
 FieldRefusal refuse_number(int id, std::u16string_view label);
+// `pattern` with its "%1" replaced by `part`.
+std::u16string text_with(std::u16string_view pattern, std::u16string_view part);
+// A caption of the tables (they give the Russian wording) as the interface language shows it: the
+// catalogue's text whose Russian wording it is; a caption the catalogue lacks ("ΔL*", "OK") as it is.
+std::u16string_view shown_caption(std::u16string_view caption);

@@ -8,6 +8,7 @@
 
 #include "base/encoding.h"
 #include "base/host_services.h"
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ public:
     PropertiesWindow(QWidget* parent, const WindowDescription& d, FieldMap fields, OkHandler ok, ChoiceHandler choice)
         : QDialog(parent), fields_(std::move(fields)), ok_(std::move(ok)), choice_(std::move(choice))
     {
-        setWindowTitle(to_qstring(d.title));
+        setWindowTitle(to_qstring(shown_caption(d.title)));
         setObjectName("MyDlg");
         const QFontMetrics m(font());
         // Dialog units: x in quarters of the average character width, y in eighths of the height.
@@ -56,7 +57,7 @@ private:
             field = &it->second;
         QWidget* w = nullptr;
         if (c.class_name == u"static") {
-            w = new QLabel(to_qstring(c.caption), this);
+            w = new QLabel(to_qstring(shown_caption(c.caption)), this);
         } else if (c.class_name == u"edit") {
             auto* edit = new QLineEdit(this);
             if (c.style & kCtlReadOnly) {
@@ -75,11 +76,11 @@ private:
             w = combo;
         } else if (c.class_name == u"button") {
             if ((c.style & 0xF) == kCtlGroupBox) {
-                w = new QGroupBox(to_qstring(c.caption), this);
+                w = new QGroupBox(to_qstring(shown_caption(c.caption)), this);
             } else if ((c.style & 0xF) == kCtlCheckBox) {
-                w = new QCheckBox(to_qstring(c.caption), this);
+                w = new QCheckBox(to_qstring(shown_caption(c.caption)), this);
             } else {
-                auto* button = new QPushButton(to_qstring(c.caption), this);
+                auto* button = new QPushButton(to_qstring(shown_caption(c.caption)), this);
                 button->setDefault(c.style & kCtlDefaultButton);
                 button->setAutoDefault(false);
                 if (c.id == kIdOk)
@@ -218,7 +219,7 @@ bool show_new_colour_only_standard(QWidget* parent)
                    StatedColour colour;
                    FieldRefusal refused = stated_colour_from_fields(f, colour);
                    if (!refused && !create_colour_only_standard(collections(), colour))
-                       refused = {kScL, u"Недостаточно памяти"};
+                       refused = {kScL, std::u16string(text16("DlgOutOfMemory"))};
                    return refused;
                });
 }

@@ -39,7 +39,7 @@ constexpr std::array<ControlDescription, 24> kControls{{
     {u"edit", u"", kSpTemperature, 90, 148, 120, 12, kShown, 0x200},
 
     {u"button", u"OK", kIdOk, 112, 170, 50, 14, kCtlDefaultButton, 0},
-    {u"button", u"Cancel", kIdCancel, 166, 170, 50, 14, 0, 0},
+    {u"button", u"Отмена", kIdCancel, 166, 170, 50, 14, 0, 0},
 }};
 
 constexpr std::array<std::u16string_view, 5> kSpectrumTypes{
@@ -68,7 +68,7 @@ std::u16string bounded(const char* text, size_t capacity)
 
 WindowDescription spectrum_properties_window()
 {
-    return {u"Spectrum preferences", 220, 190, kControls};
+    return {u"Свойства спектра", 220, 190, kControls};
 }
 
 std::u16string_view spectrum_properties_filter_name(int code)

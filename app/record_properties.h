@@ -12,7 +12,7 @@ enum SpectrumPropertiesId : int {
     kSpTemperature = 108, kSpAperture = 109, kSpCorrL = 110, kSpCorrA = 111, kSpCorrB = 112,
 };
 
-// The window: title "Spectrum preferences", its size and control table.
+// The window: title "Свойства спектра" (English "Spectrum preferences"), its size and control table.
 WindowDescription spectrum_properties_window();
 // The fields of `s`: corrections "%f", spectrum type, geometry (with the record's own text as the
 // fourth entry), angle "%.1f", aperture in millimetres "%.1f", filter, position "%d",

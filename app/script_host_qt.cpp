@@ -3,6 +3,7 @@
 #include "app/command_ids.h"
 #include "app/command_panel.h"
 #include "app/main_dialogs_qt.h"
+#include "app/ui_text_qt.h"
 #include "readings/readings.h"
 #include "script/script.h"
 
@@ -74,7 +75,7 @@ void QtScriptHost::open_wavelength_input(std::string_view prompt, int wavelength
     if (!wavelength_) {
         wavelength_ = new QDialog(parent_->window());
         wavelength_->setObjectName("WLInput");
-        wavelength_->setWindowTitle("Script input");
+        wavelength_->setWindowTitle(ui_text("DlgScriptInput"));
         auto* layout = new QVBoxLayout(wavelength_);
         wavelength_prompt_ = new QLabel(wavelength_);
         wavelength_field_ = new QLineEdit(wavelength_);

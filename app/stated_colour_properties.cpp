@@ -2,6 +2,7 @@
 
 #include "base/encoding.h"
 #include "base/fixed_text.h"
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
@@ -32,7 +33,7 @@ constexpr std::array<ControlDescription, 14> kControls{{
     {u"static", u"Наблюдатель", -1, 10, 70, 76, 8, 0, 0},
     {u"combobox", u"", kScObserver, 90, 68, 120, 40, kList, 0},
     {u"button", u"OK", kIdOk, 112, 90, 50, 14, kCtlDefaultButton, 0},
-    {u"button", u"Cancel", kIdCancel, 166, 90, 50, 14, 0, 0},
+    {u"button", u"Отмена", kIdCancel, 166, 90, 50, 14, 0, 0},
 }};
 
 std::u16string selected_item(const FieldMap& fields, int id)
@@ -53,7 +54,7 @@ FieldRefusal refuse(int id, std::u16string message)
 
 WindowDescription stated_colour_properties_window()
 {
-    return {u"Stated colour", 220, 110, kControls};
+    return {u"Заданный цвет", 220, 110, kControls};
 }
 
 FieldMap stated_colour_properties_fields(const StatedColour& colour)
@@ -94,17 +95,17 @@ FieldRefusal stated_colour_from_fields(const FieldMap& fields, StatedColour& out
     if (!field_number(fields, kScB, out.b))
         return refuse_number(kScB, u"b*");
     if (out.L < 0.0 || out.L > 100.0)
-        return refuse(kScL, u"L* лежит в пределах от 0 до 100");
+        return refuse(kScL, std::u16string(text16("DlgScLRange")));
     if (std::fabs(out.a) > kLargestAb)
-        return refuse(kScA, u"a* лежит в пределах от -200 до 200");
+        return refuse(kScA, std::u16string(text16("DlgScARange")));
     if (std::fabs(out.b) > kLargestAb)
-        return refuse(kScB, u"b* лежит в пределах от -200 до 200");
+        return refuse(kScB, std::u16string(text16("DlgScBRange")));
     const std::u16string ill = selected_item(fields, kScIlluminant);
     if (ill.empty())
-        return refuse(kScIlluminant, u"Выберите источник");
+        return refuse(kScIlluminant, std::u16string(text16("DlgScChooseIlluminant")));
     const std::u16string obs = selected_item(fields, kScObserver);
     if (obs.empty())
-        return refuse(kScObserver, u"Выберите наблюдателя");
+        return refuse(kScObserver, std::u16string(text16("DlgScChooseObserver")));
     out.illuminant = illuminant_list_name(utf16_to_utf8(ill));
     out.observer = std::string(observer_list_name(utf16_to_utf8(obs)));
     return {};

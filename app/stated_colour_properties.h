@@ -14,7 +14,7 @@ enum StatedColourPropertiesId : int {
     kScL = 130, kScA = 131, kScB = 132, kScIlluminant = 133, kScObserver = 134,
 };
 
-// The window: title "Stated colour", its size and control table.
+// The window: title "Заданный цвет" (English "Stated colour"), its size and control table.
 WindowDescription stated_colour_properties_window();
 // The fields of `colour`: L*, a*, b* "%f"; the illuminant list's names with the stated one
 // selected (a stated name the list lacks is offered as the last entry, so that OK keeps it); the

@@ -1,6 +1,7 @@
 #include "app/tolerance_dialog.h"
 
 #include "app/properties_table.h"
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "measure/measurement.h"
 
@@ -8,9 +9,10 @@ namespace {
 
 constexpr std::array<std::u16string_view, 4> kFormulas{u"ΔEab", u"ΔEcmc", u"ΔE94", u"ΔE2000"};
 
+// The limit's label comes from the catalogue; the others are symbols, the same in every language.
 constexpr std::array<std::u16string_view, kTfCount> kLabels{
-    u"Допуск ΔE", u"l (CMC)", u"c (CMC)", u"kL (ΔE2000)", u"kC (ΔE2000)", u"kH (ΔE2000)",
-    u"ΔL*",       u"ΔC*",     u"ΔH*",     u"Δa*",         u"Δb*",
+    u"", u"l (CMC)", u"c (CMC)", u"kL (ΔE2000)", u"kC (ΔE2000)", u"kH (ΔE2000)",
+    u"ΔL*", u"ΔC*",     u"ΔH*",     u"Δa*",         u"Δb*",
 };
 
 double ToleranceSet::*member(ToleranceField f)
@@ -47,7 +49,7 @@ std::u16string factor_text(double v)
 
 std::u16string_view tolerance_dialog_title()
 {
-    return u"Допуски эталона";
+    return text16("DlgTolTitle");
 }
 
 std::array<std::u16string_view, 4> tolerance_formula_names()
@@ -57,12 +59,14 @@ std::array<std::u16string_view, 4> tolerance_formula_names()
 
 std::u16string_view tolerance_field_label(ToleranceField f)
 {
+    if (f == kTfLimit)
+        return text16("DlgTolLimit");
     return f >= 0 && f < kTfCount ? kLabels[static_cast<size_t>(f)] : std::u16string_view();
 }
 
 std::u16string_view tolerance_use_global_label()
 {
-    return u"Общий допуск (из настроек)";
+    return text16("DlgTolUseGlobal");
 }
 
 std::u16string tolerance_formula_caption(const ToleranceSet& set, int formula)
@@ -119,13 +123,13 @@ ToleranceDialogResult tolerance_dialog_read(const ToleranceDialogContent& c, con
         double v = 0;
         if (!field_number(one, 0, v)) {
             r.refused = i;
-            r.message = refuse_number(0, kLabels[static_cast<size_t>(i)]).message;
+            r.message = refuse_number(0, tolerance_field_label(f)).message;
             return r;
         }
         if (is_factor(f) ? !(v > 0) : v < 0) {
             r.refused = i;
-            r.message = std::u16string(u"Значение «") + std::u16string(kLabels[static_cast<size_t>(i)]) +
-                        (is_factor(f) ? u"» должно быть больше 0" : u"» не может быть отрицательным");
+            r.message = text_with(text16(is_factor(f) ? "DlgTolMustBePositive" : "DlgTolNotNegative"),
+                                  tolerance_field_label(f));
             return r;
         }
         r.set.*member(f) = v;
@@ -134,7 +138,7 @@ ToleranceDialogResult tolerance_dialog_read(const ToleranceDialogContent& c, con
         r.set.limit = 0.0;
     } else if (r.set.limit <= kNearZero) {
         r.refused = kTfLimit;
-        r.message = u"Допуск ΔE должен быть больше 0; без своего допуска отметьте «Общий допуск»";
+        r.message = text16("DlgTolLimitNeeded");
     }
     return r;
 }

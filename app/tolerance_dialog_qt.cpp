@@ -2,6 +2,7 @@
 // the formula and "use the global tolerance" leave out, and stores what OK reads.
 #include "app/dialogs_qt.h"
 #include "app/tolerance_dialog.h"
+#include "app/ui_text_qt.h"
 #include "app/utf16_text_qt.h"
 
 #include "base/encoding.h"
@@ -37,11 +38,11 @@ public:
         for (const std::u16string_view name : tolerance_formula_names())
             formula_->addItem(to_qstring(name));
         formula_->setCurrentIndex(c.formula);
-        formula_form->addRow(QStringLiteral("Формула"), formula_);
+        formula_form->addRow(ui_text("DlgTolFormula"), formula_);
         layout->addLayout(formula_form);
 
         // The groups: the total with its factors, then the components.
-        auto* total = new QGroupBox(QStringLiteral("Цветовое различие"), this);
+        auto* total = new QGroupBox(ui_text("DlgTolTotal"), this);
         auto* total_form = new QFormLayout(total);
         global_ = new QCheckBox(to_qstring(tolerance_use_global_label()), total);
         global_->setObjectName("use_global");
@@ -50,7 +51,7 @@ public:
         for (int f : {kTfLimit, kTfCmcL, kTfCmcC, kTfKl, kTfKc, kTfKh})
             add_field(total_form, total, c, f);
         layout->addWidget(total);
-        auto* parts = new QGroupBox(QStringLiteral("Составляющие (0 — без ограничения)"), this);
+        auto* parts = new QGroupBox(ui_text("DlgTolParts"), this);
         auto* parts_form = new QFormLayout(parts);
         for (int f : {kTfDl, kTfDc, kTfDh, kTfDa, kTfDb})
             add_field(parts_form, parts, c, f);
@@ -58,7 +59,7 @@ public:
 
         auto* buttons = new QDialogButtonBox(this);
         buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName("ok");
-        buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
+        buttons->addButton(ui_text("DlgCancel"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
         connect(buttons, &QDialogButtonBox::accepted, this, &ToleranceDialog::ok);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(buttons);

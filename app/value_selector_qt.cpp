@@ -3,6 +3,7 @@
 // rows can be selected (Shift and Ctrl): show, hide and move take them all.
 #include "app/dialogs_qt.h"
 #include "app/keyboard_hook_qt.h"
+#include "app/ui_text_qt.h"
 #include "app/utf16_text_qt.h"
 
 #include "base/host_services.h"
@@ -32,16 +33,16 @@ public:
         : QDialog(parent), repaint_(std::move(repaint)), hook_(hook)
     {
         setObjectName("ValueSelector");
-        setWindowTitle(QStringLiteral("Отображение величин"));
+        setWindowTitle(ui_text("DlgValTitle"));
         setAttribute(Qt::WA_DeleteOnClose);
         setModal(false);
-        hidden_ = make_list(QStringLiteral("Скрытые данные"), "hiddenList");
-        visible_ = make_list(QStringLiteral("Видимые данные"), "visibleList");
+        hidden_ = make_list(ui_text("DlgValHidden"), "hiddenList");
+        visible_ = make_list(ui_text("DlgValVisible"), "visibleList");
 
-        auto* show = button(">>", "showButton", [this] { move_across(hidden_, true); });
-        auto* hide = button("<<", "hideButton", [this] { move_across(visible_, false); });
-        auto* up = button("Up", "upButton", [this] { move(true); });
-        auto* down = button("Down", "downButton", [this] { move(false); });
+        auto* show = button(QStringLiteral(">>"), "showButton", [this] { move_across(hidden_, true); });
+        auto* hide = button(QStringLiteral("<<"), "hideButton", [this] { move_across(visible_, false); });
+        auto* up = button(ui_text("DlgValUp"), "upButton", [this] { move(true); });
+        auto* down = button(ui_text("DlgValDown"), "downButton", [this] { move(false); });
         auto* middle = new QVBoxLayout;
         middle->addStretch(1);
         for (QPushButton* b : {show, hide, up, down})
@@ -57,8 +58,8 @@ public:
         comment_->setObjectName("comment");
         comment_->setWordWrap(true);
         comment_->setMinimumHeight(fontMetrics().height() * 2);
-        auto* save = button("Save as...", "saveButton", [this] { save_as(); });
-        auto* ok = button("OK", "okButton", [this] { close(); });
+        auto* save = button(ui_text("DlgValSaveAs"), "saveButton", [this] { save_as(); });
+        auto* ok = button(QStringLiteral("OK"), "okButton", [this] { close(); });
         auto* bottom = new QHBoxLayout;
         bottom->addWidget(comment_, 1);
         bottom->addWidget(save);
@@ -93,9 +94,9 @@ private:
     }
 
     template <typename F>
-    QPushButton* button(const char* text, const char* name, F f)
+    QPushButton* button(const QString& text, const char* name, F f)
     {
-        auto* b = new QPushButton(QString::fromUtf8(text));
+        auto* b = new QPushButton(text);
         b->setObjectName(name);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, f);
@@ -189,7 +190,7 @@ private:
         {
             KeyboardHookPause pause(hook_);
             QFileDialog dialog(this, QString(), QString::fromStdString(data_folder()),
-                               QStringLiteral("Value set file (*.val)"));
+                               ui_text("DlgValFileFilter"));
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setDefaultSuffix(QStringLiteral("val"));  // so the overwrite question names the real file
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -199,7 +200,7 @@ private:
         if (!path.endsWith(QStringLiteral(".val")))
             path += QStringLiteral(".val");
         if (!value_set_save(path.toStdString()))
-            host().message_box("Не удалось сохранить " + path.toStdString(), "Отображение величин",
+            host().message_box(std::string(text("DlgValNotSaved")) + " " + path.toStdString(), std::string(text("DlgValTitle")),
                                MessageIcon::Error, MessageButtons::Ok);
     }
 

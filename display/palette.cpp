@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 #include "base/encoding.h"
 #include "base/log.h"
+#include "base/text_catalogue.h"
 #include "base/text_scan.h"
 
 #include <algorithm>
@@ -12,19 +13,21 @@
 
 namespace {
 
-constexpr std::array<std::u16string_view, kPaletteEntries> kCaptions{
-    u"Фон",
-    u"Спектр эталона",
-    u"Спектр текущего образца",
-    u"Спектры прочих образцов",
-    u"Спектр рецептуры",
-    u"Спектр скорректированной рецептуры",
-    u"Величины",
-    u"Сетка и оси координат",
-    u"Курсор длины волны",
-    u"Метка курсора",
-    u"Узлы спектра",
-    u"Разница эталона и образца",
+// The entries' captions by catalogue key; the file keeps their Russian wording whatever the
+// interface language, so files stay alike between installations.
+constexpr std::array<std::string_view, kPaletteEntries> kCaptionKeys{
+    "DlgPalBackground",       // Фон
+    "DlgPalStandard",         // Спектр эталона
+    "DlgPalSample",           // Спектр текущего образца
+    "DlgPalOtherSamples",     // Спектры прочих образцов
+    "DlgPalRecipe",           // Спектр рецептуры
+    "DlgPalCorrectedRecipe",  // Спектр скорректированной рецептуры
+    "DlgPalValues",           // Величины
+    "DlgPalGrid",             // Сетка и оси координат
+    "DlgPalCursor",           // Курсор длины волны
+    "DlgPalCursorLabel",      // Метка курсора
+    "DlgPalNodes",            // Узлы спектра
+    "DlgPalDifference",       // Разница эталона и образца
 };
 
 constexpr Palette kDefault{{{
@@ -59,7 +62,7 @@ Palette default_palette()
 
 std::u16string_view palette_caption(int entry)
 {
-    return entry >= 0 && entry < kPaletteEntries ? kCaptions[entry] : std::u16string_view();
+    return entry >= 0 && entry < kPaletteEntries ? text16(kCaptionKeys[entry]) : std::u16string_view();
 }
 
 void palette_apply_scheme(Palette& palette, PaletteScheme scheme)
@@ -75,7 +78,7 @@ std::string palette_text(const Palette& palette)
     for (int i = 0; i < kPaletteEntries; ++i) {
         std::snprintf(line, sizeof line, "%06X %d #", palette.entries[i].colour & 0xFFFFFF, palette.entries[i].width);
         text += line;
-        text += utf16_to_cp1251(kCaptions[i]);
+        text += utf16_to_cp1251(utf8_to_utf16(text_russian(kCaptionKeys[i])));
         text += '\n';
     }
     return text;

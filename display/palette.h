@@ -41,7 +41,7 @@ enum class PaletteScheme { Light, Dark };
 
 // The built-in palette (the light scheme with its widths).
 Palette default_palette();
-// The entry's caption as the editor and the file show it.
+// The entry's caption in the interface language, as the editor shows it (the file keeps the Russian one).
 std::u16string_view palette_caption(int entry);
 // Gives every entry the colours of a scheme; widths are kept.
 void palette_apply_scheme(Palette& palette, PaletteScheme scheme);

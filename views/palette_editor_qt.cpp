@@ -1,5 +1,6 @@
 #include "views/palette_editor_qt.h"
 
+#include "base/text_catalogue.h"
 #include "display/palette.h"
 #include "views/graph_paint_qt.h"
 
@@ -32,9 +33,9 @@ std::optional<uint32_t> system_colour_chooser(QWidget* parent, uint32_t rgb)
 PaletteEditor::PaletteEditor(QWidget* parent, std::function<void()> repaint)
     : QDialog(parent), table_(new QTableWidget(kPaletteEntries, 3, this)), repaint_(std::move(repaint))
 {
-    setWindowTitle(QStringLiteral("Палитра"));
+    setWindowTitle(qt_text(text16("DlgPalTitle")));
     chooser_ = [this](uint32_t rgb) { return system_colour_chooser(this, rgb); };
-    table_->setHorizontalHeaderLabels({QStringLiteral("Элемент"), QStringLiteral("Толщ"), QStringLiteral("Цвет")});
+    table_->setHorizontalHeaderLabels({qt_text(text16("DlgPalElement")), qt_text(text16("DlgPalWidth")), qt_text(text16("DlgPalColour"))});
     table_->verticalHeader()->hide();
     table_->setShowGrid(true);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -56,8 +57,8 @@ PaletteEditor::PaletteEditor(QWidget* parent, std::function<void()> repaint)
     });
     connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        QAction* light = menu.addAction(QStringLiteral("Светлый"));
-        QAction* dark = menu.addAction(QStringLiteral("Тёмный"));
+        QAction* light = menu.addAction(qt_text(text16("DlgPalLight")));
+        QAction* dark = menu.addAction(qt_text(text16("DlgPalDark")));
         QAction* picked = menu.exec(table_->viewport()->mapToGlobal(at));
         if (picked == light)
             apply_scheme(0);

@@ -85,7 +85,7 @@ TEST_F(DialogsTest, SpectrumPropertiesRefusesABadNumberThenCancelChangesNothing)
     bool was_read_only = false;
     QString filter_shown;
     with_modal([&](QDialog& d) {
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("Spectrum preferences"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Свойства спектра"));
         snapshot(d, "spectrum_preferences");
         was_read_only = field(d, kSpAngle)->isReadOnly();
         auto* filter = d.findChild<QComboBox*>(QStringLiteral("ctl%1").arg(kSpFilter));
@@ -95,13 +95,13 @@ TEST_F(DialogsTest, SpectrumPropertiesRefusesABadNumberThenCancelChangesNothing)
         field(d, kSpCorrB)->setText("zwei");
         click(d, "OK");
         EXPECT_TRUE(d.isVisible());  // refused: still open
-        click(d, "Cancel");
+        click(d, "Отмена");
     });
     EXPECT_FALSE(show_spectrum_properties(nullptr, *f.r));
     EXPECT_TRUE(was_read_only);
     EXPECT_EQ(filter_shown, QStringLiteral("Unknown"));
     ASSERT_EQ(host.boxes().size(), 1u);
-    EXPECT_EQ(host.boxes()[0].caption, "Spectrum preferences");
+    EXPECT_EQ(host.boxes()[0].caption, "Свойства спектра");
     EXPECT_EQ(f.r->correction[0], 0.0);
     EXPECT_FALSE(collections().modified());
 }
@@ -166,7 +166,7 @@ TEST_F(DialogsTest, CmcWindowAppliesBarsLiveAndCancelRestores)
         l_bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         seen_l = settings().decmc_l;
         EXPECT_EQ(d.findChild<QLineEdit*>("field1")->text(), QStringLiteral("1.10"));
-        click(d, "Cancel");
+        click(d, "Отмена");
     });
     EXPECT_FALSE(show_cmc_parameters(nullptr, &panel, [&] { ++repaints; }));
     EXPECT_DOUBLE_EQ(seen_l, 1.1);
