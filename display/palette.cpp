@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 #include "base/encoding.h"
 #include "base/log.h"
+#include "base/text_catalogue.h"
 #include "base/text_scan.h"
 
 #include <algorithm>
@@ -12,19 +13,20 @@
 
 namespace {
 
-constexpr std::array<std::u16string_view, kPaletteEntries> kCaptions{
-    u"Фон",
-    u"Спектр эталона",
-    u"Спектр текущего образца",
-    u"Спектры прочих образцов",
-    u"Спектр рецептуры",
-    u"Спектр скорректированной рецептуры",
-    u"Величины",
-    u"Сетка и оси координат",
-    u"Курсор длины волны",
-    u"Метка курсора",
-    u"Узлы спектра",
-    u"Разница эталона и образца",
+// The entries' captions, as keys of the text catalogue.
+constexpr std::array<std::string_view, kPaletteEntries> kCaptions{
+    "PlotColourBackground",
+    "PlotColourStandard",
+    "PlotColourSample",
+    "PlotColourOtherSamples",
+    "PlotColourRecipe",
+    "PlotColourCorrectedRecipe",
+    "PlotColourValues",
+    "PlotColourGrid",
+    "PlotColourCursor",
+    "PlotColourCursorLabel",
+    "PlotColourNodes",
+    "PlotColourDifference",
 };
 
 constexpr Palette kDefault{{{
@@ -59,7 +61,7 @@ Palette default_palette()
 
 std::u16string_view palette_caption(int entry)
 {
-    return entry >= 0 && entry < kPaletteEntries ? kCaptions[entry] : std::u16string_view();
+    return entry >= 0 && entry < kPaletteEntries ? text16(kCaptions[entry]) : std::u16string_view();
 }
 
 void palette_apply_scheme(Palette& palette, PaletteScheme scheme)
@@ -75,7 +77,8 @@ std::string palette_text(const Palette& palette)
     for (int i = 0; i < kPaletteEntries; ++i) {
         std::snprintf(line, sizeof line, "%06X %d #", palette.entries[i].colour & 0xFFFFFF, palette.entries[i].width);
         text += line;
-        text += utf16_to_cp1251(kCaptions[i]);
+        // The file keeps its Russian comments whatever the interface language, as it always had.
+        text += utf16_to_cp1251(utf8_to_utf16(text_russian(kCaptions[i])));
         text += '\n';
     }
     return text;
