@@ -3,6 +3,8 @@
 #include "app/dialogs_qt.h"
 #include "app/utf16_text_qt.h"
 
+#include "base/text_catalogue.h"
+
 #include "recipe/colorant_db.h"
 #include "recipe/colorants_dialog.h"
 
@@ -23,7 +25,7 @@ public:
     ColorantsWindow(QWidget* parent, ColorantDatabase& db) : QDialog(parent), db_(db)
     {
         setObjectName("ColorantsDialog");
-        setWindowTitle(QStringLiteral("Колоранты"));
+        setWindowTitle(to_qstring(text16("RecipeColorantsCaption")));
         setSizeGripEnabled(true);
         table_ = new QTableWidget(0, kColorantColumns);
         table_->setObjectName("colorants");
@@ -41,11 +43,11 @@ public:
         connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { edited(item); });
         connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { menu(at); });
 
-        add_ = new QPushButton(QStringLiteral("Добавить"));
+        add_ = new QPushButton(to_qstring(text16("RecipeColorantsAdd")));
         add_->setObjectName("addButton");
-        auto* remove = new QPushButton(QStringLiteral("Удалить"));
+        auto* remove = new QPushButton(to_qstring(text16("RecipeColorantsRemove")));
         remove->setObjectName("deleteButton");
-        auto* base = new QPushButton(QStringLiteral("Сделать базой"));
+        auto* base = new QPushButton(to_qstring(text16("RecipeColorantsMakeBase")));
         base->setObjectName("baseButton");
         for (QPushButton* b : {add_, remove, base})
             b->setAutoDefault(false);
@@ -115,9 +117,9 @@ private:
     void menu(const QPoint& at)
     {
         QMenu m(this);
-        QAction* add = m.addAction(QStringLiteral("Добавить колорант"));
+        QAction* add = m.addAction(to_qstring(text16("RecipeAddColorant")));
         add->setEnabled(colorants_dialog_can_add(db_));
-        QAction* remove = m.addAction(QStringLiteral("Удалить колорант"));
+        QAction* remove = m.addAction(to_qstring(text16("RecipeRemoveColorant")));
         remove->setEnabled(table_->currentRow() >= 0);
         QAction* chosen = m.exec(table_->viewport()->mapToGlobal(at));
         if (chosen == add)

@@ -4,6 +4,7 @@
 #include "app/utf16_text_qt.h"
 
 #include "base/settings.h"
+#include "base/text_catalogue.h"
 #include "recipe/colorant_db.h"
 #include "recipe/recipe.h"
 #include "recipe/recipe_dialog.h"
@@ -31,14 +32,14 @@ public:
     RecipeWindow(QWidget* parent, Recipe& recipe) : QDialog(parent), recipe_(recipe)
     {
         setObjectName("RecipeDialog");
-        setWindowTitle(QStringLiteral("Рецептура"));
+        setWindowTitle(to_qstring(text16("RecipeCaption")));
         setSizeGripEnabled(true);
         recipe_dialog_open(&recipe_);
 
         units_ = new QComboBox;
         units_->setObjectName("units");
         for (const RecipeUnit& u : kRecipeUnits)
-            units_->addItem(to_qstring(u.name));
+            units_->addItem(to_qstring(recipe_unit_name(u)));
         units_->setCurrentIndex(current_recipe_scale().unit);
         connect(units_, &QComboBox::activated, this, [this](int unit) {
             recipe_change_unit(unit);
@@ -79,9 +80,9 @@ public:
         connect(copy, &QPushButton::clicked, this, [this] { copy_to_clipboard(); });
 
         auto* top = new QHBoxLayout;
-        top->addWidget(new QLabel(QStringLiteral("Единицы")));
+        top->addWidget(new QLabel(to_qstring(text16("RecipeUnits"))));
         top->addWidget(units_, 1);
-        top->addWidget(new QLabel(QStringLiteral("Шаг")));
+        top->addWidget(new QLabel(to_qstring(text16("RecipeStep"))));
         top->addWidget(shift_);
         auto* bottom = new QHBoxLayout;
         bottom->addWidget(copy);
@@ -129,7 +130,7 @@ private:
     void menu(const QPoint& at)
     {
         QMenu m(this);
-        QMenu* add = m.addMenu(QStringLiteral("Добавить колорант"));
+        QMenu* add = m.addMenu(to_qstring(text16("RecipeAddColorant")));
         if (const ColorantDatabase* db = colorant_db()) {
             for (int i = 0; i < db->count; ++i) {
                 QAction* a = add->addAction(to_qstring(std::u16string_view(db->colorants[i]->name)));
@@ -140,14 +141,14 @@ private:
             }
         }
         add->setEnabled(!add->isEmpty());
-        QAction* remove = m.addAction(QStringLiteral("Удалить колорант"));
+        QAction* remove = m.addAction(to_qstring(text16("RecipeRemoveColorant")));
         const int row = table_->currentRow();
         remove->setEnabled(row >= 0 && row < recipe_.component_count);
         connect(remove, &QAction::triggered, this, [this, row] {
             if (recipe_dialog_remove_component(recipe_, row))
                 refill();
         });
-        QAction* copy = m.addAction(QStringLiteral("Копировать рецепт"));
+        QAction* copy = m.addAction(to_qstring(text16("RecipeCopyRecipe")));
         connect(copy, &QAction::triggered, this, [this] { copy_to_clipboard(); });
         m.exec(table_->viewport()->mapToGlobal(at));
     }

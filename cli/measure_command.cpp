@@ -11,6 +11,7 @@
 #include "base/number_text.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "base/text_catalogue.h"
 #include "cli/headless_host.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
@@ -258,11 +259,11 @@ public:
     {
         if (part != 0)
             return;
-        if (text == "Калибровка завершена.")
+        if (text == ::text("ConnectionCalibrationDone"))
             calibration_done = true;
-        else if (text == "Ошибка калибровки!")
+        else if (text == ::text("ConnectionCalibrationFailedStatus"))
             calibration_failed = true;
-        else if (text == "Ошибка измерения")
+        else if (text == ::text("ConnectionMeasureError"))
             reading_failed = true;
     }
 

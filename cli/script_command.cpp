@@ -11,6 +11,7 @@
 #include "base/host_services.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "base/text_catalogue.h"
 #include "cli/headless_host.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
@@ -182,7 +183,7 @@ public:
     }
     void status_text(int part, std::string_view text) override
     {
-        if (part == 0 && text == "Ошибка измерения")
+        if (part == 0 && text == ::text("ConnectionMeasureError"))
             reading_failed = true;
         if ((part == 0 && (text == "Script finished" || text == "Script cancelled")) || part == 2)
             print_text("", text);

@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/signal_stack.h"
+#include "base/text_catalogue.h"
 #include "device/colour_service.h"
 #include "device/device_dialogs.h"
 #include "device/driver_calls.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr const char* kProductName = "Tintrack";
 // The caption of the number the instrument asks for while it calibrates.
-constexpr const char* kCalibrationCaption = "Калибровка";
+constexpr std::string_view kCalibrationCaption = "ConnectionCalibrationCaption";  // catalogue key
 constexpr int kBaudRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 // Results of one wait of the automatic connection, as its log line gives them.
@@ -55,20 +56,20 @@ std::string message_of(const Spectro* d)
     return d ? driver_text(d->message) : std::string();
 }
 
-std::string format_code_text(const char* fmt, int number, const std::string& text)
+std::string replace_first(std::string_view fmt, std::string_view text, std::string_view mark = "%s")
 {
-    std::string out(std::strlen(fmt) + text.size() + 16, '\0');
-    const int n = std::snprintf(out.data(), out.size(), fmt, number, text.c_str());
-    out.resize(n > 0 ? std::min(static_cast<size_t>(n), out.size() - 1) : 0);
+    std::string out(fmt);
+    const size_t at = out.find(mark);
+    if (at != std::string::npos)
+        out.replace(at, mark.size(), text);
     return out;
 }
 
-std::string replace_first(std::string fmt, std::string_view text)
+// `fmt` with its "%d" replaced by `number` and then its "%s" by `text`. No printf: the pattern
+// comes from a language file, and a stray conversion there must not read arguments that are not there.
+std::string format_code_text(std::string_view fmt, int number, const std::string& text)
 {
-    const size_t at = fmt.find("%s");
-    if (at != std::string::npos)
-        fmt.replace(at, 2, text);
-    return fmt;
+    return replace_first(replace_first(fmt, std::to_string(number), "%d"), text);
 }
 
 DeviceControl control_of(ConditionList list)
@@ -329,7 +330,7 @@ bool Connection::try_connect(bool on_thread)
     const ConnectParameters p = connect_parameters();
     if (driver_connect(d, p.port.c_str(), p.baud_rate) < 0) {
         if (!on_thread && !auto_.load())
-            host().message_box(replace_first("Ошибка подключения к %s", shown(driver_text(d->display_name))),
+            host().message_box(replace_first(text("ConnectionCannotConnect"), shown(driver_text(d->display_name))),
                                kProductName, MessageIcon::Error, MessageButtons::Ok);
         return false;
     }
@@ -401,7 +402,7 @@ void Connection::disconnect_now()
     for (DeviceControl c : {DeviceControl::Disconnect, DeviceControl::ForceCalibration, DeviceControl::Calibrate,
                             DeviceControl::Measure})
         update(c, [](ControlState& st) { st.enabled = false; });
-    host().status_text(0, "Прибор отключён");
+    host().status_text(0, text("ConnectionDisconnected"));
 }
 
 void Connection::disconnect_command()
@@ -698,14 +699,14 @@ void Connection::calibrate()
 void Connection::reading_finished(int value, const std::string& message, const std::shared_ptr<Measurement>& copy)
 {
     if (value < 0) {
-        host().message_box(format_code_text("Ошибка измерения %d\n\r%s", value, shown(message)), kProductName,
+        host().message_box(format_code_text(text("ConnectionMeasureErrorCode"), value, shown(message)), kProductName,
                            MessageIcon::Error, MessageButtons::Ok);
-        host().status_text(0, "Ошибка измерения");
+        host().status_text(0, text("ConnectionMeasureError"));
         return;
     }
     if (!copy) {
         // Refused: the log says why; the reading counts as failed.
-        host().status_text(0, "Ошибка измерения");
+        host().status_text(0, text("ConnectionMeasureError"));
         return;
     }
     if (!options_.readings)
@@ -727,9 +728,9 @@ void Connection::reading_finished(int value, const std::string& message, const s
 void Connection::memory_record_read(int value, const std::string& message, const std::shared_ptr<Measurement>& copy)
 {
     if (value < 0) {
-        host().message_box(replace_first("Ошибка чтения\n\r%s", shown(message)), kProductName, MessageIcon::Error,
+        host().message_box(replace_first(text("ConnectionReadError"), shown(message)), kProductName, MessageIcon::Error,
                            MessageButtons::Ok);
-        host().status_text(0, replace_first("Ошибка чтения: %s", shown(message)));
+        host().status_text(0, replace_first(text("ConnectionReadErrorStatus"), shown(message)));
         return;
     }
     if (copy && options_.readings)
@@ -747,7 +748,7 @@ void Connection::calibration_step(Spectro* descriptor, int step, const std::stri
     switch (step) {
     case TT_CALIBRATION_ASK_NUMBER: {
         std::string entered;
-        if (!options_.dialogs || !options_.dialogs->input_text(kCalibrationCaption, shown(prompt), entered))
+        if (!options_.dialogs || !options_.dialogs->input_text(text(kCalibrationCaption), shown(prompt), entered))
             return;  // cancelled: the calibration stops here
         double value = leading_double(entered);
         if (!std::isfinite(value))
@@ -773,13 +774,13 @@ void Connection::calibration_step(Spectro* descriptor, int step, const std::stri
             driver_calibrate(descriptor_, 0.0);
         break;
     case TT_CALIBRATION_FAILED:
-        host().status_text(0, "Ошибка калибровки!");
-        host().message_box(replace_first("Ошибка калибровки\n\r%s", shown(message)), kProductName,
+        host().status_text(0, text("ConnectionCalibrationFailedStatus"));
+        host().message_box(replace_first(text("ConnectionCalibrationFailed"), shown(message)), kProductName,
                            MessageIcon::Error, MessageButtons::Ok);
         break;
     case TT_CALIBRATION_DONE:
-        host().status_text(0, "Калибровка завершена.");
-        host().message_box("Калибровка завершена.", kProductName, MessageIcon::Information, MessageButtons::Ok);
+        host().status_text(0, text("ConnectionCalibrationDone"));
+        host().message_box(text("ConnectionCalibrationDone"), kProductName, MessageIcon::Information, MessageButtons::Ok);
         break;
     default:
         break;
@@ -958,20 +959,20 @@ bool Connection::upload_measurements(std::span<const Measurement* const> measure
             return false;
         }
     }
-    host().status_text(0, "Измерение загружено в прибор.");
+    host().status_text(0, text("ConnectionMeasurementLoaded"));
     return true;
 }
 
 void Connection::clear_standards()
 {
     if (connected_.load() && driver_clear_standards(descriptor_) >= 0)
-        host().status_text(0, "Эталоны в приборе удалены.");
+        host().status_text(0, text("ConnectionStandardsCleared"));
 }
 
 void Connection::clear_samples()
 {
     if (connected_.load() && driver_clear_samples(descriptor_) >= 0)
-        host().status_text(0, "Образцы в приборе удалены.");
+        host().status_text(0, text("ConnectionSamplesCleared"));
 }
 
 int Connection::aux_op_1()

@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/settings.h"
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "recipe/colorant_db.h"
 #include "recipe/recipe.h"
@@ -62,7 +63,7 @@ RecipeTable recipe_list_table(std::span<Recipe* const> recipes, const RecipeScal
     RecipeTable t;
     const Grid g = amounts_grid(recipes, scale);
     if (mode == 0) {
-        t.header.push_back(u"Рецептура");
+        t.header.emplace_back(text16("RecipeCaption"));
         for (const Colorant* c : g.colorants)
             t.header.emplace_back(name_view(c->name));
         t.header.push_back(u"ΔE");
@@ -74,7 +75,7 @@ RecipeTable recipe_list_table(std::span<Recipe* const> recipes, const RecipeScal
         }
         return t;
     }
-    t.header.push_back(u"Колорант");
+    t.header.emplace_back(text16("RecipeColumnColorant"));
     for (const Recipe* r : recipes)
         t.header.push_back(recipe_label(*r));
     for (size_t c = 0; c < g.colorants.size(); ++c) {

@@ -3,6 +3,7 @@
 #include "base/encoding.h"
 #include "base/fixed_text.h"
 #include "base/log.h"
+#include "base/text_catalogue.h"
 #include "base/text_case.h"
 
 #include <cstdlib>
@@ -40,7 +41,7 @@ std::string name_utf8(std::u16string_view name)
 Colorant colorant_template()
 {
     Colorant c{};
-    copy_text(c.name, std::u16string_view(u"Новый колорант"));
+    copy_text(c.name, text16("RecipeNewColorant"));
     c.density = 1.0;
     c.concentration = 100.0;
     return c;

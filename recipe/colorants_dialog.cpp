@@ -4,6 +4,7 @@
 #include "base/fixed_text.h"
 #include "base/host_services.h"
 #include "base/number_text.h"
+#include "base/text_catalogue.h"
 #include "base/text_case.h"
 #include "recipe/colorant_db.h"
 
@@ -12,23 +13,26 @@
 
 namespace {
 
-constexpr std::array<std::u16string_view, kColorantColumns> kHeaders{
-    u"Колорант", u"Плотность", u"Цена за кг.", u"Конц. %", u"База", u"Исп"};
+// The columns' captions, as keys of the text catalogue.
+constexpr std::array<std::string_view, kColorantColumns> kHeaders{
+    "RecipeColumnColorant",          "RecipeColorantsDensity", "RecipeColumnPricePerKg",
+    "RecipeColorantsConcentration", "RecipeColorantsBase",    "RecipeColorantsUsed"};
 
-constexpr std::string_view kCaption = "Колоранты";
-constexpr std::string_view kNotANumber = "Введите неотрицательное число";
-constexpr std::string_view kBadDensity = "Плотность должна быть больше нуля";
-constexpr std::string_view kNameTaken = "Колорант с таким именем уже есть";
-constexpr std::string_view kNameEmpty = "Введите имя колоранта";
+constexpr std::string_view kCaption = "RecipeColorantsCaption";
+constexpr std::string_view kNotANumber = "RecipeNotANumber";
+constexpr std::string_view kBadDensity = "RecipeColorantsBadDensity";
+constexpr std::string_view kNameTaken = "RecipeColorantNameTaken";
+constexpr std::string_view kNameEmpty = "RecipeColorantNameEmpty";
 
 std::u16string widen(const std::string& ascii)
 {
     return std::u16string(ascii.begin(), ascii.end());
 }
 
+// `message` and kCaption are keys of the text catalogue.
 bool refuse(std::string_view message)
 {
-    host().message_box(message, kCaption, MessageIcon::Error, MessageButtons::Ok);
+    host().message_box(text(message), text(kCaption), MessageIcon::Error, MessageButtons::Ok);
     return false;
 }
 
@@ -42,7 +46,7 @@ Colorant* row_of(const ColorantDatabase& db, int row)
 std::u16string_view colorants_dialog_header(ColorantColumn column)
 {
     const int i = static_cast<int>(column);
-    return i >= 0 && i < kColorantColumns ? kHeaders[static_cast<size_t>(i)] : std::u16string_view();
+    return i >= 0 && i < kColorantColumns ? text16(kHeaders[static_cast<size_t>(i)]) : std::u16string_view();
 }
 
 bool colorants_dialog_editable(ColorantColumn column)

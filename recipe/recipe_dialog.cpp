@@ -4,6 +4,7 @@
 #include "base/fixed_text.h"
 #include "base/host_services.h"
 #include "base/number_text.h"
+#include "base/text_catalogue.h"
 #include "recipe/colorant_db.h"
 #include "recipe/colorants_dialog.h"
 #include "recipe/recipe.h"
@@ -13,10 +14,10 @@
 
 namespace {
 
-constexpr std::string_view kCaption = "Рецептура";
-constexpr std::string_view kNotANumber = "Введите неотрицательное число";
-constexpr std::string_view kNameTaken = "Колорант с таким именем уже есть";
-constexpr std::string_view kNameEmpty = "Введите имя колоранта";
+constexpr std::string_view kCaption = "RecipeCaption";
+constexpr std::string_view kNotANumber = "RecipeNotANumber";
+constexpr std::string_view kNameTaken = "RecipeColorantNameTaken";
+constexpr std::string_view kNameEmpty = "RecipeColorantNameEmpty";
 
 // The dialog's one recipe, forgotten when it is released.
 struct RecipeDialogState {
@@ -50,9 +51,10 @@ std::u16string fixed(double v, int precision)
     return widen(format_fixed(v, precision));
 }
 
+// `message` and kCaption are keys of the text catalogue.
 bool refuse(std::string_view message)
 {
-    host().message_box(message, kCaption, MessageIcon::Error, MessageButtons::Ok);
+    host().message_box(text(message), text(kCaption), MessageIcon::Error, MessageButtons::Ok);
     return false;
 }
 
@@ -76,7 +78,8 @@ void recipe_dialog_open(Recipe* recipe)
 RecipeRow recipe_dialog_headers(const RecipeScale& scale)
 {
     const RecipeUnit& u = scale.u();
-    return {u"Колорант", std::u16string(u.name), u"%", u.relative ? u"Цена за кг." : u"Цена"};
+    return {std::u16string(text16("RecipeColumnColorant")), std::u16string(recipe_unit_name(u)), u"%",
+            std::u16string(text16(u.relative ? "RecipeColumnPricePerKg" : "RecipeColumnPrice"))};
 }
 
 std::vector<RecipeRow> recipe_dialog_rows(const Recipe& recipe, const RecipeScale& scale)
@@ -97,7 +100,7 @@ std::vector<RecipeRow> recipe_dialog_rows(const Recipe& recipe, const RecipeScal
                         fixed(percent, 3), fixed(cost, 6)});
     }
     if (n > 0)
-        rows.push_back({u"Всего:", fixed(total, 6), u"100.000", fixed(cost_sum, 6)});
+        rows.push_back({std::u16string(text16("RecipeTotal")), fixed(total, 6), u"100.000", fixed(cost_sum, 6)});
     return rows;
 }
 

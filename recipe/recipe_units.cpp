@@ -1,9 +1,15 @@
 #include "recipe/recipe_units.h"
 
 #include "base/settings.h"
+#include "base/text_catalogue.h"
 #include "recipe/colorant_db.h"
 
 #include <algorithm>
+
+std::u16string_view recipe_unit_name(const RecipeUnit& unit)
+{
+    return text16(unit.name_key);
+}
 
 int clamp_recipe_unit(int unit)
 {

@@ -8,7 +8,7 @@
 struct Colorant;
 
 struct RecipeUnit {
-    std::u16string_view name;
+    std::string_view name_key;  // the text catalogue's key of the unit's name
     bool mass;       // mass (true) or volume
     double factor;   // to kilograms or litres, or the fraction one unit stands for
     bool relative;   // amounts are proportions of the whole
@@ -18,26 +18,29 @@ struct RecipeUnit {
 inline constexpr int kRecipeUnitCount = 19;
 
 inline constexpr std::array<RecipeUnit, kRecipeUnitCount> kRecipeUnits{{
-    {u"доля веса", true, 1.0, true, true},
-    {u"% веса", true, 0.01, true, true},
-    {u"г/кг", true, 0.001, true, true},
-    {u"килограммы", true, 1.0, false, true},
-    {u"граммы", true, 0.001, false, true},
-    {u"унции", true, 0.02835, false, false},
-    {u"фунты", true, 0.453592, false, false},
-    {u"доля объёма", false, 1.0, true, true},
-    {u"% объёма", false, 0.01, true, true},
-    {u"литры", false, 1.0, false, true},
-    {u"миллилитры", false, 0.001, false, true},
-    {u"куб.см.", false, 0.001, false, false},
-    {u"кварты", false, 0.946353, false, false},
-    {u"галлоны", false, 3.78541, false, false},
-    {u"имп. галлоны", false, 4.54609, false, false},
-    {u"жидк.унц.", false, 0.029573, false, false},
-    {u"имп.жидк.унц.", false, 0.028413, false, false},
-    {u"шоты", false, 7.7e-05, false, true},
-    {u"г/л (вода)", false, 0.001, true, true},
+    {"RecipeUnitMassFraction", true, 1.0, true, true},
+    {"RecipeUnitMassPercent", true, 0.01, true, true},
+    {"RecipeUnitGramsPerKg", true, 0.001, true, true},
+    {"RecipeUnitKilograms", true, 1.0, false, true},
+    {"RecipeUnitGrams", true, 0.001, false, true},
+    {"RecipeUnitOunces", true, 0.02835, false, false},
+    {"RecipeUnitPounds", true, 0.453592, false, false},
+    {"RecipeUnitVolumeFraction", false, 1.0, true, true},
+    {"RecipeUnitVolumePercent", false, 0.01, true, true},
+    {"RecipeUnitLitres", false, 1.0, false, true},
+    {"RecipeUnitMillilitres", false, 0.001, false, true},
+    {"RecipeUnitCubicCm", false, 0.001, false, false},
+    {"RecipeUnitQuarts", false, 0.946353, false, false},
+    {"RecipeUnitGallons", false, 3.78541, false, false},
+    {"RecipeUnitImpGallons", false, 4.54609, false, false},
+    {"RecipeUnitFluidOunces", false, 0.029573, false, false},
+    {"RecipeUnitImpFluidOunces", false, 0.028413, false, false},
+    {"RecipeUnitShots", false, 7.7e-05, false, true},
+    {"RecipeUnitGramsPerLitreWater", false, 0.001, true, true},
 }};
+
+// The unit's name in the interface language.
+std::u16string_view recipe_unit_name(const RecipeUnit& unit);
 
 // A unit index clamped to 0..18.
 int clamp_recipe_unit(int unit);

@@ -177,3 +177,36 @@ TEST(CliMeasure, AFailedReadingExitsWithOne)
 }
 
 } // namespace
+
+namespace {
+
+// The instrument's messages follow the interface language, and the command still recognises them:
+// a calibration that completes lets the reading go on, a failed reading exits with one.
+TEST(CliMeasure, InstrumentMessagesFollowTheInterfaceLanguage)
+{
+    const std::string out = out_file();
+    const struct {
+        const char* locale;
+        const char* failure;
+    } cases[] = {
+        {"ru_RU.UTF-8", "Ошибка измерения -7"},
+        {"en_GB.UTF-8", "Measurement error -7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const std::string env = std::string("LC_ALL= LC_MESSAGES=") + c.locale + " ";
+        fs::remove(out);
+        const CliRun calibrated = run_shell(env + "setsid -w " + cli_program() +
+                                            " measure --driver simulator.drv --calibrate --yes " + shell_quoted(out));
+        EXPECT_EQ(calibrated.exit_code, 0) << calibrated.err;
+        EXPECT_TRUE(fs::exists(out));
+        fs::remove(out);
+        const CliRun failed = run_shell(env + "TT_SIM_READING_ERROR='-7:lamp failure' setsid -w " + cli_program() +
+                                        " measure --driver simulator.drv --yes " + shell_quoted(out));
+        EXPECT_EQ(failed.exit_code, 1) << failed.err;
+        EXPECT_NE(failed.err.find(c.failure), std::string::npos) << failed.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+} // namespace

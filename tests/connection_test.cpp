@@ -7,6 +7,7 @@
 
 #include "base/fixed_text.h"
 #include "base/settings.h"
+#include "base/text_catalogue.h"
 #include "device/connection.h"
 #include "device/driver_calls.h"
 #include "measure/grid.h"
@@ -403,6 +404,42 @@ TEST_F(ConnectionTest, FailedReadingShowsItsCodeAndMessageAndAddsNothing)
     EXPECT_EQ(host_->status(0), "Ошибка измерения");
     c.measure();  // the instrument works again
     EXPECT_EQ(sink_.results.size(), 1u);
+}
+
+// The message of a failed reading in the interface language; a translated pattern is filled by
+// substitution, so a stray conversion in it stays text instead of reading absent arguments.
+TEST_F(ConnectionTest, FailedReadingMessageFollowsTheTranslation)
+{
+    Connection& c = connected();
+    const struct {
+        const char* line;
+        const char* box;
+        const char* status;
+    } cases[] = {
+        {"&ConnectionMeasureErrorCode Measurement error %d\\n%s\n&ConnectionMeasureError Measurement error\n",
+         "Measurement error -5\nLamp failure", "Measurement error"},
+        {"&ConnectionMeasureErrorCode %s %s %n %d\n", "Lamp failure %s %n -5", "Ошибка измерения"},  // status untranslated
+    };
+    struct Restore {
+        ~Restore()
+        {
+            text_language_set(Language::Russian);
+            text_catalogue_clear();
+        }
+    } restore;
+    text_language_set(Language::English);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.line);
+        text_catalogue_load(k.line);
+        const size_t boxes = host_.boxes().size();
+        {
+            ScopedEnv fail{{"TT_SIM_READING_ERROR", "-5:Lamp failure"}};
+            c.measure();
+        }
+        ASSERT_EQ(host_.boxes().size(), boxes + 1);
+        EXPECT_EQ(host_.boxes().back().text, k.box);
+        EXPECT_EQ(host_->status(0), k.status);
+    }
 }
 
 TEST_F(ConnectionTest, AsynchronousReadingArrivesOnTheUserInterfaceThread)

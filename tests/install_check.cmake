@@ -13,6 +13,7 @@ set(root ${STAGE}/usr)
 set(expected
   lib/tintrack/tintrack-cli lib/tintrack/simulator.drv lib/tintrack/argyll.drv
   lib/tintrack/default.lng lib/tintrack/default.val lib/tintrack/CIE_D65.ill lib/tintrack/Tintrack.html
+  lib/tintrack/Tintrack.en.html
   bin/tintrack-cli
   share/applications/tintrack.desktop
   share/icons/hicolor/scalable/apps/tintrack.svg

@@ -1,9 +1,11 @@
 // "Измерения": a list with one row per spectrum and one column per visible value, refilled
 // whenever the view is painted and its content has changed; its rows can be copied as text.
 #include "views/values_views.h"
+#include "views/graph_paint_qt.h"
 
 #include "base/encoding.h"
 #include "base/settings.h"
+#include "base/text_catalogue.h"
 #include "display/measurements_list.h"
 
 #include <QApplication>
@@ -39,7 +41,7 @@ public:
         table_->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
             QMenu menu(this);
-            QAction* copy = menu.addAction(QStringLiteral("Копировать"));
+            QAction* copy = menu.addAction(qt_text(text16("MenuCopy")));
             if (menu.exec(table_->viewport()->mapToGlobal(at)) == copy)
                 copy_rows();
         });

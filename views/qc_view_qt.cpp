@@ -4,7 +4,10 @@
 // is in the values overlay of the graphs and in the report.
 #include "views/values_views.h"
 
+#include "base/text_catalogue.h"
+
 #include "display/qc_verdict.h"
+#include "views/graph_paint_qt.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -69,7 +72,7 @@ protected:
             p.setFont(sized(base, base.pixelSize() * 1.5));
             p.setPen(rgb(kVerdictDimColour));
             p.drawText(rect(), Qt::AlignCenter,
-                       QStringLiteral("Выберите эталон и образец\n(choose a standard and a sample)"));
+                       qt_text(text16("PlotQcChooseMeasurements")));
             return;
         }
         const QcVerdictMeasure m = measure(rows, base);

@@ -1,8 +1,10 @@
 // "Рецептуры": the recipes of the recipe selection in a table, a row per recipe or a row per
 // colorant ("Recipe list mode"); "Копировать" puts the whole table on the clipboard.
 #include "views/values_views.h"
+#include "views/graph_paint_qt.h"
 
 #include "display/recipe_list.h"
+#include "base/text_catalogue.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,7 +45,7 @@ public:
         table_->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
             QMenu menu(this);
-            QAction* copy = menu.addAction(QStringLiteral("Копировать"));
+            QAction* copy = menu.addAction(qt_text(text16("MenuCopy")));
             if (menu.exec(table_->viewport()->mapToGlobal(at)) == copy)
                 copy_table();
         });

@@ -2,6 +2,7 @@
 
 #include "base/encoding.h"
 #include "base/host_services.h"
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "colour/colour_selections.h"
 #include "display/xy_diagram.h"
@@ -57,7 +58,7 @@ XyLayout paint_xy_diagram(QPainter& p, QSize size, XyFillCache& cache)
         return g;
     const int lh = fm.height();
     p.setPen(kGrey);
-    p.drawText(QRect(0, 2, column.plot_width, lh), Qt::AlignHCenter, QStringLiteral("Диаграмма цветности МКО"));
+    p.drawText(QRect(0, 2, column.plot_width, lh), Qt::AlignHCenter, qt_text(text16("PlotXyTitle")));
 
     const ColourConditions cc = current_colour_conditions();
     const std::vector<PlotPoint> locus = xy_locus(g, cc.observer);
