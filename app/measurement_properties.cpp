@@ -102,7 +102,7 @@ std::u16string_view bounded(const char16_t (&text)[N])
 template <size_t N>
 std::u16string bounded(const char (&text)[N])
 {
-    return cp1251_to_utf16(std::string_view(text, std::find(text, text + N, '\0') - text));
+    return text8_to_utf16(std::string_view(text, std::find(text, text + N, '\0') - text));
 }
 
 std::u16string_view field_text(const FieldMap& fields, int id)

@@ -78,6 +78,40 @@ char32_t next_utf16(std::u16string_view text, size_t& i)
     return is_low_surrogate(u) ? kReplacement : u;
 }
 
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is malformed.
+size_t utf8_sequence(std::string_view s, size_t i)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80)
+        return 1;
+    size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        n = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        n = 3;
+        if (b0 == 0xE0)
+            lo = 0xA0;  // no overlong forms
+        if (b0 == 0xED)
+            hi = 0x9F;  // no surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        n = 4;
+        if (b0 == 0xF0)
+            lo = 0x90;
+        if (b0 == 0xF4)
+            hi = 0x8F;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + n > s.size() || byte(i + 1) < lo || byte(i + 1) > hi)
+        return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+            return 0;
+    return n;
+}
+
 } // namespace
 
 std::u16string utf8_to_utf16(std::string_view text)
@@ -174,4 +208,21 @@ std::string utf16_to_cp1251(std::u16string_view text)
     for (size_t i = 0; i < text.size();)
         out.push_back(unicode_to_cp1251(next_utf16(text, i)));
     return out;
+}
+
+bool is_valid_utf8(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t n = utf8_sequence(bytes, i);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+
+std::u16string text8_to_utf16(std::string_view bytes)
+{
+    return is_valid_utf8(bytes) ? utf8_to_utf16(bytes) : cp1251_to_utf16(bytes);
 }

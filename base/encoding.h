@@ -19,3 +19,9 @@ char unicode_to_cp1251(char32_t ch);
 std::u16string cp1251_to_utf16(std::string_view text);
 // UTF-16 → code page 1251; each character without a code (a surrogate pair counts as one) becomes "?".
 std::string utf16_to_cp1251(std::u16string_view text);
+
+// True when `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+// An 8-bit text field (serial number, software, geometry text): UTF-8 when it is valid UTF-8, as
+// CxF and ArgyllCMS files give it, otherwise code page 1251, as older Windows programs wrote it.
+std::u16string text8_to_utf16(std::string_view bytes);

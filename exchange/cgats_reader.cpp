@@ -18,12 +18,6 @@ namespace {
 
 constexpr std::string_view kErrorTitle = "CGATS open error!";
 
-// Names are UTF-8 as ArgyllCMS keeps them; older Windows programs write their code page.
-std::u16string name_text(std::string_view bytes)
-{
-    return is_valid_utf8(bytes) ? utf8_to_utf16(bytes) : cp1251_to_utf16(bytes);
-}
-
 // One measurement to be made: its sets, in file order.
 struct PlannedMeasurement {
     std::u16string name;
@@ -50,13 +44,13 @@ public:
                 continue;
             }
             PlannedMeasurement m;
-            m.name = name >= 0 && !cell(s, name).empty() ? name_text(cell(s, name))
-                     : id >= 0 && !cell(s, id).empty() ? name_text(cell(s, id))
+            m.name = name >= 0 && !cell(s, name).empty() ? text8_to_utf16(cell(s, name))
+                     : id >= 0 && !cell(s, id).empty() ? text8_to_utf16(cell(s, id))
                                                        : utf8_to_utf16(std::to_string(s + 1));
             if (kind >= 0 && cell(s, kind) == kCgatsKindStandard)
                 m.kind = MeasurementKind::Standard;
             if (standard >= 0 && m.kind == MeasurementKind::Sample)
-                m.standard = name_text(cell(s, standard));
+                m.standard = text8_to_utf16(cell(s, standard));
             m.sets.push_back(s);
             out.push_back(std::move(m));
             if (group >= 0)
@@ -101,7 +95,7 @@ public:
             r->point_count = f_.grid.points();
             r->header.created = now;
             if (spectrum_name >= 0 && !cell(s, spectrum_name).empty())
-                set_name(r->header.name, name_text(cell(s, spectrum_name)));
+                set_name(r->header.name, text8_to_utf16(cell(s, spectrum_name)));
             spectrum_refresh_spline(*r);
         }
         return out;

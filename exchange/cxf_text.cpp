@@ -39,40 +39,6 @@ bool is_low_surrogate(char16_t u)
     return u >= 0xDC00 && u <= 0xDFFF;
 }
 
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is malformed.
-size_t utf8_sequence(std::string_view s, size_t i)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    if (b0 < 0x80)
-        return 1;
-    size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3;
-        if (b0 == 0xE0)
-            lo = 0xA0;  // no overlong forms
-        if (b0 == 0xED)
-            hi = 0x9F;  // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4;
-        if (b0 == 0xF0)
-            lo = 0x90;
-        if (b0 == 0xF4)
-            hi = 0x8F;  // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (i + n > s.size() || byte(i + 1) < lo || byte(i + 1) > hi)
-        return 0;
-    for (size_t k = 2; k < n; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    return n;
-}
-
 } // namespace
 
 void append_escaped(std::string& out, std::u16string_view text)
@@ -113,20 +79,9 @@ std::string cxf_escape(std::u16string_view text)
     return out;
 }
 
-bool is_valid_utf8(std::string_view bytes)
-{
-    for (size_t i = 0; i < bytes.size();) {
-        const size_t n = utf8_sequence(bytes, i);
-        if (n == 0)
-            return false;
-        i += n;
-    }
-    return true;
-}
-
 void append_escaped_8bit(std::string& out, std::string_view bytes)
 {
-    append_escaped(out, is_valid_utf8(bytes) ? utf8_to_utf16(bytes) : cp1251_to_utf16(bytes));
+    append_escaped(out, text8_to_utf16(bytes));
 }
 
 void append_g(std::string& out, double value)

@@ -3,6 +3,8 @@
 // library's "%g" and "%.Nf" write them in the "C" locale, whatever the process locale is.
 #pragma once
 
+#include "base/encoding.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,9 +19,6 @@ void append_escaped(std::string& out, std::u16string_view text);
 // The same for an 8-bit field (serial number, geometry text): UTF-8 as stored when it is valid
 // UTF-8, otherwise read as code page 1251.
 void append_escaped_8bit(std::string& out, std::string_view bytes);
-
-// True when `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
 
 // "%g" of `value`.
 void append_g(std::string& out, double value);

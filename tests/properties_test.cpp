@@ -130,6 +130,9 @@ TEST_F(MeasurementPropertiesTest, SampleShowsItsStandardsTolerancesGreyedAndOkKe
     FieldMap fields = measurement_properties_fields(*smp);
     EXPECT_EQ(fields[kMpLinked].text, u"Std 1");
     EXPECT_EQ(fields[kMpSerial].text, u"SN-А");
+    // CxF files give these fields as UTF-8: shown as such, not as code page 1251.
+    std::strcpy(smp->software_version, "Цвет 2.1");
+    EXPECT_EQ(measurement_properties_fields(*smp)[kMpSoftware].text, u"Цвет 2.1");
     EXPECT_EQ(fields[kMpFirst].text, u"400");
     EXPECT_EQ(fields[kMpStep].text, u"10");
     EXPECT_EQ(fields[kMpFormula].selected, 1);
