@@ -10,11 +10,15 @@ enum class CommandId : int {
     FileSaveStandards = 1003,
     FileSaveSamples = 1004,
     FileSaveNode = 1005,  // context menu: the node under the cursor
-    FileSaveAll = 1006,
+    FileSave = 1007,  // the document to its own file; asks only when it has none it can be written to
+    FileSaveAll = 1006,  // "Save as": always asks for the file
     FileSaveResults = 1009,
     FileSaveResultsTable = 1010,  // the results table (CSV) for spreadsheets
     FileSaveReportPdf = 1011,  // the report with plots as a PDF document
     FilePrintReport = 1012,
+
+    // edit
+    EditUndo = 1013,  // restores the measurements the last removing or moving command took
 
     // scripts
     ScriptSelect = 1050,

@@ -21,6 +21,9 @@ public:
     virtual void set_checked(int id, bool checked) = 0;
     virtual void set_text(int id, std::u16string_view text) = 0;
     virtual void set_enabled(int id, bool enabled) = 0;
+    // Whether the control of `id` can be used now (a panel without it: true); the menu bar greys
+    // its entry as the panel greys the control.
+    virtual bool enabled(int id) const { (void)id; return true; }
     // Sets a progress bar to `percent` (0..100); a panel without one ignores it.
     virtual void set_progress(int id, int percent) { (void)id, (void)percent; }
 };

@@ -41,6 +41,7 @@ constexpr std::array kCatalogue{
     CatalogueEntry{u"@Separator", -1, C::Static, 0, kExStyleStaticEdge, 0, 2, 0},
     button(u"@FlOpen", 1001, 213),
     button(u"@FlAdd", 1002, 213),
+    button(u"@FlSave", 1007, 214),
     button(u"@FlSaveAll", 1006, 214),
     button(u"@FlSaveStd", 1003, 214),
     button(u"@FlSaveSmp", 1004, 214),

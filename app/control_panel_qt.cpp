@@ -286,6 +286,12 @@ void ControlPanel::set_enabled(int id, bool enabled)
         w->setEnabled(enabled);
 }
 
+bool ControlPanel::enabled(int id) const
+{
+    const QWidget* w = control(id);
+    return !w || w->isEnabled();
+}
+
 void ControlPanel::set_progress(int id, int value)
 {
     for (QWidget* w : widgets(id))

@@ -36,6 +36,7 @@ public:
     void set_checked(int id, bool checked) override;
     void set_text(int id, std::u16string_view text) override;
     void set_enabled(int id, bool enabled) override;
+    bool enabled(int id) const override;
 
     // DevicePanelObserver.
     void on_control_changed(DeviceControl control, const ControlState& state) override;

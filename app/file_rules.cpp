@@ -1,22 +1,39 @@
 #include "app/file_rules.h"
 
+#include "base/text_catalogue.h"
+#include "exchange/cxf_vocabulary.h"
 #include "exchange/exchange_files.h"
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
-constexpr std::array<FileFilter, 7> kOpenFilters{{
-    {"Known files", "*.cxf;*.exp;*.qtx;*.recipe;*.ti3;*.cgats;"},
+// The formats the open dialog offers one by one, after the filter of all of them.
+constexpr std::array<FileFilter, 5> kReadFormats{{
     {"Color eXchange Format (CXF) files", "*.cxf"},
     {"ColorECSpert files", "*.exp"},
     {"Datacolor QTX files", "*.qtx"},
     {"Recipe data files", "*.recipe"},
     {"CGATS files (ArgyllCMS and others)", "*.ti3;*.cgats;*.txt"},
-    {"All files", "*.*"},
 }};
+
+// Every pattern of the formats above, in their order.
+const std::string& readable_patterns()
+{
+    static const std::string patterns = [] {
+        std::string out;
+        for (const FileFilter& f : kReadFormats) {
+            if (!out.empty())
+                out += ';';
+            out += f.pattern;
+        }
+        return out;
+    }();
+    return patterns;
+}
 
 constexpr std::array<FileFilter, 5> kSaveFilters{{
     {"Color eXchange Format v2 (CXF) files", "*.cxf"},
@@ -30,7 +47,13 @@ constexpr std::string_view kSavedExtensions[] = {"cxf", "csv", "qtx", "profile",
 
 } // namespace
 
-std::span<const FileFilter> open_filters() { return kOpenFilters; }
+std::vector<FileFilter> open_filters()
+{
+    std::vector<FileFilter> filters{{text("FileDialogAllReadable"), readable_patterns()}};
+    filters.insert(filters.end(), kReadFormats.begin(), kReadFormats.end());
+    filters.push_back({"All files", "*.*"});
+    return filters;
+}
 std::span<const FileFilter> save_filters() { return kSaveFilters; }
 FileFilter results_filter() { return {"Text file", "*.txt"}; }
 FileFilter results_table_filter() { return {"Results table for spreadsheets (CSV)", "*.csv"}; }
@@ -45,6 +68,27 @@ SaveTarget save_target(std::string_view typed, int filter)
     // A name without one of those extensions ("lot.7") keeps its dots and gets the filter's.
     const std::string_view pattern = kSaveFilters[static_cast<size_t>(filter - 1)].pattern;
     return {std::string(typed) + std::string(pattern.substr(1)), filter};
+}
+
+int document_save_filter(const std::string& path)
+{
+    const std::string ext = exchange_extension(path);
+    int filter = 0;
+    if (ext == "cxf") {
+        // The version is the namespace the file declares, near its start.
+        std::ifstream in(path, std::ios::binary);
+        std::string head(65536, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<size_t>(in.gcount()));
+        filter = static_cast<int>(head.find(kCxf3Namespace) != std::string::npos ? SaveFilter::Cxf3 : SaveFilter::Cxf2);
+    } else {
+        for (size_t i = 0; i < kSaveFilters.size() && filter == 0; ++i)
+            if (kSaveFilters[i].pattern.substr(2) == ext)
+                filter = static_cast<int>(i) + 1;
+        if (filter == 0)
+            filter = 1;  // CGATS under ".cgats": its writer does not depend on the filter
+    }
+    return exchange_reader(ext) && exchange_writer(ext, filter) ? filter : 0;
 }
 
 std::string proposed_save_name(std::string_view document, std::string_view folder)

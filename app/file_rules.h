@@ -13,9 +13,11 @@ struct FileFilter {
     std::string_view pattern;  // "*.cxf", several separated by ';'
 };
 
-// The open dialog's filters in order, and the one preselected (0-based).
-std::span<const FileFilter> open_filters();
-inline constexpr int kOpenFilterPreselected = 3;
+// The open and add dialogs' filters in order: every file the program reads (named in the
+// interface language), then each format, then all files. The first is preselected (0-based).
+// The names stay valid until the text catalogue is loaded again.
+std::vector<FileFilter> open_filters();
+inline constexpr int kOpenFilterPreselected = 0;
 // The save dialog's filters in order (their 1-based position is the writer's filter index); the
 // first is preselected.
 std::span<const FileFilter> save_filters();
@@ -33,6 +35,11 @@ struct SaveTarget {
 // saved formats ("cxf", "csv", "qtx", "profile", "ti3", "cgats") chooses the format; otherwise the filter's
 // extension is appended (".cxf" for both CxF filters).
 SaveTarget save_target(std::string_view typed, int filter);
+
+// The save filter (1-based) that writes a document back to its own file `path` in the format the
+// file has: CxF 2 or 3 as the file declares, QTX, CGATS. 0 for a format the program does not both
+// read and write (EXP and recipe tables are read only, CSV written only): Save then asks.
+int document_save_filter(const std::string& path);
 
 // The name proposed by the save dialog: the document name's file name without its extension, or
 // "Untitled", in `folder`.

@@ -98,6 +98,7 @@ void MainWindow::on_command(int id)
             return;
         readings_->clear_all();  // the final backup of the samples, then every measurement goes
         document_.clear();
+        document_filter_ = 0;
         update_title();
         tree_->expandAll();
         refresh_views();
@@ -113,6 +114,9 @@ void MainWindow::on_command(int id)
         return;
     case CommandId::FileSaveSamples:
         save_command(const_cast<NodeHeader*>(&collections().samples_root()));
+        return;
+    case CommandId::FileSave:
+        save_document_command();
         return;
     case CommandId::FileSaveAll:
         save_command(nullptr);
@@ -187,6 +191,7 @@ int MainWindow::open_path(const std::string& path, bool add)
     // so overwrite, the file that was added.
     if (!add || was_empty) {
         document_ = path;
+        document_filter_ = document_save_filter(path);
         c.clear_modified();
     } else {
         c.mark_modified();
@@ -258,7 +263,29 @@ void MainWindow::save_command(NodeHeader* what)
     if (exchange_reader(exchange_extension(target.path))) {
         collections().clear_modified();
         document_ = target.path;
+        // Save writes everything back only to a file that holds everything: after saving a part
+        // (the standards, one measurement) it asks again.
+        document_filter_ = what ? 0 : target.filter;
     }
+    update_title();
+}
+
+// Save: the whole document to its own file in its format, without a dialog (the writers replace
+// the file through a temporary one). A document without such a file (new, or read from a format
+// that is not written) asks as Save as does.
+void MainWindow::save_document_command()
+{
+    if (document_.empty() || document_filter_ == 0) {
+        save_command(nullptr);
+        return;
+    }
+    if (exchange_save_file(document_, document_filter_, nullptr) != 1) {
+        // The writer logged why; the operator must not take the file for saved.
+        host().message_box(std::string(text("FileNotWritten")) + "\n" + document_, kProductName, MessageIcon::Error,
+                           MessageButtons::Ok);
+        return;
+    }
+    collections().clear_modified();
     update_title();
 }
 
@@ -598,23 +625,51 @@ void MainWindow::choose_font()
 
 void MainWindow::about()
 {
-    const QString text = QStringLiteral("Tintrack %1\nCompiled: %2 %3\nCommit: %4")
-                             .arg(QStringLiteral(TINTRACK_VERSION_TEXT), QStringLiteral(__DATE__),
-                                  QStringLiteral(__TIME__), QStringLiteral(TINTRACK_COMMIT));
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Tintrack"), text, QMessageBox::Ok, this);
+    const QString product = QString::fromUtf8(kProductName.data(), static_cast<qsizetype>(kProductName.size()));
+    const QString text = product + u'\n' +
+                         QString::fromUtf8(::text("AboutVersion")) + u' ' + QStringLiteral(TINTRACK_VERSION_TEXT) + u'\n' +
+                         QString::fromUtf8(::text("AboutCompiled")) + u' ' + QStringLiteral(__DATE__ " " __TIME__) + u'\n' +
+                         QString::fromUtf8(::text("AboutCommit")) + u' ' + QStringLiteral(TINTRACK_COMMIT);
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(::text("AboutTitle")) + u' ' + product, text,
+                    QMessageBox::Ok, this);
     box.setObjectName("about");
     box.exec();
+}
+
+std::string MainWindow::manual_path() const
+{
+    // The manual of the interface language beside the program, else the Russian one.
+    if (text_language() == Language::English) {
+        const std::string english = join_path(program_folder(), "Tintrack.en.html");
+        std::error_code ec;
+        if (std::filesystem::exists(english, ec))
+            return english;
+    }
+    return join_path(program_folder(), "Tintrack.html");
+}
+
+void MainWindow::set_manual_opener(std::function<bool(const std::string& path)> opener)
+{
+    manual_opener_ = std::move(opener);
 }
 
 void MainWindow::help()
 {
     // The manual beside the program (installed with it), opened by the desktop's viewer.
-    const std::string manual = join_path(program_folder(), "Tintrack.html");
+    const std::string manual = manual_path();
     std::error_code ec;
-    if (!std::filesystem::exists(manual, ec) ||
-        !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(manual)))) {
-        log_printf("main: the manual '%s' cannot be opened\n", manual.c_str());
+    if (!std::filesystem::exists(manual, ec)) {
+        log_printf("main: the manual '%s' is missing\n", manual.c_str());
         host().message_box(std::string(text("HelpNotFound")) + "\n" + manual, kProductName, MessageIcon::Error, MessageButtons::Ok);
+        return;
+    }
+    const bool opened = manual_opener_ ? manual_opener_(manual)
+                                       : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(manual)));
+    if (!opened) {
+        // The manual is there but nothing shows it: the operator can open it by its path.
+        log_printf("main: no viewer opened the manual '%s'\n", manual.c_str());
+        host().message_box(std::string(text("HelpNoViewer")) + "\n" + manual, kProductName, MessageIcon::Warning,
+                           MessageButtons::Ok);
     }
 }
 

@@ -114,6 +114,7 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
         follow_spectrum_view();
     });
     build_tree_area();
+    build_menus();
 
     // The instrument: the driver list and the chosen driver with its port, rate and condition lists.
     device_dialogs_ = std::make_unique<QtDeviceDialogs>(this);
@@ -202,6 +203,8 @@ void MainWindow::set_panel(QWidget* widget, CommandPanel* panel)
         panel_dock_->setWidget(widget);
         panel_dock_->show();
     }
+    // The menus name the panel's captions and shortcuts: the language file is read by now.
+    build_menus();
     sync_panel();
 }
 

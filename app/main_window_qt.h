@@ -15,23 +15,28 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CommandPanel;
 class Connection;
 class FileChooser;
 class QDockWidget;
 class QLabel;
+class QAction;
 class QLineEdit;
+class QMenu;
 class QSplitter;
 class QtDeviceDialogs;
 class QtHost;
 class Readings;
 class TabRow;
 class TreeAdapter;
+struct MenuEntry;
 struct NodeHeader;
 struct SpectrumRecord;
 struct WindowPlacement;
@@ -94,6 +99,18 @@ public:
     // Sets the node the menu commands act on, as opening its menu does.
     void set_context_node(const NodeHeader* node) { context_node_ = node; }
 
+    // The menu bar's entry of command `id` (the first; nullptr when the menus have none). Tree
+    // entries carry their current command after update_menus.
+    QAction* menu_action(CommandId id) const;
+    // Greys the menu entries as the panel greys its controls and points the Edit menu's tree
+    // entries at the tree's current item; runs before a menu opens.
+    void update_menus();
+    // How Help opens the manual; returns false when no viewer could. Tests replace it; nullptr
+    // restores the desktop's viewer.
+    void set_manual_opener(std::function<bool(const std::string& path)> opener);
+    // The manual F1 opens: the interface language's ("Tintrack.en.html"), else "Tintrack.html".
+    std::string manual_path() const;
+
     // The "Script input" dialog, for the script interpreter's Input statement.
     bool script_input(std::string& value);
 
@@ -122,6 +139,8 @@ protected:
 private:
     // composition
     void build_tree_area();
+    void build_menus();
+    void fill_view_menu(QMenu* menu);
     void restore_placement();
     void save_at_exit();
     // Asks the automatic connection to end before the exit; false (and the window waits, saying
@@ -142,6 +161,7 @@ private:
     bool continue_unsaved();
     void open_command(bool add);
     void save_command(NodeHeader* what);
+    void save_document_command();
     std::optional<std::string> choose_export_path(const FileFilter& filter, std::string_view extension);
     void save_results_command();
     void save_results_table_command();
@@ -194,6 +214,14 @@ private:
     QLabel* swatch_ = nullptr;
     const NodeHeader* context_node_ = nullptr;
     std::string document_;
+    // The save filter that writes the document back to document_ in its format; 0: Save asks.
+    int document_filter_ = 0;
+    struct MenuActionEntry {
+        QAction* action = nullptr;
+        const MenuEntry* entry = nullptr;  // of the menu layout table
+    };
+    std::vector<MenuActionEntry> menu_actions_;
+    std::function<bool(const std::string& path)> manual_opener_;
     std::string value_set_file_;  // the value set in use: a file name of the data folder
     int show_command_ = 1;
     bool placement_restored_ = false;

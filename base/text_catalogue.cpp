@@ -251,6 +251,20 @@ constexpr BuiltInText kTexts[] = {
     {"ConnectionMeasurementLoaded", "Измерение загружено в прибор."},
     {"ConnectionStandardsCleared", "Эталоны в приборе удалены."},
     {"ConnectionSamplesCleared", "Образцы в приборе удалены."},
+    // menu bar, file dialogs, help and the About box of the main window
+    {"MenuBarFile", "Файл"},
+    {"MenuBarEdit", "Правка"},
+    {"MenuBarView", "Вид"},
+    {"MenuBarInstrument", "Прибор"},
+    {"MenuBarScripts", "Сценарии"},
+    {"MenuBarHelp", "Справка"},
+    {"MenuBarUndo", "Отменить"},
+    {"FileDialogAllReadable", "Все файлы, которые читает Tintrack"},
+    {"HelpNoViewer", "Нет программы, которая открыла бы руководство. Откройте его сами:"},
+    {"AboutTitle", "О программе"},
+    {"AboutVersion", "Версия"},
+    {"AboutCompiled", "Собрано:"},
+    {"AboutCommit", "Коммит:"},
 };
 
 struct State {

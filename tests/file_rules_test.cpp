@@ -1,9 +1,12 @@
 // The file dialogs' rules: how a typed name and a chosen filter become a file and a format, the
 // proposed name, and the filters in their order.
 #include "app/file_rules.h"
+#include "base/text_catalogue.h"
+#include "exchange/exchange_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -44,13 +47,44 @@ TEST(FileRules, ProposedNameAndFilters)
     EXPECT_EQ(folder_of("/c.cxf"), "/");
 
     ASSERT_EQ(open_filters().size(), 7u);
-    EXPECT_EQ(open_filters()[kOpenFilterPreselected].name, "Datacolor QTX files");
+    EXPECT_EQ(kOpenFilterPreselected, 0);
     EXPECT_EQ(open_filters().back().pattern, "*.*");
     ASSERT_EQ(save_filters().size(), 5u);
     EXPECT_EQ(save_target("lot", 5).path, "lot.ti3");
     EXPECT_EQ(save_target("lot.cgats", 1).path, "lot.cgats");
     EXPECT_EQ(save_filters()[0].name, "Color eXchange Format v2 (CXF) files");
     EXPECT_EQ(save_filters()[1].name, "Color eXchange Format v3 (CXF) files");
+}
+
+// The open dialog starts on every file the program reads: the first filter holds each format's
+// patterns, each of them has a reader, and its name follows the interface language.
+TEST(FileRules, OpenDialogStartsOnEveryReadableFormat)
+{
+    const std::vector<FileFilter> filters = open_filters();
+    ASSERT_GE(filters.size(), 3u);
+    EXPECT_EQ(filters.front().name, "Все файлы, которые читает Tintrack");
+    std::vector<std::string> all;
+    for (std::string_view p = filters.front().pattern; !p.empty();) {
+        const size_t semicolon = std::min(p.find(';'), p.size());
+        all.emplace_back(p.substr(0, semicolon));
+        p.remove_prefix(std::min(semicolon + 1, p.size()));
+    }
+    for (const char* ext : {"cxf", "exp", "qtx", "recipe", "ti3", "cgats", "txt"})
+        EXPECT_NE(std::find(all.begin(), all.end(), std::string("*.") + ext), all.end()) << ext;
+    for (const std::string& pattern : all) {
+        ASSERT_EQ(pattern.rfind("*.", 0), 0u) << pattern;
+        EXPECT_NE(exchange_reader(pattern.substr(2)), nullptr) << pattern;
+    }
+    // Each format in between is in the first filter; the last is every file.
+    for (size_t i = 1; i + 1 < filters.size(); ++i)
+        EXPECT_NE(filters.front().pattern.find(filters[i].pattern), std::string_view::npos) << filters[i].name;
+    EXPECT_EQ(filters.back().pattern, "*.*");
+
+    text_language_set(Language::English);
+    text_catalogue_load("&FileDialogAllReadable  All files Tintrack reads\n");
+    EXPECT_EQ(open_filters().front().name, "All files Tintrack reads");
+    text_catalogue_clear();
+    text_language_set(Language::Russian);
 }
 
 TEST(FileRules, FilesWithSuffixListsRegularFilesInOrder)

@@ -241,8 +241,8 @@ TEST_F(MainWindowCommands, OpenAskedWhenModifiedAndAddNeverAsks)
     command(CommandId::FileOpen);
     EXPECT_EQ(chooser_.opened, 1);
     ASSERT_EQ(chooser_.last_filters.size(), open_filters().size());
-    EXPECT_EQ(chooser_.last_filters[0].pattern, "*.cxf;*.exp;*.qtx;*.recipe;*.ti3;*.cgats;");
-    EXPECT_EQ(chooser_.last_preselected, 3);
+    EXPECT_EQ(chooser_.last_filters[0].pattern, "*.cxf;*.exp;*.qtx;*.recipe;*.ti3;*.cgats;*.txt");
+    EXPECT_EQ(chooser_.last_preselected, 0);
     EXPECT_EQ(chooser_.last_folder, folder_.string());
     EXPECT_TRUE(collections().samples().empty());
     EXPECT_EQ(names(collections().standards()), (std::vector<std::string>{"Blue", "Red"}));
