@@ -2,7 +2,8 @@
 // samples each (31-point spectra on 400..700 nm, D65 and the CIE 1964 observer, every value row
 // visible). BM_TextReport is the text of every standard's values report; BM_PdfLayout lays the
 // pages out; BM_PdfReport lays them out and paints them into PDF bytes with Qt (offscreen). At the
-// end the PDF report's time is printed against the text report's (target: at most 10x).
+// end the PDF report's time is printed against the text report's (target: at most 10x). With
+// REPORT_PDF_BENCH_OUT=FILE the PDF of the last run is written there, to look at.
 #include "app/core_start.h"
 #include "base/paths.h"
 #include "colour/colour_conditions.h"
@@ -105,6 +106,13 @@ void BM_PdfReport(benchmark::State& state)
         bytes = pdf.size();
         pages = doc.pages.size();
         benchmark::DoNotOptimize(pdf.data());
+    }
+    if (const char* out = std::getenv("REPORT_PDF_BENCH_OUT")) {
+        const std::string pdf = report_pdf_bytes(report_document(b.inputs, heading()), "bench");
+        if (FILE* f = std::fopen(out, "wb")) {
+            std::fwrite(pdf.data(), 1, pdf.size(), f);
+            std::fclose(f);
+        }
     }
     state.counters["pdf_bytes"] = static_cast<double>(bytes);
     state.counters["pages"] = static_cast<double>(pages);
