@@ -1,6 +1,7 @@
 #include "views/report_pdf_qt.h"
 
 #include "base/atomic_file.h"
+#include "views/pdf_file_qt.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -243,6 +245,174 @@ void paint_box(QPainter& p, const ReportBox& b, PagePainter& page)
     }
 }
 
+// The report written by PdfFile: the same boxes as report_paint draws, in the same order (a
+// page's texts after its strokes and fills). Empty when a text needs a character the report's
+// fonts lack: such a report goes through the painter, whose layout engine falls back to other
+// fonts.
+std::string report_pdf_file(const ReportDocument& doc, const std::string& title)
+{
+    QFont base(QStringLiteral("DejaVu Sans"));
+    base.setStyleHint(QFont::SansSerif);
+    base.setPixelSize(kReportBodyFont);
+    QFont bold_font = base;
+    bold_font.setBold(true);
+    const QRawFont raw[2] = {QRawFont::fromFont(base), QRawFont::fromFont(bold_font)};
+    if (!raw[0].isValid() || !raw[1].isValid())
+        return {};
+    // A4 in points; page units are 1/300 inch.
+    PdfFile pdf(kReportPageWidth, kReportPageHeight, 72.0 / kReportDpi);
+    const int fonts[2] = {pdf.add_font(raw[0]), pdf.add_font(raw[1])};
+    if (fonts[0] < 0 || fonts[1] < 0)
+        return {};
+    struct Text {
+        int font;
+        int size;
+        uint32_t colour;
+        double x, baseline;
+        QList<quint32> glyphs;
+        std::u16string shown;
+    };
+    std::vector<Text> texts;
+    // Each character's glyph, looked up once: 0 where the font has none, kUnknown before the look-up.
+    constexpr quint32 kUnknown = 0xFFFFFFFFu;
+    std::vector<quint32> glyph_cache[2] = {std::vector<quint32>(0x10000, kUnknown), std::vector<quint32>(0x10000, kUnknown)};
+    const auto glyph_of = [&](int f, char16_t c) {
+        quint32& g = glyph_cache[f][c];
+        if (g == kUnknown) {
+            const QList<quint32> found = raw[f].glyphIndexesForString(QString(QChar(c)));
+            g = found.size() == 1 && !QChar::isSurrogate(c) ? found[0] : 0;
+        }
+        return g;
+    };
+    // The ascent and descent of each font and size, as the painter places the baseline.
+    std::map<std::pair<int, int>, std::pair<qreal, qreal>> sizes;
+    const auto metrics = [&](int f, int size) {
+        auto it = sizes.find({f, size});
+        if (it == sizes.end()) {
+            QRawFont sized = raw[f];
+            sized.setPixelSize(std::max(1, size));
+            it = sizes.emplace(std::pair(f, size), std::pair(sized.ascent(), sized.descent())).first;
+        }
+        return it->second;
+    };
+    constexpr double kThin = 2.0;  // 1/150 inch, as report_paint strokes
+    const auto pen = [&](const ReportBox& b, double width) {
+        pdf.stroke_colour(b.colour);
+        pdf.line_width(width);
+        if (b.dashed)
+            pdf.dash(4 * width, 2 * width);  // the painter's dash line
+        else
+            pdf.dash(0, 0);
+    };
+    for (const ReportPage& page : doc.pages) {
+        pdf.new_page();
+        texts.clear();
+        bool open_lines = false;
+        const ReportBox* line_pen = nullptr;
+        const auto end_lines = [&] {
+            if (open_lines)
+                pdf.stroke();
+            open_lines = false;
+            line_pen = nullptr;
+        };
+        for (const ReportBox& b : page.boxes) {
+            if (b.kind != ReportBoxKind::Line && b.kind != ReportBoxKind::Text)
+                end_lines();
+            switch (b.kind) {
+            case ReportBoxKind::Text: {
+                if (b.fill != kReportNoFill) {
+                    end_lines();
+                    pdf.fill_colour(b.fill);
+                    pdf.rect(b.x, b.y, b.w, b.h);
+                    pdf.fill();
+                }
+                if (b.text.empty())
+                    break;
+                const int pad = b.framed ? b.font / 3 : 0;
+                const QRect cell = QRect(b.x, b.y, b.w, b.h).adjusted(pad, 0, -pad, 0);
+                const int f = b.bold ? 1 : 0;
+                QList<quint32> glyphs;
+                glyphs.reserve(static_cast<qsizetype>(b.text.size()));
+                for (char16_t c : b.text) {
+                    const quint32 g = glyph_of(f, c);
+                    if (g == 0)
+                        return {};
+                    glyphs.append(g);
+                }
+                const double size = std::max(1, b.font);
+                std::u16string shown = b.text;
+                double width = 0;
+                for (quint32 g : glyphs)
+                    width += pdf.advance(fonts[f], g) * size / 1000;
+                if (width > cell.width()) {
+                    // Cut, and an ellipsis where the cut is.
+                    const quint32 dots = glyph_of(f, u'…');
+                    const bool has_dots = dots != 0;
+                    const double dots_width = has_dots ? pdf.advance(fonts[f], dots) * size / 1000 : 0;
+                    while (!glyphs.isEmpty() && width + dots_width > cell.width()) {
+                        width -= pdf.advance(fonts[f], glyphs.takeLast()) * size / 1000;
+                        shown.pop_back();
+                    }
+                    if (has_dots) {
+                        glyphs.append(dots);
+                        shown += u'…';
+                        width += dots_width;
+                    }
+                }
+                double left = cell.left();
+                if (b.align == ReportAlign::Right)
+                    left = cell.right() + 1 - width;
+                else if (b.align == ReportAlign::Centre)
+                    left = cell.left() + (cell.width() - width) / 2;
+                const auto [ascent, descent] = metrics(f, b.font);
+                const double baseline = cell.top() + (cell.height() + ascent - descent) / 2;
+                texts.push_back({fonts[f], b.font, b.colour, left, baseline, std::move(glyphs), std::move(shown)});
+                break;
+            }
+            case ReportBoxKind::Line:
+                if (line_pen && (line_pen->colour != b.colour || line_pen->dashed != b.dashed))
+                    end_lines();
+                if (!line_pen)
+                    pen(b, kThin);
+                line_pen = &b;
+                pdf.move_to(b.x, b.y);
+                pdf.line_to(b.x + b.w, b.y + b.h);
+                open_lines = true;
+                break;
+            case ReportBoxKind::Polyline:
+                if (b.points.size() < 2)
+                    break;
+                pen(b, kThin * std::max(1, b.w) * 1.5);
+                pdf.move_to(b.points[0].x, b.points[0].y);
+                for (size_t i = 1; i < b.points.size(); ++i)
+                    pdf.line_to(b.points[i].x, b.points[i].y);
+                pdf.stroke();
+                break;
+            case ReportBoxKind::Ellipse:
+            case ReportBoxKind::Rect:
+                pen(b, kThin);
+                if (b.fill != kReportNoFill)
+                    pdf.fill_colour(b.fill);
+                if (b.kind == ReportBoxKind::Ellipse)
+                    pdf.ellipse(b.x, b.y, b.w, b.h);
+                else
+                    pdf.rect(b.x, b.y, b.w, b.h);
+                if (b.fill != kReportNoFill)
+                    pdf.fill_and_stroke();
+                else
+                    pdf.stroke();
+                break;
+            }
+        }
+        end_lines();
+        for (const Text& t : texts) {
+            const std::span<const uint32_t> glyphs(t.glyphs.constData(), static_cast<size_t>(t.glyphs.size()));
+            pdf.glyphs(t.font, std::max(1, t.size), t.colour, t.x, t.baseline, glyphs, t.shown);
+        }
+    }
+    return pdf.finish(title, "Tintrack");
+}
+
 } // namespace
 
 bool report_paint(const ReportDocument& doc, QPagedPaintDevice& device)
@@ -281,6 +451,8 @@ bool report_paint(const ReportDocument& doc, QPagedPaintDevice& device)
 
 std::string report_pdf_bytes(const ReportDocument& doc, const std::string& title)
 {
+    if (std::string pdf = report_pdf_file(doc, title); !pdf.empty())
+        return pdf;
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
