@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -92,9 +94,12 @@ TEST_F(CliReportPdf, FontsAreEmbeddedAndEveryNameComesBackAsText)
             if (lines[i].empty())
                 continue;
             ++listed;
-            // name, type, encoding, then "emb sub uni": embedded and with Unicode text.
-            EXPECT_NE(lines[i].find(" yes "), std::string::npos) << lines[i];
-            EXPECT_EQ(lines[i].find(" no "), std::string::npos) << lines[i];
+            // ... "emb sub uni object ID": embedded and with Unicode text.
+            std::istringstream words(lines[i]);
+            const std::vector<std::string> columns{std::istream_iterator<std::string>(words), {}};
+            ASSERT_GE(columns.size(), 5u) << lines[i];
+            EXPECT_EQ(columns[columns.size() - 5], "yes") << lines[i];
+            EXPECT_EQ(columns[columns.size() - 3], "yes") << lines[i];
         }
         EXPECT_GT(listed, 0u) << fonts.out;
         const CliRun text = run_shell("pdftotext " + shell_quoted(path("n.pdf")) + " -");

@@ -77,7 +77,7 @@ TEST_F(ReportDocumentTest, StandardPageHoldsHeadingJudgementAndPlots)
     EXPECT_EQ(verdicts(doc, u"Брак"), 1u);
     // The batch statistics count the same verdicts.
     EXPECT_NE(text.find("Статистика партии: образцов: 3, годных: 2 (66.7 %)"), std::string::npos) << text;
-    EXPECT_NE(text.find("SD (n-1)"), std::string::npos);
+    EXPECT_NE(text.find("СКО (n-1)"), std::string::npos);
 
     const auto& boxes = doc.pages[0].boxes;
     const auto kind_count = [&](ReportBoxKind k) {

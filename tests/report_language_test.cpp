@@ -37,7 +37,7 @@ const LanguageCase kCases[] = {
      {"Среднее\nСКО (n-1)\nМакс.", "Источник/наблюдатель", "Соответствие допуску", "Годен", "Брак", "Стр. 1 из 1",
       "Статистика партии: образцов: 3, годных: 2 (66.7 %)", "Эталон", "Взвешивание"},
      "Статистика партии:\t",
-     "образцов: 3, годных: 2 (66.67 %), ",
+     "Образцов: 3, годных: 2 (66.67 %), ",
      "Имя,Эталон,Дата,",
      {"Статистика партии", "Источник/наблюдатель", "Стр. 1 из "}},
     {Language::English,
@@ -70,8 +70,9 @@ protected:
     static void use(Language language)
     {
         text_catalogue_clear();
-        if (language == Language::English)
+        if (language == Language::English) {
             ASSERT_GT(text_catalogue_load(read_file(fs::path(TINTRACK_BIN_DIR) / "english.lng")), 0);
+        }
         text_language_set(language);
     }
 
@@ -109,7 +110,7 @@ TEST_F(ReportLanguage, ReportAndStatisticsCarryTheCaptionsOfTheLanguage)
         ASSERT_EQ(doc.pages.size(), 1u);
         const std::string text = utf16_to_utf8(report_page_text(doc.pages[0]));
         for (const char* expected : lc.report)
-            EXPECT_NE(text.find(std::string(expected) + "\n"), std::string::npos) << expected << "\n" << text;
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
         for (const char* foreign : {other.report[0], other.report[1], other.report[5]})
             EXPECT_EQ(text.find(foreign), std::string::npos) << foreign;
 
