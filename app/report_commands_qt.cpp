@@ -35,7 +35,7 @@ ReportDocument current_report(const std::string& document)
 
 void MainWindow::save_report_pdf_command()
 {
-    const std::optional<std::string> path = choose_export_path(FileFilter{"PDF document", "*.pdf"}, "pdf");
+    const std::optional<std::string> path = choose_export_path(FileFilter{text("ReportPdfDocument"), "*.pdf"}, "pdf");
     std::string error;
     if (path && !report_pdf_write(current_report(document_), *path, document_, &error))
         host().message_box(std::string(text("FileNotWritten")) + "\n" + *path + "\n" + error, kProductName,
@@ -51,5 +51,5 @@ void MainWindow::print_report_command()
     const bool accepted = dialog.exec() == QDialog::Accepted;
     emit system_dialog(false);
     if (accepted && !report_paint(current_report(document_), printer))
-        host().message_box("Печать не удалась", kProductName, MessageIcon::Error, MessageButtons::Ok);
+        host().message_box(text("ReportPrintFailed"), kProductName, MessageIcon::Error, MessageButtons::Ok);
 }

@@ -1,8 +1,10 @@
 // The PDF report against the text report of the same input, side by side: 100 standards with 10
 // samples each (31-point spectra on 400..700 nm, D65 and the CIE 1964 observer, every value row
 // visible). BM_TextReport is the text of every standard's values report; BM_PdfLayout lays the
-// pages out; BM_PdfReport lays them out and paints them into PDF bytes with Qt (offscreen). At the
-// end the PDF report's time is printed against the text report's (target: at most 10x).
+// pages out; BM_PdfReport lays them out and writes them as PDF bytes (Qt offscreen for the fonts). At the
+// end the PDF report's time is printed against the text report's (target: at most 10x). With
+// REPORT_PDF_BENCH_OUT=FILE the PDF of the last run is written there, to look at. BM_PdfPainted
+// paints the same pages through QPdfWriter, the way taken when the report's fonts lack a character.
 #include "app/core_start.h"
 #include "base/paths.h"
 #include "colour/colour_conditions.h"
@@ -14,7 +16,9 @@
 
 #include "bench_times.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QPdfWriter>
 
 #include <benchmark/benchmark.h>
 
@@ -106,13 +110,38 @@ void BM_PdfReport(benchmark::State& state)
         pages = doc.pages.size();
         benchmark::DoNotOptimize(pdf.data());
     }
+    if (const char* out = std::getenv("REPORT_PDF_BENCH_OUT")) {
+        const std::string pdf = report_pdf_bytes(report_document(b.inputs, heading()), "bench");
+        if (FILE* f = std::fopen(out, "wb")) {
+            std::fwrite(pdf.data(), 1, pdf.size(), f);
+            std::fclose(f);
+        }
+    }
     state.counters["pdf_bytes"] = static_cast<double>(bytes);
     state.counters["pages"] = static_cast<double>(pages);
+}
+
+// The same pages painted through QPdfWriter: the way a report with characters the report's fonts
+// lack is written.
+void BM_PdfPainted(benchmark::State& state)
+{
+    Batch& b = batch();
+    for (auto _ : state) {
+        const ReportDocument doc = report_document(b.inputs, heading());
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kReportDpi);
+        report_paint(doc, writer);
+        benchmark::DoNotOptimize(bytes.data());
+    }
 }
 
 BENCHMARK(BM_TextReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfPainted)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "display/report_document.h"
 
 #include "base/encoding.h"
+#include "base/text_catalogue.h"
 #include "collections/node_list.h"
 #include "colour/qc_judgement.h"
 #include "display/ab_diagram.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <iterator>
 
 namespace {
@@ -35,6 +37,29 @@ constexpr uint32_t kCurveColours[] = {0xD02020, 0x2050D0, 0x1E9E3A, 0xD08000, 0x
 std::u16string u16(const std::string& s)
 {
     return utf8_to_utf16(s);
+}
+
+// The catalogue's text of `key` with %1, %2 ... replaced by `args` in turn.
+std::u16string filled(std::string_view key, std::initializer_list<std::string> args)
+{
+    const std::string_view pattern = text(key);
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+            const size_t n = static_cast<size_t>(pattern[++i] - '1');
+            if (n < args.size())
+                out += *(args.begin() + n);
+            continue;
+        }
+        out += c;
+    }
+    return utf8_to_utf16(out);
+}
+
+std::u16string caption(std::string_view key)
+{
+    return std::u16string(text16(key));
 }
 
 std::u16string number(double v, const char* format = "%.2f")
@@ -217,7 +242,7 @@ void add_values_table(Flow& flow, const std::vector<std::u16string>& lines)
         rows.erase(rows.begin() + 1);
     }
     const size_t per_group = std::max<size_t>(1, (kContentWidth - kCaptionColumn) / kValueColumn);
-    add_section_title(flow, u"Values");
+    add_section_title(flow, caption("ReportValues"));
     for (size_t first = 1; first < columns; first += per_group) {
         const size_t last = std::min(columns, first + per_group);
         std::vector<int> widths{kCaptionColumn};
@@ -241,14 +266,15 @@ void add_judgement_table(Flow& flow, const ReportInput& input, const std::vector
 {
     std::vector<ColourConditions> pairs{input.values.cc};
     pairs.insert(pairs.end(), input.values.secondary.begin(), input.values.secondary.end());
-    const std::vector<std::u16string> header{u"Sample", u"Illuminant/observer", u"ΔL*", u"ΔC*", u"ΔH*", u"Δa*",
-                                             u"Δb*", u"ΔE", u"Tolerance", u"Pass/Fail"};
+    const std::vector<std::u16string> header{caption("ReportSample"), caption("ReportPairColumn"), u"ΔL*", u"ΔC*", u"ΔH*",
+                                             u"Δa*", u"Δb*", u"ΔE", caption("ReportTolerance"), caption("ReportVerdict")};
     const std::vector<int> widths{500, 380, 115, 115, 115, 115, 115, 130, 400, 180};
     std::vector<std::vector<std::u16string>> rows;
     std::vector<uint32_t> colours;
     for (SpectrumRecord* sample : samples) {
         const Judgement j = judge_sample(*input.standard, *sample, pairs);
-        const std::u16string label = u16(tolerance_label(j.tolerance)) + (j.own_tolerance ? u"" : u" (global)");
+        const std::u16string label =
+            u16(tolerance_label(j.tolerance)) + (j.own_tolerance ? u"" : u" " + caption("ReportGlobalTolerance"));
         for (size_t p = 0; p < j.pairs.size(); ++p) {
             const PairJudgement& pj = j.pairs[p];
             const bool colour = !(pj.failures & kFailNoColour);
@@ -256,13 +282,13 @@ void add_judgement_table(Flow& flow, const ReportInput& input, const std::vector
                             colour ? number(pj.dl) : u"–", colour ? number(pj.dc) : u"–",
                             colour ? number(pj.dh) : u"–", colour ? number(pj.da) : u"–",
                             colour ? number(pj.db) : u"–", colour ? number(pj.de) : u"–", label,
-                            pj.passes() ? u"Pass" : u"Fail"});
+                            caption(pj.passes() ? "ReportPass" : "ReportFail")});
             colours.push_back(pj.passes() ? kVerdictPassColour : kVerdictFailColour);
         }
     }
     if (rows.empty())
         return;
-    add_section_title(flow, u"Pass/Fail");
+    add_section_title(flow, caption("ReportJudgement"));
     add_table(flow, widths, header, rows, &colours);
 }
 
@@ -275,17 +301,18 @@ void add_statistics_table(Flow& flow, const ReportInput& input, const std::vecto
     const BatchStatistics stats = batch_statistics(*input.standard, samples, pairs);
     if (stats.count == 0)
         return;
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "Batch statistics: %zu sample%s, %zu pass (%.1f %%), %s", stats.count,
-                  stats.count == 1 ? "" : "s", stats.passed, stats.pass_rate(), tolerance_label(stats.tolerance).c_str());
-    add_section_title(flow, u16(buf));
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.1f", stats.pass_rate());
+    add_section_title(flow, filled(stats.count == 1 ? "ReportStatisticsOne" : "ReportStatistics",
+                                   {std::to_string(stats.count), std::to_string(stats.passed), rate,
+                                    tolerance_label(stats.tolerance)}));
     const std::vector<int> widths{500, 300, 300, 300};
     std::vector<std::vector<std::u16string>> rows;
     const std::pair<const char16_t*, const DifferenceSpread*> spreads[] = {
         {u"ΔE", &stats.de}, {u"ΔL*", &stats.dl}, {u"Δa*", &stats.da}, {u"Δb*", &stats.db}};
     for (const auto& [caption, d] : spreads)
         rows.push_back({caption, number(d->mean), number(d->sd), number(d->extreme)});
-    add_table(flow, widths, {u"", u"Mean", u"SD (n-1)", u"Max"}, rows);
+    add_table(flow, widths, {u"", caption("ReportMean"), caption("ReportSd"), caption("ReportMax")}, rows);
 }
 
 ReportBox line_box(int x0, int y0, int x1, int y1, uint32_t colour, bool dashed)
@@ -436,7 +463,7 @@ void add_ab_plot(ReportPage& page, int left, int top, int size, const SpectrumRe
 void add_plots(Flow& flow, const ReportInput& input, const std::vector<SpectrumRecord*>& samples)
 {
     flow.need(kPlotHeight + 2 * kRowHeight);
-    add_section_title(flow, u"Spectra and a*b* diagram");
+    add_section_title(flow, caption("ReportPlots"));
     const int top = flow.y();
     const int ab_size = kPlotHeight - kRowHeight;
     const int spectrum_width = kContentWidth - ab_size - 3 * kLightnessStripWidth - 60;
@@ -464,9 +491,9 @@ void add_plots(Flow& flow, const ReportInput& input, const std::vector<SpectrumR
 std::u16string weighting_text(Weighting w)
 {
     switch (w) {
-    case Weighting::Sum: return u"sum";
-    case Weighting::E308Table5: return u"ASTM E308 Table 5";
-    case Weighting::E308Table6: return u"ASTM E308 Table 6";
+    case Weighting::Sum: return caption("ReportWeightingSum");
+    case Weighting::E308Table5: return caption("ReportWeightingE308T5");
+    case Weighting::E308Table6: return caption("ReportWeightingE308T6");
     }
     return u"?";
 }
@@ -492,33 +519,33 @@ void add_standard(Flow& flow, const ReportInput& input, const ReportHeading& hea
     // The heading: key and value, two columns.
     std::vector<std::pair<std::u16string, std::u16string>> items;
     if (!heading.file.empty())
-        items.emplace_back(u"File", u16(heading.file));
-    items.emplace_back(u"Standard", record_name(standard));
-    items.emplace_back(u"Samples", number(static_cast<double>(samples.size()), "%.0f"));
+        items.emplace_back(caption("ReportFile"), u16(heading.file));
+    items.emplace_back(caption("ReportStandard"), record_name(standard));
+    items.emplace_back(caption("ReportSamples"), number(static_cast<double>(samples.size()), "%.0f"));
     const Measurement* m = standard->header.owner;
     if (m->header.created > 0) {
         const time_t t = m->header.created;
         char buf[32];
         struct tm tm_local;
         if (localtime_r(&t, &tm_local) && std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm_local))
-            items.emplace_back(u"Measured", u16(buf));
+            items.emplace_back(caption("ReportMeasured"), u16(buf));
     }
     std::u16string instrument(name_view(m->manufacturer));
     if (!name_view(m->model).empty())
         instrument += (instrument.empty() ? u"" : u" ") + std::u16string(name_view(m->model));
     if (!instrument.empty())
-        items.emplace_back(u"Instrument", instrument);
+        items.emplace_back(caption("ReportInstrument"), instrument);
     if (const std::string serial(m->serial_number, strnlen(m->serial_number, sizeof m->serial_number)); !serial.empty())
-        items.emplace_back(u"Serial number", u16(serial));
+        items.emplace_back(caption("ReportSerial"), u16(serial));
     if (const std::u16string_view comment = name_view(m->comment, std::size(m->comment)); !comment.empty())
-        items.emplace_back(u"Comment", std::u16string(comment));
+        items.emplace_back(caption("ReportComment"), std::u16string(comment));
     if (!heading.created.empty())
-        items.emplace_back(u"Report made", u16(heading.created));
+        items.emplace_back(caption("ReportMade"), u16(heading.created));
     std::u16string pairs = u16(pair_text(input.values.cc.illuminant, input.values.cc.observer));
     for (const ColourConditions& p : input.values.secondary)
         pairs += u", " + u16(pair_text(p.illuminant, p.observer));
-    items.emplace_back(u"Illuminant/observer", pairs);
-    items.emplace_back(u"Weighting", weighting_text(input.values.cc.weighting));
+    items.emplace_back(caption("ReportPair"), pairs);
+    items.emplace_back(caption("ReportWeighting"), weighting_text(input.values.cc.weighting));
     // The heading lines of the value set, but for the standard's instrument, serial number and
     // date, given above.
     std::vector<std::u16string> given;
@@ -565,7 +592,7 @@ ReportDocument report_document(std::span<const ReportInput> inputs, const Report
             add_standard(flow, input, heading);
     if (doc.pages.empty()) {
         flow.new_page();
-        flow.text(kReportMargin, kContentWidth, kRowHeight, u"No standard to report on.");
+        flow.text(kReportMargin, kContentWidth, kRowHeight, caption("ReportNoStandard"));
     }
     const size_t total = doc.pages.size();
     for (size_t i = 0; i < total; ++i) {
@@ -573,10 +600,9 @@ ReportDocument report_document(std::span<const ReportInput> inputs, const Report
         page.boxes.push_back(line_box(kReportMargin, kFooterTop - 10, kReportPageWidth - kReportMargin, kFooterTop - 10, kGridColour));
         page.boxes.push_back(text_box(kReportMargin, kFooterTop, kContentWidth / 2, kRowHeight,
                                       u"Tintrack " + u16(heading.version), ReportAlign::Left));
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "Page %zu of %zu", i + 1, total);
         page.boxes.push_back(text_box(kReportMargin + kContentWidth / 2, kFooterTop, kContentWidth / 2, kRowHeight,
-                                      u16(buf), ReportAlign::Right));
+                                      filled("ReportPage", {std::to_string(i + 1), std::to_string(total)}),
+                                      ReportAlign::Right));
     }
     return doc;
 }

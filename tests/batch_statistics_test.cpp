@@ -114,9 +114,9 @@ TEST(BatchStatistics, TextAndJson)
                                       judged(s, {49, 0, 0}, eab(2))};
     const BatchStatistics st = batch_statistics(j);
     const std::string text = batch_statistics_text(st);
-    EXPECT_NE(text.find("Batch statistics:\tdEab 2.00\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Passed:\t2\t(66.67 %)\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\tmean\tSD (n-1)\tmax\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Статистика партии:\tdEab 2.00\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Годных:\t2\t(66.67 %)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tсреднее\tСКО (n-1)\tмакс.\n"), std::string::npos) << text;
     EXPECT_NE(text.find("ΔE:\t2.00\t2.65\t5.00\n"), std::string::npos) << text;
     EXPECT_NE(text.find("ΔL*:\t0.67\t2.08\t3.00\n"), std::string::npos) << text;
 

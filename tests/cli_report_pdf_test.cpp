@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -47,8 +49,8 @@ TEST_F(CliReportPdf, PdfNamesTheStandardAndEachVerdict)
 
     const CliRun text = run_shell("pdftotext -layout " + shell_quoted(path("r.pdf")) + " -");
     ASSERT_EQ(text.exit_code, 0) << text.err;
-    for (const char* expected : {"Navy Blue", "Close", "Far", "Pass", "Fail", "CIE_A/CIE1964", "Page 1 of ",
-                                 "Batch statistics"})
+    for (const char* expected : {"Navy Blue", "Close", "Far", "Годен", "Брак", "CIE_A/CIE1964", "Стр. 1 из ",
+                                 "Статистика партии"})
         EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
 }
 
@@ -63,6 +65,48 @@ TEST_F(CliReportPdf, PdfAndResultsTableTogether)
     // Every sample has its row, also when the report goes to a PDF.
     EXPECT_NE(csv.find("\r\nClose,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\nFar,"), std::string::npos) << csv;
+}
+
+// The report's fonts go into the file (subsets of the glyphs used) with their Unicode text; a
+// name with a character those fonts lack still makes a report that carries it.
+TEST_F(CliReportPdf, FontsAreEmbeddedAndEveryNameComesBackAsText)
+{
+    struct Case {
+        const char* standard;  // the standard's name in the input
+        const char* shown;     // what the PDF's text must hold
+    };
+    const Case cases[] = {{"Navy Blue", "Navy Blue"}, {"Тёмно-синий", "Тёмно-синий"}, {"Blue \xE6\xBC\xA2 7", "Blue "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.standard);
+        {
+            std::ofstream csv(dir_ / "named.csv");
+            csv << "nm," << c.standard << ",Close\n";
+            for (int i = 0; i <= 35; ++i)
+                csv << 380 + 10 * i << "," << 0.2 + 0.004 * i << "," << 0.201 + 0.004 * i << "\n";
+        }
+        const CliRun r = cli("report --pdf " + shell_quoted(path("n.pdf")) + " " + shell_quoted(path("named.csv")));
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const CliRun fonts = run_shell("pdffonts " + shell_quoted(path("n.pdf")));
+        ASSERT_EQ(fonts.exit_code, 0) << fonts.err;
+        const std::vector<std::string> lines = split(fonts.out);
+        size_t listed = 0;
+        for (size_t i = 2; i < lines.size(); ++i) {
+            if (lines[i].empty())
+                continue;
+            ++listed;
+            // ... "emb sub uni object ID": embedded and with Unicode text.
+            std::istringstream words(lines[i]);
+            const std::vector<std::string> columns{std::istream_iterator<std::string>(words), {}};
+            ASSERT_GE(columns.size(), 5u) << lines[i];
+            EXPECT_EQ(columns[columns.size() - 5], "yes") << lines[i];
+            EXPECT_EQ(columns[columns.size() - 3], "yes") << lines[i];
+        }
+        EXPECT_GT(listed, 0u) << fonts.out;
+        const CliRun text = run_shell("pdftotext " + shell_quoted(path("n.pdf")) + " -");
+        ASSERT_EQ(text.exit_code, 0) << text.err;
+        EXPECT_NE(text.out.find(c.shown), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("Close"), std::string::npos) << text.out;
+    }
 }
 
 TEST_F(CliReportPdf, RefusedTargetsKeepTheirFiles)

@@ -135,7 +135,7 @@ TEST_F(CliResultsTable, CsvReadsBackWithItsNamesAndTheReportsValues)
     std::vector<std::vector<std::string>> records;
     ASSERT_TRUE(read_rfc4180(csv.substr(3), records)) << csv;
     ASSERT_EQ(records.size(), 3u) << csv;
-    EXPECT_EQ(records[0], (std::vector<std::string>{"Name", "Standard", "Date", "Lightness", "dE, cmc", "ΔL*", "Δa*",
+    EXPECT_EQ(records[0], (std::vector<std::string>{"Имя", "Эталон", "Дата", "Lightness", "dE, cmc", "ΔL*", "Δa*",
                                                      "Δb*", "Pass/Fail"}));
     EXPECT_EQ(records[1][0], "Close");
     EXPECT_EQ(records[2][0], "Far, \"2\"");
@@ -170,8 +170,8 @@ TEST_F(CliResultsTable, StatisticsFollowTheSamplesInReportAndJson)
     const CliRun r = cli("report --set " + file("short.val") + " " + file("batch.csv"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // The global tolerance (dE CMC 1) passes the close sample and fails the far one.
-    EXPECT_EQ(report_cells(r.out, "Samples"), (std::vector<std::string>{"", "2"})) << r.out;
-    EXPECT_EQ(report_cells(r.out, "Passed"), (std::vector<std::string>{"", "1", "(50.00 %)"})) << r.out;
+    EXPECT_EQ(report_cells(r.out, "Образцов"), (std::vector<std::string>{"", "2"})) << r.out;
+    EXPECT_EQ(report_cells(r.out, "Годных"), (std::vector<std::string>{"", "1", "(50.00 %)"})) << r.out;
     const std::vector<std::string> de = report_cells(r.out, "dE, cmc");
     ASSERT_EQ(de.size(), 4u) << r.out;
     const double a = number(de[2]), b = number(de[3]);

@@ -69,15 +69,15 @@ TEST_F(ReportDocumentTest, StandardPageHoldsHeadingJudgementAndPlots)
     const ReportDocument doc = report_document(inputs, {.file = "batch.cxf", .created = "2026-12-13 18:00", .version = "9.8"});
     ASSERT_EQ(doc.pages.size(), 1u);
     const std::string text = page_text(doc.pages[0]);
-    for (const char* expected : {"Blue 42", "batch.cxf", "2026-12-13 18:00", "Tintrack 9.8", "Page 1 of 1", "S1 (R1)",
-                                 "S3 (R1)", "Illuminant/observer", "Pass/Fail"})
+    for (const char* expected : {"Blue 42", "batch.cxf", "2026-12-13 18:00", "Tintrack 9.8", "Стр. 1 из 1", "S1 (R1)",
+                                 "S3 (R1)", "Источник/наблюдатель", "Соответствие допуску"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     // Two samples match the standard, one lies far off: one row each, under the primary pair.
-    EXPECT_EQ(verdicts(doc, u"Pass"), 2u);
-    EXPECT_EQ(verdicts(doc, u"Fail"), 1u);
+    EXPECT_EQ(verdicts(doc, u"Годен"), 2u);
+    EXPECT_EQ(verdicts(doc, u"Брак"), 1u);
     // The batch statistics count the same verdicts.
-    EXPECT_NE(text.find("Batch statistics: 3 samples, 2 pass (66.7 %)"), std::string::npos) << text;
-    EXPECT_NE(text.find("SD (n-1)"), std::string::npos);
+    EXPECT_NE(text.find("Статистика партии: образцов: 3, годных: 2 (66.7 %)"), std::string::npos) << text;
+    EXPECT_NE(text.find("СКО (n-1)"), std::string::npos);
 
     const auto& boxes = doc.pages[0].boxes;
     const auto kind_count = [&](ReportBoxKind k) {
@@ -111,25 +111,25 @@ TEST_F(ReportDocumentTest, LongTablesContinueOnNextPagesAndPagesAreNumbered)
     for (size_t i = 0; i < n; ++i) {
         const std::string text = page_text(doc.pages[i]);
         all += text;
-        EXPECT_EQ(count(text, "Page " + std::to_string(i + 1) + " of " + std::to_string(n)), 1u) << i;
+        EXPECT_EQ(count(text, "Стр. " + std::to_string(i + 1) + " из " + std::to_string(n)), 1u) << i;
         // Nothing but the footer runs into the bottom margin.
         for (const ReportBox& b : doc.pages[i].boxes) {
-            if (b.kind == ReportBoxKind::Text && b.text.find(u"Page ") == std::u16string::npos &&
+            if (b.kind == ReportBoxKind::Text && b.text.find(u"Стр. ") == std::u16string::npos &&
                 b.text.find(u"Tintrack") == std::u16string::npos) {
                 EXPECT_LE(b.y + b.h, kReportPageHeight - kReportMargin) << utf16_to_utf8(b.text);
             }
         }
     }
     // Every sample is judged once under each of the three pairs, whatever the page.
-    EXPECT_EQ(verdicts(doc, u"Pass"), 3u * 27 + 1);
-    EXPECT_EQ(verdicts(doc, u"Fail"), 3u * 13);
+    EXPECT_EQ(verdicts(doc, u"Годен"), 3u * 27 + 1);
+    EXPECT_EQ(verdicts(doc, u"Брак"), 3u * 13);
     for (int i = 1; i <= 40; ++i)
         EXPECT_GE(count(all, "\nS" + std::to_string(i) + " (R1)\n"), 1u) << i;
     // A page the judgement table continues on starts with its header row again.
     size_t continued = 0;
     for (size_t i = 1; i < n; ++i) {
         const std::string text = page_text(doc.pages[i]);
-        if (text.rfind("Sample\n", 0) == 0)
+        if (text.rfind("Образец\n", 0) == 0)
             ++continued;
     }
     EXPECT_GE(continued, 1u);
@@ -157,7 +157,7 @@ TEST_F(ReportDocumentTest, NothingToReportIsOnePage)
 {
     const ReportDocument doc = report_document({}, version("2"));
     ASSERT_EQ(doc.pages.size(), 1u);
-    EXPECT_NE(page_text(doc.pages[0]).find("Page 1 of 1"), std::string::npos);
+    EXPECT_NE(page_text(doc.pages[0]).find("Стр. 1 из 1"), std::string::npos);
 }
 
 } // namespace

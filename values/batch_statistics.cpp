@@ -1,11 +1,13 @@
 #include "values/batch_statistics.h"
 
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "colour/secondary_pairs.h"
 #include "measure/measurement.h"
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -130,14 +132,38 @@ BatchStatistics selection_batch_statistics()
     return batch_statistics(*standard, samples, pairs);
 }
 
+namespace {
+
+// The catalogue's text of `key` with %1, %2 ... replaced by `args` in turn.
+std::string filled(std::string_view key, std::initializer_list<std::string> args)
+{
+    const std::string_view pattern = text(key);
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+            const size_t n = static_cast<size_t>(pattern[++i] - '1');
+            if (n < args.size())
+                out += *(args.begin() + n);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 std::string batch_statistics_text(const BatchStatistics& stats)
 {
     if (stats.count == 0)
         return {};
-    std::string text = "Batch statistics:\t" + tolerance_label(stats.tolerance) + "\n";
-    text += "Samples:\t" + std::to_string(stats.count) + "\n";
-    text += "Passed:\t" + std::to_string(stats.passed) + "\t(" + number(stats.pass_rate(), "") + " %)\n";
-    text += "\tmean\tSD (n-1)\tmax\n";
+    const auto caption = [](std::string_view key) { return std::string(::text(key)); };
+    std::string text = caption("ReportStatBatch") + ":\t" + tolerance_label(stats.tolerance) + "\n";
+    text += caption("ReportStatSamples") + ":\t" + std::to_string(stats.count) + "\n";
+    text += caption("ReportStatPassed") + ":\t" + std::to_string(stats.passed) + "\t(" + number(stats.pass_rate(), "") +
+            " %)\n";
+    text += "\t" + caption("ReportStatMean") + "\t" + caption("ReportStatSd") + "\t" + caption("ReportStatMax") + "\n";
     const struct {
         const char* caption;
         const DifferenceSpread& spread;
@@ -161,9 +187,8 @@ std::string batch_statistics_summary(const BatchStatistics& stats)
 {
     if (stats.count == 0)
         return {};
-    std::string s = std::to_string(stats.count) + (stats.count == 1 ? " sample, " : " samples, ") +
-                    std::to_string(stats.passed) + " pass (" + number(stats.pass_rate(), "-") + " %), " +
-                    tolerance_label(stats.tolerance) + ": ΔE mean " + number(stats.de.mean, "-") + ", SD " +
-                    number(stats.de.sd, "-") + ", max " + number(stats.de.extreme, "-");
-    return s;
+    return filled(stats.count == 1 ? "ReportStatSummaryOne" : "ReportStatSummary",
+                  {std::to_string(stats.count), std::to_string(stats.passed), number(stats.pass_rate(), "-"),
+                   tolerance_label(stats.tolerance), number(stats.de.mean, "-"), number(stats.de.sd, "-"),
+                   number(stats.de.extreme, "-")});
 }

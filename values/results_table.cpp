@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/encoding.h"
+#include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "colour/record_colour.h"
 #include "measure/measurement.h"
@@ -69,7 +70,10 @@ std::string results_table_csv(std::span<Measurement* const> samples, const Value
 {
     const std::vector<const ValueEntry*> columns = value_columns();
     std::string out(kBom);
-    std::string line = "Name,Standard,Date";
+    // The fixed columns in the interface language; the values' columns carry their captions.
+    std::string line = csv_field(text("ReportCsvName"));
+    add_field(line, text("ReportCsvStandard"));
+    add_field(line, text("ReportCsvDate"));
     for (const ValueEntry* row : columns)
         add_field(line, utf16_to_utf8(value_caption(*row)));
     out += line;

@@ -367,7 +367,7 @@ TEST_F(MainWindowCommands, SaveResultsTableWritesTheSelectedSamplesAsCsv)
     ASSERT_EQ(chooser_.last_filters.size(), 1u);
     EXPECT_EQ(chooser_.last_filters[0].pattern, "*.csv");
     const std::string csv = read_file(folder_ / "table.csv");
-    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFName,Standard,Date,", 0), 0u) << csv;
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFИмя,Эталон,Дата,", 0), 0u) << csv;
     // The selected sample only (the standard is no row), its name quoted with the quotes doubled.
     EXPECT_NE(csv.find("\r\n\"Smp, \"\"A\"\"\",Std,"), std::string::npos) << csv;
     EXPECT_EQ(csv.find("Unselected"), std::string::npos) << csv;
@@ -376,8 +376,8 @@ TEST_F(MainWindowCommands, SaveResultsTableWritesTheSelectedSamplesAsCsv)
     collections().set_current_standard(standard->spectra[0]);
     window_->tree()->itemClicked(TreeAdapter::item_of(sample->spectra[0]->header), 0);
     const std::string status = host_->status(3);
-    EXPECT_EQ(status.rfind("1 sample, ", 0), 0u) << status;
-    EXPECT_NE(status.find("ΔE mean"), std::string::npos) << status;
+    EXPECT_EQ(status.rfind("Образцов: 1, ", 0), 0u) << status;
+    EXPECT_NE(status.find("ΔE среднее"), std::string::npos) << status;
 }
 
 TEST_F(MainWindowCommands, SaveReportAsPdfWritesTheCurrentStandardsReport)
