@@ -68,7 +68,7 @@ TEST_F(LanguageTexts, TextsFollowTheInterfaceLanguage)
          u"Recipe"},
         {"list of colorants", [&] { return recipe_list_table(recipes, percent, 1).header[0]; }, u"Колорант",
          u"Colorant"},
-        {"palette entry", [] { return std::u16string(palette_caption(1)); }, u"Спектр эталона", u"Standard spectrum"},
+        {"palette entry", [] { return std::u16string(palette_caption(1)); }, u"Спектр эталона", u"Standard's spectrum"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
