@@ -8,10 +8,13 @@
 #include "app/main_window_qt.h"
 #include "app/startup.h"
 #include "base/log.h"
+#include "base/text_catalogue.h"
 #include "device/connection.h"
 #include "display/log_ring.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <chrono>
 #include <clocale>
@@ -36,6 +39,12 @@ int main(int argc, char** argv)
         set_host(nullptr);
         return *code;
     }
+    // Qt's own dialogs (files, colours, printing) speak the interface language too; without the
+    // translations installed they stay English.
+    QTranslator qt_texts;
+    if (text_language() == Language::Russian &&
+        qt_texts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qt_texts);
 
     int exit_code = 0;
     {
