@@ -16,6 +16,9 @@ enum class CommandId : int {
     FileSaveReportPdf = 1011,  // the report with plots as a PDF document
     FilePrintReport = 1012,
 
+    // edit
+    EditUndo = 1013,  // puts back what the last deletion or move of measurements took away
+
     // scripts
     ScriptSelect = 1050,
     ScriptRun = 1051,

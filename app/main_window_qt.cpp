@@ -36,6 +36,7 @@
 #include "values/value_set.h"
 #include "views/curve_view_qt.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -114,6 +115,12 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
         follow_spectrum_view();
     });
     build_tree_area();
+    // Ctrl+Z puts back the last deletion or move, with or without a menu entry for it; a text
+    // field with the focus takes the key for its own undo.
+    auto* undo = new QAction(this);
+    undo->setShortcut(QKeySequence::Undo);
+    connect(undo, &QAction::triggered, this, [this] { on_command(command_int(CommandId::EditUndo)); });
+    addAction(undo);
 
     // The instrument: the driver list and the chosen driver with its port, rate and condition lists.
     device_dialogs_ = std::make_unique<QtDeviceDialogs>(this);
