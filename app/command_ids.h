@@ -18,7 +18,7 @@ enum class CommandId : int {
     FilePrintReport = 1012,
 
     // edit
-    EditUndo = 1013,  // restores the measurements the last removing or moving command took
+    EditUndo = 1013,  // puts back what the last deletion or move of measurements took away
 
     // scripts
     ScriptSelect = 1050,

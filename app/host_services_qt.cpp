@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -82,6 +83,19 @@ MessageAnswer QtHost::message_box(std::string_view text, std::string_view captio
         if (QAbstractButton* b = box.button(button))
             b->setText(ui_text(key));
     return answer_of(box.exec(), buttons);
+}
+
+MessageAnswer QtHost::question_with_check(std::string_view text, std::string_view caption, std::string_view check,
+                                          bool& checked)
+{
+    QMessageBox box(QMessageBox::Question, qt_text(caption), qt_text(text), QMessageBox::Yes | QMessageBox::No,
+                    window_.data());
+    auto* box_check = new QCheckBox(qt_text(check), &box);
+    box_check->setChecked(checked);
+    box.setCheckBox(box_check);
+    const MessageAnswer answer = answer_of(box.exec(), MessageButtons::YesNo);
+    checked = box_check->isChecked();
+    return answer;
 }
 
 void QtHost::status_text(int part, std::string_view text)

@@ -24,6 +24,8 @@ public:
 
     MessageAnswer message_box(std::string_view text, std::string_view caption, MessageIcon icon,
                               MessageButtons buttons) override;
+    MessageAnswer question_with_check(std::string_view text, std::string_view caption, std::string_view check,
+                                      bool& checked) override;
     void status_text(int part, std::string_view text) override;
     void beep(int frequency_hz, int duration_ms) override;
     void timer_start(int id, int milliseconds, std::function<void()> on_fire) override;

@@ -23,6 +23,7 @@
 #include "base/settings.h"
 #include "base/text_catalogue.h"
 #include "collections/collections.h"
+#include "collections/undo_stack.h"
 #include "colour/colour_selections.h"
 #include "colour/fluorescence.h"
 #include "colour/illuminant.h"
@@ -78,6 +79,53 @@ Measurement* measurement_of(const NodeHeader* node)
     if (!node || (node->kind != MeasurementKind::Sample && node->kind != MeasurementKind::Standard))
         return nullptr;
     return reinterpret_cast<Measurement*>(const_cast<NodeHeader*>(node));
+}
+
+// `pattern` with "%1" and "%2" replaced.
+std::string fill(std::string_view pattern, std::string_view first, std::string_view second = {})
+{
+    std::string out(pattern);
+    for (const auto& [mark, value] : {std::pair{std::string_view("%1"), first}, std::pair{std::string_view("%2"), second}})
+        if (const size_t at = out.find(mark); at != std::string::npos)
+            out.replace(at, mark.size(), value);
+    return out;
+}
+
+// Asks before a standard, sample or spectrum goes, naming it; answered Yes with "Don't ask
+// again" checked, the question is not asked any more. True when the deletion may go ahead.
+bool confirm_deletion(const NodeHeader& node)
+{
+    Settings& s = settings();
+    if (!s.confirm_delete)
+        return true;
+    auto name = [](const NodeHeader& h) { return utf16_to_utf8(name_view(h.name)); };
+    std::string question;
+    switch (node.kind) {
+    case MeasurementKind::Standard: {
+        int linked = 0;
+        for (const Measurement* m : collections().samples())
+            linked += m->linked_standard && &m->linked_standard->header == &node;
+        question = linked > 0 ? fill(text("UndoAskDeleteStandardSamples"), name(node), std::to_string(linked))
+                              : fill(text("UndoAskDeleteStandard"), name(node));
+        break;
+    }
+    case MeasurementKind::Sample:
+        question = fill(text("UndoAskDeleteSample"), name(node));
+        break;
+    case MeasurementKind::Spectrum:
+        question = fill(text("UndoAskDeleteSpectrum"), name(node), node.owner ? name(node.owner->header) : "");
+        break;
+    default:
+        return true;
+    }
+    question += "\n";
+    question += text("UndoAskHint");
+    bool dont_ask = false;
+    if (host().question_with_check(question, kProductName, text("UndoDontAskAgain"), dont_ask) != MessageAnswer::Yes)
+        return false;
+    if (dont_ask)
+        s.confirm_delete = 0;
+    return true;
 }
 
 std::string join_path(const std::string& folder, const std::string& name)
@@ -362,16 +410,21 @@ bool MainWindow::tree_command(CommandId id)
     case CommandId::DeleteSpectrum:
     case CommandId::DeleteRecipe:
     case CommandId::DeleteColorantsDatabase:
-        if (node && c.delete_node(node)) {
+        // Measurements and spectra go after a question and can be put back (EditUndo).
+        if (node && confirm_deletion(*node) && c.undo().delete_node(node)) {
             context_node_ = nullptr;
             c.mark_modified();
         }
         break;
     case CommandId::MoveToStandards:
-        c.move_to_standards();
+        c.undo().move_to_standards();
         break;
     case CommandId::LinkToStandard:
-        c.link_current();
+        c.undo().link_current();
+        break;
+    case CommandId::EditUndo:
+        if (!c.undo().undo())
+            host().status_text(0, text("UndoNothing"));
         break;
     case CommandId::FindStandard:
         if (spectrum)

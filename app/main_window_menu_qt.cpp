@@ -154,8 +154,8 @@ void MainWindow::update_menus()
             m.action->setEnabled(!panel_ || panel_->enabled(command_int(entry.id)));
             break;
         case MenuSource::Catalogue:
-            // Undo has no handler in this build: its entry stays grey.
-            m.action->setEnabled(entry.id != CommandId::EditUndo);
+            // Undo stays available (its key with it); with nothing to undo it says so.
+            m.action->setEnabled(true);
             break;
         case MenuSource::TreeItem: {
             // The current item's own command and caption ("Delete" of a spectrum is DeleteSpectrum).

@@ -36,6 +36,7 @@
 #include "values/value_set.h"
 #include "views/curve_view_qt.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDragEnterEvent>

@@ -31,6 +31,12 @@ std::unique_ptr<HostServices> set_host(std::unique_ptr<HostServices> h)
     return previous;
 }
 
+MessageAnswer HostServices::question_with_check(std::string_view text, std::string_view caption, std::string_view,
+                                                bool&)
+{
+    return message_box(text, caption, MessageIcon::Question, MessageButtons::YesNo);
+}
+
 MessageAnswer refusing_answer(MessageButtons buttons)
 {
     switch (buttons) {

@@ -23,6 +23,10 @@ public:
     // Shows a modal message box; texts are UTF-8. Returns the button pressed.
     virtual MessageAnswer message_box(std::string_view text, std::string_view caption,
                                       MessageIcon icon, MessageButtons buttons) = 0;
+    // A Yes/No question with a check box captioned `check` ("Don't ask again"); `checked` gives
+    // the box's state in and out. A host without such a box asks plainly and leaves it as it was.
+    virtual MessageAnswer question_with_check(std::string_view text, std::string_view caption,
+                                              std::string_view check, bool& checked);
     // Sets the text of status-bar part `part` (0 = the leftmost, widest part).
     virtual void status_text(int part, std::string_view text) = 0;
     // Sounds a tone of `frequency_hz` for `duration_ms` (or the nearest the host can do).

@@ -41,6 +41,32 @@ MessageAnswer RecordingHost::message_box(std::string_view text, std::string_view
     return answer;
 }
 
+MessageAnswer RecordingHost::question_with_check(std::string_view text, std::string_view caption,
+                                                 std::string_view check, bool& checked)
+{
+    std::lock_guard lock(mutex_);
+    MessageAnswer answer = refusing_answer(MessageButtons::YesNo);
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+    }
+    if (!checks_.empty()) {
+        checked = checks_.front();
+        checks_.pop_front();
+    }
+    HostCall c = call_of(HostCall::Kind::MessageBox);
+    c.text = text;
+    c.caption = caption;
+    c.check = check;
+    c.icon = MessageIcon::Question;
+    c.buttons = MessageButtons::YesNo;
+    c.answer = answer;
+    record(std::move(c));
+    if (echo_)
+        std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
+    return answer;
+}
+
 void RecordingHost::status_text(int part, std::string_view text)
 {
     std::lock_guard lock(mutex_);
@@ -92,6 +118,12 @@ void RecordingHost::push_answer(MessageAnswer answer)
 {
     std::lock_guard lock(mutex_);
     answers_.push_back(answer);
+}
+
+void RecordingHost::push_check(bool checked)
+{
+    std::lock_guard lock(mutex_);
+    checks_.push_back(checked);
 }
 
 std::vector<HostCall> RecordingHost::calls() const

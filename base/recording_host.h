@@ -17,6 +17,7 @@ struct HostCall {
     Kind kind = Kind::Post;
     std::string text;             // message box text, status text
     std::string caption;          // message box caption
+    std::string check;            // a question's check box caption, "" without one
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
     MessageAnswer answer = MessageAnswer::None;  // what the message box returned
@@ -39,9 +40,15 @@ public:
     void timer_start(int id, int milliseconds, std::function<void()> on_fire) override;
     void timer_kill(int id) override;
     void post(std::function<void()> task) override;
+    // Recorded as a message box (Question, YesNo) with its check box caption; the check box is
+    // left as it was unless a state was queued.
+    MessageAnswer question_with_check(std::string_view text, std::string_view caption, std::string_view check,
+                                      bool& checked) override;
 
     // Queues the answer of the next message box; without one, the refusing button answers.
     void push_answer(MessageAnswer answer);
+    // Queues the state the next question's check box is left in.
+    void push_check(bool checked);
     // A copy of every call so far, in order; or only those of one kind.
     std::vector<HostCall> calls() const;
     std::vector<HostCall> calls(HostCall::Kind kind) const;
@@ -61,6 +68,7 @@ private:
     bool keep_calls_;
     std::vector<HostCall> calls_;
     std::deque<MessageAnswer> answers_;
+    std::deque<bool> checks_;
     std::deque<std::function<void()>> posted_;
     std::map<int, std::function<void()>> timers_;
     std::map<int, std::string> status_;

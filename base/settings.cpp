@@ -80,5 +80,6 @@ SettingsTable settings_table(Settings& s)
         {"Measure as", &s.measure_as, SettingType::Int},
         {"ab zoom", &s.ab_zoom, SettingType::Int},
         {"Language", &s.language, SettingType::Text},
+        {"Confirm delete", &s.confirm_delete, SettingType::Int},
     }};
 }

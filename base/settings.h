@@ -91,6 +91,7 @@ struct Settings {
     int32_t ab_zoom = 1;           // a*b* view: 1 zoomed to the standard's tolerance, 0 the fixed frame
     // Interface language: "ru" or "en". A first start (no stored settings) takes it from the locale.
     char language[kSettingTextCapacity] = "ru";
+    int32_t confirm_delete = 1;    // deleting a measurement or spectrum asks first
 };
 
 // One row of the settings table: the stored name, the variable it lives in and its type.
@@ -100,10 +101,10 @@ struct SettingEntry {
     SettingType type;
 };
 
-inline constexpr int kSettingCount = 71;
+inline constexpr int kSettingCount = 72;
 
 // The process-wide settings; tests reset them with `settings() = Settings{}`.
 Settings& settings();
 using SettingsTable = std::array<SettingEntry, kSettingCount>;
-// The 71 entries of the settings table, in their fixed order, bound to the variables of `s`.
+// The 72 entries of the settings table, in their fixed order, bound to the variables of `s`.
 SettingsTable settings_table(Settings& s = settings());

@@ -309,6 +309,14 @@ constexpr BuiltInText kTexts[] = {
     {"ReportCsvDate", "Дата"},
     {"ReportPdfDocument", "Документ PDF"},
     {"ReportPrintFailed", "Печать не удалась"},
+    // undo of deletions and moves of measurements; "%1", "%2" are replaced by names and counts
+    {"UndoAskDeleteStandard", "Удалить эталон «%1»?"},
+    {"UndoAskDeleteStandardSamples", "Удалить эталон «%1»?\nПривязанные к нему образцы (%2) останутся, но будут отвязаны."},
+    {"UndoAskDeleteSample", "Удалить образец «%1»?"},
+    {"UndoAskDeleteSpectrum", "Удалить спектр «%1» измерения «%2»?"},
+    {"UndoAskHint", "Удалённое можно вернуть: Ctrl+Z."},
+    {"UndoDontAskAgain", "Больше не спрашивать"},
+    {"UndoNothing", "Нечего отменять"},
 };
 
 struct State {

@@ -1,5 +1,6 @@
 #include "collections/collections.h"
 
+#include "collections/undo_stack.h"
 #include "base/text_catalogue.h"
 #include "base/encoding.h"
 #include "base/log.h"
@@ -62,6 +63,7 @@ Collections& collections()
 }
 
 Collections::Collections()
+    : undo_(std::make_unique<UndoStack>(*this))
 {
     g_collections = this;
     record_release_subscribe(spectrum_released);
@@ -465,6 +467,7 @@ void Collections::move_item(Measurement& m, const NodeHeader& parent)
 
 void Collections::delete_measurement(Measurement* m)
 {
+    undo_->forget(m);
     if (m == in_progress_)
         close_run();
     if (m == last_match_)
@@ -629,6 +632,9 @@ std::string Collections::title() const
 
 void Collections::clear_all()
 {
+    // A new document: nothing of the old one comes back, and the copies give their colorants'
+    // uses back before the database goes.
+    undo_->clear();
     close_run();
     last_match_ = nullptr;
     selection_clear();

@@ -12,12 +12,14 @@
 #include "measure/measurement.h"
 
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 struct ColorantDatabase;
+class UndoStack;
 
 // Modifier keys of a click in the tree.
 struct ClickKeys {
@@ -173,12 +175,17 @@ public:
     // Everything back to the state at start: no measurements, database or observer, counters 0.
     void reset();
 
+    // The undo steps of the commands that remove or move measurements; cleared by clear_all.
+    UndoStack& undo() { return *undo_; }
+
     // Internal: records about to be released and the database appearing or going.
     void on_spectrum_released(const SpectrumRecord& s);
     void on_recipe_released(const Recipe& r);
     void on_colorant_db(ColorantDatabase& db, bool created);
 
 private:
+    friend class UndoStack;  // puts taken measurements back in their places
+
     struct Place {
         uint64_t sequence;  // order of the item among its parent's children: higher is later;
                             // for the standards also their order in the list
@@ -226,6 +233,7 @@ private:
     // keys view the names in the records: an entry leaves before its name changes or its record
     // goes (index_remove), and a name changed behind the index's back only makes its entry miss.
     std::pmr::unordered_multimap<std::u16string_view, Measurement*> by_name_{&pool_};
+    std::unique_ptr<UndoStack> undo_;
 };
 
 // The process-wide collections.

@@ -154,6 +154,7 @@ const Expected kTable[kSettingCount] = {
     {"Font weight", I, "400"}, {"Font italic", I, "0"}, {"Font name", T, "Arial"},
     {"Weighting", I, "0"}, {"Tolerance E94", D, "0.000000e+00"}, {"Tolerance E2000", D, "0.000000e+00"},
     {"Secondary pairs", T, ""}, {"Measure as", I, "0"}, {"ab zoom", I, "1"}, {"Language", T, "ru"},
+    {"Confirm delete", I, "1"},
 };
 
 TEST_F(SettingsStore, FirstSaveStoresEveryDefaultAsItsStringInTableOrder)

@@ -468,6 +468,7 @@ TEST_F(MainWindowCommands, TreeCommandsLinkMoveCopyDelete)
     // Delete: the tree loses the item with the node.
     const int roots_children = TreeAdapter::item_of(c.standards_root())->childCount();
     window_->set_context_node(&c.standards().front()->header);
+    host_->push_answer(MessageAnswer::Yes);  // the question before the deletion
     command(CommandId::DeleteStandard);
     EXPECT_EQ(names(c.standards()), std::vector<std::string>{"Std"});
     EXPECT_EQ(TreeAdapter::item_of(c.standards_root())->childCount(), roots_children - 1);
@@ -492,6 +493,7 @@ TEST_F(MainWindowCommands, TreeFollowsRenameNestingAndBold)
 
     // Deleting the standard un-nests its sample.
     window_->set_context_node(&standard->header);
+    host_->push_answer(MessageAnswer::Yes);
     command(CommandId::DeleteStandard);
     EXPECT_EQ(TreeAdapter::item_of(sample->header)->parent(), TreeAdapter::item_of(c.samples_root()));
 
