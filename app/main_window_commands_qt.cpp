@@ -306,14 +306,14 @@ void MainWindow::save_command(NodeHeader* what)
         return;
     }
     copy_text(settings().write_path, std::string_view(folder_of(target.path)));
-    // Only a file the program opens again holds the document: an export (CSV) neither names it
-    // nor counts as saving it.
-    if (exchange_reader(exchange_extension(target.path))) {
+    // Only a file the program opens again that holds the whole document becomes the document's
+    // file: an export (CSV) neither names it nor counts as saving it, and after saving a part (the
+    // standards, one measurement) the rest is still unsaved, so the document keeps its file, its
+    // unsaved mark and the question before it is closed.
+    if (!what && exchange_reader(exchange_extension(target.path))) {
         collections().clear_modified();
         document_ = target.path;
-        // Save writes everything back only to a file that holds everything: after saving a part
-        // (the standards, one measurement) it asks again.
-        document_filter_ = what ? 0 : target.filter;
+        document_filter_ = target.filter;
     }
     update_title();
 }

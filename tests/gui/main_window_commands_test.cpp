@@ -294,13 +294,15 @@ TEST_F(MainWindowCommands, SaveEachWayWithExtensionRulesAndOverwriteQuestion)
     const std::string std_text = read_file(folder_ / "standards.cxf");
     EXPECT_NE(std_text.find("Std"), std::string::npos);
     EXPECT_EQ(std_text.find("Smp"), std::string::npos);
-    EXPECT_FALSE(collections().modified());
-    EXPECT_EQ(window_->windowTitle(), QStringLiteral("standards.cxf - Tintrack"));
+    // A part saved leaves the samples unsaved: the document keeps its unsaved mark and its name,
+    // so closing still asks.
+    EXPECT_TRUE(collections().modified());
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Tintrack *"));
 
-    // Samples only; the proposed name follows the document.
+    // Samples only.
     chooser_.saves.push_back({(folder_ / "samples").string(), 2});
     command(CommandId::FileSaveSamples);
-    EXPECT_EQ(chooser_.last_proposed, (folder_ / "standards").string());
+    EXPECT_EQ(chooser_.last_proposed, (folder_ / "Untitled").string());
     const std::string smp_text = read_file(folder_ / "samples.cxf");
     EXPECT_NE(smp_text.find("Smp"), std::string::npos);
     EXPECT_NE(smp_text.find("CxF3"), std::string::npos);  // the second filter: CxF 3

@@ -246,11 +246,15 @@ TEST_F(MainWindowMenu, SaveWritesTheDocumentToItsOwnFileWithoutAsking)
     EXPECT_EQ(text.find("CxF3"), std::string::npos);
     EXPECT_EQ(read_file(doc).find("Latest"), std::string::npos);
 
-    // After saving a part (the standards) Save asks: that file does not hold the whole document.
+    // Saving a part (the standards) elsewhere leaves the document its own file: Save still writes
+    // the whole document there without asking.
     chooser_.saves.push_back({(folder_ / "part").string(), 1});
+    add(MeasurementKind::Sample, "After part");
     window_->on_command(command_int(CommandId::FileSaveStandards));
+    EXPECT_EQ(read_file(folder_ / "part.cxf").find("After part"), std::string::npos);
     key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(chooser_.asked_save, asked + 3);
+    EXPECT_EQ(chooser_.asked_save, asked + 2);
+    EXPECT_NE(read_file(folder_ / "copy.cxf").find("After part"), std::string::npos);
 }
 
 TEST_F(MainWindowMenu, SaveOfADocumentReadFromAFormatNotWrittenAsks)
