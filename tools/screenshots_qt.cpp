@@ -246,6 +246,12 @@ int shoot_window(QtHost& qt_host, const char* file, const QString& out)
         Measurement& m = *spectrum->header.owner;
         written += shoot_opening(window, [&] { show_tolerance_dialog(&window, m); }, "tolerance", out);
     }
+    // The question before a deletion, closed unanswered (nothing is deleted).
+    if (standard)
+        written += shoot_opening(window, [&] {
+            window.set_context_node(&standard->header);
+            window.on_command(command_int(CommandId::DeleteStandard));
+        }, "delete_question", out);
     // Nothing was changed on purpose: closing asks no question.
     c.clear_modified();
     window.close();
