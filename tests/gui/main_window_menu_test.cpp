@@ -293,6 +293,12 @@ TEST_F(MainWindowMenu, HelpNamesTheManualWhenNoViewerOpensItAndAboutNamesTheVers
         EXPECT_EQ(last_box(), std::string(text("HelpNotFound")) + "\n" + manual);
     }
     EXPECT_EQ(fs::path(manual).filename(), "Tintrack.html");  // Russian
+    // The English interface opens the English manual shipped beside the Russian one.
+    text_language_set(Language::English);
+    asked.clear();
+    key(Qt::Key_F1, Qt::NoModifier);
+    text_language_set(Language::Russian);
+    EXPECT_EQ(fs::path(asked).filename(), "Tintrack.en.html");
 
     QString about;
     QTimer::singleShot(0, [&about] {
