@@ -516,3 +516,20 @@ bool language_file_is_utf8(std::string_view file_text)
     });
     return utf8;
 }
+
+std::string text_filled(std::string_view key, std::initializer_list<std::string> args)
+{
+    const std::string_view pattern = text(key);
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+            const size_t n = static_cast<size_t>(pattern[++i] - '1');
+            if (n < args.size())
+                out += *(args.begin() + n);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,9 @@ Language language_from_environment();
 // The text of `key` (UTF-8) in the current language: the loaded translation when there is one,
 // else the built-in Russian text; "" for an unknown key.
 std::string_view text(std::string_view key);
+// text(key) with %1 ... %9 replaced by `args` in turn (a number past the arguments gives nothing).
+// Only the arguments' text is put in, so a pattern from an edited language file reads nothing else.
+std::string text_filled(std::string_view key, std::initializer_list<std::string> args);
 // The loaded translation of `key` in the current language; "" in Russian or when it has none.
 // Besides the catalogue's keys, a translation may give "Value.KEY": the caption of the value row
 // with that stable key, whose Russian caption the value catalogue keeps.

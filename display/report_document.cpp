@@ -39,23 +39,6 @@ std::u16string u16(const std::string& s)
     return utf8_to_utf16(s);
 }
 
-// The catalogue's text of `key` with %1, %2 ... replaced by `args` in turn.
-std::u16string filled(std::string_view key, std::initializer_list<std::string> args)
-{
-    const std::string_view pattern = text(key);
-    std::string out;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-            const size_t n = static_cast<size_t>(pattern[++i] - '1');
-            if (n < args.size())
-                out += *(args.begin() + n);
-            continue;
-        }
-        out += c;
-    }
-    return utf8_to_utf16(out);
-}
 
 std::u16string caption(std::string_view key)
 {
@@ -303,9 +286,9 @@ void add_statistics_table(Flow& flow, const ReportInput& input, const std::vecto
         return;
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.1f", stats.pass_rate());
-    add_section_title(flow, filled(stats.count == 1 ? "ReportStatisticsOne" : "ReportStatistics",
+    add_section_title(flow, utf8_to_utf16(text_filled(stats.count == 1 ? "ReportStatisticsOne" : "ReportStatistics",
                                    {std::to_string(stats.count), std::to_string(stats.passed), rate,
-                                    tolerance_label(stats.tolerance)}));
+                                    tolerance_label(stats.tolerance)})));
     const std::vector<int> widths{500, 300, 300, 300};
     std::vector<std::vector<std::u16string>> rows;
     const std::pair<const char16_t*, const DifferenceSpread*> spreads[] = {
@@ -601,7 +584,7 @@ ReportDocument report_document(std::span<const ReportInput> inputs, const Report
         page.boxes.push_back(text_box(kReportMargin, kFooterTop, kContentWidth / 2, kRowHeight,
                                       u"Tintrack " + u16(heading.version), ReportAlign::Left));
         page.boxes.push_back(text_box(kReportMargin + kContentWidth / 2, kFooterTop, kContentWidth / 2, kRowHeight,
-                                      filled("ReportPage", {std::to_string(i + 1), std::to_string(total)}),
+                                      utf8_to_utf16(text_filled("ReportPage", {std::to_string(i + 1), std::to_string(total)})),
                                       ReportAlign::Right));
     }
     return doc;

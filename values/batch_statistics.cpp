@@ -132,28 +132,6 @@ BatchStatistics selection_batch_statistics()
     return batch_statistics(*standard, samples, pairs);
 }
 
-namespace {
-
-// The catalogue's text of `key` with %1, %2 ... replaced by `args` in turn.
-std::string filled(std::string_view key, std::initializer_list<std::string> args)
-{
-    const std::string_view pattern = text(key);
-    std::string out;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-            const size_t n = static_cast<size_t>(pattern[++i] - '1');
-            if (n < args.size())
-                out += *(args.begin() + n);
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
-
-} // namespace
-
 std::string batch_statistics_text(const BatchStatistics& stats)
 {
     if (stats.count == 0)
@@ -187,7 +165,7 @@ std::string batch_statistics_summary(const BatchStatistics& stats)
 {
     if (stats.count == 0)
         return {};
-    return filled(stats.count == 1 ? "ReportStatSummaryOne" : "ReportStatSummary",
+    return text_filled(stats.count == 1 ? "ReportStatSummaryOne" : "ReportStatSummary",
                   {std::to_string(stats.count), std::to_string(stats.passed), number(stats.pass_rate(), "-"),
                    tolerance_label(stats.tolerance), number(stats.de.mean, "-"), number(stats.de.sd, "-"),
                    number(stats.de.extreme, "-")});
