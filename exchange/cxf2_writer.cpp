@@ -109,28 +109,17 @@ private:
 
     void custom_attribute(int n, std::string_view name, const double* value, int32_t integer)
     {
-        indent(n);
-        out_ += "<CustomAttribute>\n";
-        indent(n);
-        out_ += "  <Name>";
-        out_ += name;
-        out_ += "</Name>\n";
-        indent(n);
-        out_ += "  <ValueChoice>\n";
-        indent(n);
-        if (value) {
-            out_ += "    <DoubleValue>";
-            append_g(out_, *value);
-            out_ += "</DoubleValue>\n";
-        } else {
-            out_ += "    <IntegerValue>";
-            append_int(out_, integer);
-            out_ += "</IntegerValue>\n";
-        }
-        indent(n);
-        out_ += "  </ValueChoice>\n";
-        indent(n);
-        out_ += "</CustomAttribute>\n";
+        custom_attribute_element(n, name, [&] {
+            if (value) {
+                out_ += "    <DoubleValue>";
+                append_g(out_, *value);
+                out_ += "</DoubleValue>\n";
+            } else {
+                out_ += "    <IntegerValue>";
+                append_int(out_, integer);
+                out_ += "</IntegerValue>\n";
+            }
+        });
     }
 
     // A text attribute, written only when the text is there.
@@ -138,6 +127,17 @@ private:
     {
         if (bytes.empty())
             return;
+        custom_attribute_element(n, name, [&] {
+            out_ += "    <StringValue>";
+            append_escaped_8bit(out_, bytes);
+            out_ += "</StringValue>\n";
+        });
+    }
+
+    // <CustomAttribute> with its name; `value` writes the one value element of its choice.
+    template <typename WriteValue>
+    void custom_attribute_element(int n, std::string_view name, WriteValue value)
+    {
         indent(n);
         out_ += "<CustomAttribute>\n";
         indent(n);
@@ -147,9 +147,7 @@ private:
         indent(n);
         out_ += "  <ValueChoice>\n";
         indent(n);
-        out_ += "    <StringValue>";
-        append_escaped_8bit(out_, bytes);
-        out_ += "</StringValue>\n";
+        value();
         indent(n);
         out_ += "  </ValueChoice>\n";
         indent(n);
