@@ -81,7 +81,10 @@ tsan: deps
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTINTRACK_BENCH=ON -DTINTRACK_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
-	for b in build-bench/bin/bench_*; do $$b; done
+	for b in build-bench/bin/bench_* build-bench/bin/views_bench build-bench/bin/gui_tree_selection \
+	         build-bench/bin/report_pdf_bench; do \
+	  if [ -x $$b ]; then QT_QPA_PLATFORM=offscreen $$b || exit 1; fi; \
+	done
 
 # Each target runs on a copy of its seed corpus in build-fuzz/corpus/NAME (what it finds stays
 # there for the next run); a crash stops make and leaves its input in build-fuzz/artifacts/NAME/.
