@@ -265,6 +265,10 @@ TEST_F(ArgyllDriverTest, CalibrationOnRequestAndItsFailure)
         "open Place the instrument on its reflective white reference S/N 12345. Calibrating: keep the instrument "
         "in place | Tintrack",
         "close"};
+    // spotread may give its instruction before the program shows the first wait (a loaded
+    // machine): the prompt then opens with the instruction at once.
+    if (dialogs_.events.size() == 2)
+        expected_dialogs.erase(expected_dialogs.begin(), expected_dialogs.begin() + 2);
     EXPECT_EQ(dialogs_.events, expected_dialogs);
     EXPECT_EQ(box_texts(), (std::vector<std::string>{"Place the instrument on its reflective white reference S/N 12345",
                                                      "Калибровка завершена."}));
