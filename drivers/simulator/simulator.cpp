@@ -108,21 +108,28 @@ struct Phrase {
     const char* text() const { return english() ? en.text : ru.text; }
 };
 
-constexpr Phrase kDescription{u8"Tintrack SIM-1, сферический спектрофотометр d/8 (имитация), S/N SIM-000042", u8"Tintrack SIM-1, d/8 sphere spectrophotometer (simulated), S/N SIM-000042"};
+constexpr Phrase kDescription{u8"Tintrack SIM-1, сферический спектрофотометр d/8 (имитация), S/N SIM-000042",
+                              u8"Tintrack SIM-1, d/8 sphere spectrophotometer (simulated), S/N SIM-000042"};
 constexpr Phrase kBusy{u8"Прибор занят", u8"The instrument is busy"};
 constexpr Phrase kNotConnected{u8"Прибор не подключён", u8"The instrument is not connected"};
 constexpr Phrase kNoAnswer{u8"Прибор не отвечает", u8"The instrument does not answer"};
 constexpr Phrase kReadingFailed{u8"Измерение не удалось", u8"The measurement failed"};
-constexpr Phrase kAskTileValue{u8"Коэффициент отражения белой плитки на 560 нм, %", u8"Reflectance of the white tile at 560 nm, %"};
-constexpr Phrase kTileValueRange{u8"Значение белой плитки должно быть от 50 до 100 %", u8"The white tile value must be from 50 to 100 %"};
-constexpr Phrase kPlaceTile{u8"Установите белую плитку на измерительное отверстие", u8"Place the white tile on the measuring port"};
+constexpr Phrase kAskTileValue{u8"Коэффициент отражения белой плитки на 560 нм, %",
+                               u8"Reflectance of the white tile at 560 nm, %"};
+constexpr Phrase kTileValueRange{u8"Значение белой плитки должно быть от 50 до 100 %",
+                                 u8"The white tile value must be from 50 to 100 %"};
+constexpr Phrase kPlaceTile{u8"Установите белую плитку на измерительное отверстие",
+                            u8"Place the white tile on the measuring port"};
 constexpr Phrase kMeasuringTile{u8"Измерение белой плитки", u8"Measuring the white tile"};
-constexpr Phrase kPlaceTrap{u8"Белая плитка измерена. Установите чёрную ловушку", u8"The white tile is measured. Place the black trap"};
+constexpr Phrase kPlaceTrap{u8"Белая плитка измерена. Установите чёрную ловушку",
+                            u8"The white tile is measured. Place the black trap"};
 constexpr Phrase kMeasuringTrap{u8"Измерение чёрной ловушки", u8"Measuring the black trap"};
-constexpr Phrase kTrapTooHigh{u8"Слишком большой отсчёт чёрной ловушки: ловушка на месте?", u8"The black trap reads too high: is the trap in place?"};
+constexpr Phrase kTrapTooHigh{u8"Слишком большой отсчёт чёрной ловушки: ловушка на месте?",
+                              u8"The black trap reads too high: is the trap in place?"};
 constexpr Phrase kMemoryReadError{u8"Ошибка чтения памяти прибора", u8"The instrument memory cannot be read"};
 constexpr Phrase kMemoryFull{u8"Память прибора заполнена", u8"The instrument memory is full"};
-constexpr Phrase kNotOnGrid{u8"Измерение не на сетке длин волн прибора", u8"The measurement is not on the instrument's wavelength grid"};
+constexpr Phrase kNotOnGrid{u8"Измерение не на сетке длин волн прибора",
+                            u8"The measurement is not on the instrument's wavelength grid"};
 constexpr Phrase kWithoutSpectra{u8"Измерение без спектров", u8"The measurement has no spectra"};
 
 // ---- specimens -------------------------------------------------------------------------------
