@@ -81,6 +81,7 @@ enum class CommandId : int {
     EllipseProjection = 1306,
     SaveStandardsSwitch = 1307,
     SearchStandardSwitch = 1308,
+    AskDeleteSwitch = 1309,  // deleting a measurement or spectrum asks first
     ValuesSelector = 1310,
     SaveCielabSwitch = 1311,
     SearchCriterion = 1312,

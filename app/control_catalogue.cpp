@@ -119,6 +119,7 @@ constexpr std::array kCatalogue{
     check(u"@SetSpline", 1332),
     check(u"@SetBeep", 1333),
     check(u"@SetRlistM", 1334),
+    check(u"@SetAskDel", 1309),
     button(u"@SetFont", 1319, 222),
     button(u"@SetColors", 1327, 232),
     caption(u"@SetLSrchBy"),

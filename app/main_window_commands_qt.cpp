@@ -415,6 +415,9 @@ bool MainWindow::tree_command(CommandId id)
             context_node_ = nullptr;
             c.mark_modified();
         }
+        // "Don't ask again" in the question unticks the panel's box that turns it back on.
+        if (panel_)
+            panel_->set_checked(command_int(CommandId::AskDeleteSwitch), settings().confirm_delete != 0);
         break;
     case CommandId::MoveToStandards:
         c.undo().move_to_standards();

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<SettingSwitch, 23> kSwitches{{
+constexpr std::array<SettingSwitch, 24> kSwitches{{
     {CommandId::EllipseProjection, &Settings::ellipse_proj},
     {CommandId::SaveStandardsSwitch, &Settings::save_standards},
     {CommandId::SearchStandardSwitch, &Settings::search_standard},
@@ -28,6 +28,7 @@ constexpr std::array<SettingSwitch, 23> kSwitches{{
     {CommandId::BeepSwitch, &Settings::beep},
     {CommandId::RecipeListModeSwitch, &Settings::recipe_list_mode},
     {CommandId::AbZoomSwitch, &Settings::ab_zoom},
+    {CommandId::AskDeleteSwitch, &Settings::confirm_delete},
 }};
 
 } // namespace

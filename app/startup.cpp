@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "base/settings_store.h"
 #include "base/text_catalogue.h"
+#include "device/driver_language.h"
 #include "display/palette.h"
 #include "values/value_set.h"
 
@@ -65,6 +66,7 @@ std::optional<int> startup_begin(StartupState& state, HostServices& h, StartupOp
     const Language language =
         first_start ? language_from_environment() : language_from_code(stored->language);
     text_language_set(language);
+    driver_language_set(language);
     state.language_file = startup_data_file(state, language_file_name(language));
     log_printf("Using '%s'\n", state.language_file.c_str());
     language_load(state.language_file);

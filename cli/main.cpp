@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "base/settings_store.h"
 #include "base/text_catalogue.h"
+#include "device/driver_language.h"
 
 #include <cerrno>
 #include <clocale>
@@ -71,6 +72,7 @@ void use_interface_language()
     const Language language =
         settings_peek(*stored) ? language_from_code(stored->language) : language_from_environment();
     text_language_set(language);
+    driver_language_set(language);  // the instrument's texts follow
     if (language == Language::Russian)
         return;  // the built-in texts
     const char* name = language_file_name(language);

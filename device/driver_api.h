@@ -100,6 +100,11 @@ struct Spectro;
 #define TT_CONNECT_STOP_EXPORT "connect_stop"
 typedef void(TT_CDECL* TtConnectStop)(int stop);
 
+/* The program states its interface language in its own environment before it loads a driver,
+ * in this variable: "ru" (Russian) or "en" (English). A driver that speaks several languages
+ * picks its texts for the operator from it; unset or anything else means Russian. */
+#define TT_LANGUAGE_VARIABLE "TINTRACK_LANGUAGE"
+
 /* Callbacks the program installs. */
 typedef void(TT_CDECL* TtLogCallback)(const char* format, ...);
 typedef void(TT_CDECL* TtEventCallback)(struct Spectro* descriptor, int code, int value);

@@ -159,6 +159,30 @@ TEST_F(ConnectionTest, ConnectPushesConditionsAndEnablesTheCommands)
     EXPECT_TRUE(host_.boxes().empty());
 }
 
+// The program states its language to drivers in TINTRACK_LANGUAGE; the instrument describes
+// itself in it, in Russian when nothing is stated.
+TEST_F(ConnectionTest, TheInstrumentDescribesItselfInTheStatedLanguage)
+{
+    const struct {
+        const char* language;  // nullptr: not stated
+        const char* description;
+    } cases[] = {
+        {nullptr, "Tintrack SIM-1, сферический спектрофотометр d/8 (имитация), S/N SIM-000042"},
+        {"ru", "Tintrack SIM-1, сферический спектрофотометр d/8 (имитация), S/N SIM-000042"},
+        {"en", "Tintrack SIM-1, d/8 sphere spectrophotometer (simulated), S/N SIM-000042"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language ? c.language : "not stated");
+        connection_.reset();
+        if (c.language)
+            env_.set("TINTRACK_LANGUAGE", c.language);
+        else
+            unsetenv("TINTRACK_LANGUAGE");
+        connected();
+        EXPECT_EQ(host_->status(0), c.description);
+    }
+}
+
 TEST_F(ConnectionTest, PortTextFollowsTheConnectionKind)
 {
     {

@@ -1,11 +1,14 @@
 // Every text the operator reads in one flow with the simulated instrument (connecting, calibrating,
 // measuring, its failures, instrument memory, disconnecting) is in the program's language: no
-// English among the Russian. Names (the program's, the instrument's) are not texts to translate.
+// English among the Russian, no Russian among the English (the program states its language to the
+// instrument). Names (the program's, the instrument's) are not texts to translate.
 #include "device_fixture.h"
 #include "process_state.h"
 
+#include "app/language_file.h"
 #include "base/fixed_text.h"
 #include "base/settings.h"
+#include "base/text_catalogue.h"
 #include "device/connection.h"
 #include "readings/readings.h"
 
@@ -31,6 +34,15 @@ bool has_latin_words(std::string text)
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
             return true;
     return false;
+}
+
+// Any Cyrillic letter (UTF-8 lead bytes of U+0400..U+04FF)?
+bool has_cyrillic(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0xD0 && b <= 0xD3;
+    });
 }
 
 // One flow's world: the instrument's environment, a host and dialogs of its own, the readings
@@ -101,6 +113,12 @@ private:
     std::unique_ptr<Connection> connection_;
 };
 
+// Whether the status bar showed the program's text `key` in the current language.
+bool shown(const Flow& f, const char* key)
+{
+    return f.status_shown(text(key));
+}
+
 class FlowLanguage : public ::testing::Test {
 protected:
     void SetUp() override
@@ -113,7 +131,13 @@ protected:
         settings().beep = 0;
         settings().backup_measure = 0;
     }
-    void TearDown() override { fs::remove_all(data_); }
+    void TearDown() override
+    {
+        text_language_set(Language::Russian);
+        text_catalogue_clear();
+        panel_entries_clear();
+        fs::remove_all(data_);
+    }
 
     ScopedColourState colour_{true};
     ScopedCollections collections_;
@@ -130,18 +154,18 @@ TEST_F(FlowLanguage, EveryFlowSpeaksOneLanguage)
         {"calibration", {{"TT_SIM_DELAY_MS", "100"}},
          [](Flow& f) {
              f.connection().calibrate();
-             return f.wait([&] { return f.status_shown("Калибровка завершена."); });
+             return f.wait([&] { return shown(f, "ConnectionCalibrationDone"); });
          }},
         {"calibration asking a number that is refused", {{"TT_SIM_CALIBRATION", "ask"}},
          [](Flow& f) {
              f.dialogs.answers = {"20"};
              f.connection().calibrate();
-             return f.wait([&] { return f.status_shown("Ошибка калибровки!"); });
+             return f.wait([&] { return shown(f, "ConnectionCalibrationFailedStatus"); });
          }},
         {"calibration failing at the black trap", {{"TT_SIM_DELAY_MS", "100"}, {"TT_SIM_CALIBRATION", "fail"}},
          [](Flow& f) {
              f.connection().calibrate();
-             return f.wait([&] { return f.status_shown("Ошибка калибровки!"); });
+             return f.wait([&] { return shown(f, "ConnectionCalibrationFailedStatus"); });
          }},
         {"reading", {},
          [](Flow& f) {
@@ -152,13 +176,13 @@ TEST_F(FlowLanguage, EveryFlowSpeaksOneLanguage)
         {"failed reading", {{"TT_SIM_READING_ERROR", "-5"}},
          [](Flow& f) {
              f.connection().measure();
-             return f.status_shown("Ошибка измерения");
+             return shown(f, "ConnectionMeasureError");
          }},
         {"reading while the instrument is busy", {{"TT_SIM_ASYNC", "1"}, {"TT_SIM_DELAY_MS", "200"}},
          [](Flow& f) {
              f.connection().measure();
              f.connection().measure();
-             return f.wait([&] { return !collections().samples().empty() && f.status_shown("Ошибка измерения"); });
+             return f.wait([&] { return !collections().samples().empty() && shown(f, "ConnectionMeasureError"); });
          }},
         {"instrument memory that cannot be read", {{"TT_SIM_MEMORY_ERROR", "1"}},
          [](Flow& f) {
@@ -177,13 +201,24 @@ TEST_F(FlowLanguage, EveryFlowSpeaksOneLanguage)
              return !f.connection().connected();
          }},
     };
-    for (const auto& c : flows) {
-        SCOPED_TRACE(c.flow);
-        Flow f(data_, c.env);
-        ASSERT_TRUE(f.connection().connected());
-        ASSERT_TRUE(c.run(f));
-        for (const std::string& text : f.texts())
-            EXPECT_FALSE(has_latin_words(text)) << text;
+    for (const Language language : {Language::Russian, Language::English}) {
+        const bool english = language == Language::English;
+        SCOPED_TRACE(english ? "English" : "Russian");
+        // Russian is the instrument's language when none is stated.
+        ScopedEnv stated;
+        if (english) {
+            stated.set("TINTRACK_LANGUAGE", "en");
+            language_load(std::string(TINTRACK_BIN_DIR) + "/english.lng");
+        }
+        text_language_set(language);
+        for (const auto& c : flows) {
+            SCOPED_TRACE(c.flow);
+            Flow f(data_, c.env);
+            ASSERT_TRUE(f.connection().connected());
+            ASSERT_TRUE(c.run(f));
+            for (const std::string& t : f.texts())
+                EXPECT_FALSE(english ? has_cyrillic(t) : has_latin_words(t)) << t;
+        }
     }
 }
 

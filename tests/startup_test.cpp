@@ -77,7 +77,8 @@ protected:
     fs::path log_path() const { return data() / "Tintrack.log"; }
 
     static constexpr const char* kVars[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
-                                            "XDG_DOCUMENTS_DIR", "LC_ALL", "LC_MESSAGES", "LANG"};
+                                            "XDG_DOCUMENTS_DIR", "LC_ALL", "LC_MESSAGES", "LANG",
+                                            "TINTRACK_LANGUAGE"};
     fs::path root_;
     std::vector<std::pair<std::string, std::string>> saved_;
     RecordingHost host_;
@@ -393,6 +394,9 @@ TEST_F(Startup, InterfaceLanguageFromStoreElseFromLocaleAtFirstStart)
         EXPECT_STREQ(settings().language, english ? "en" : "ru");  // saved at exit as chosen
         EXPECT_EQ(fs::path(st.language_file).filename(), english ? "english.lng" : "default.lng");
         EXPECT_EQ(text("TreeSamples"), english ? "Samples" : "Образцы");
+        // Stated to the drivers, which speak it too.
+        const char* stated = std::getenv("TINTRACK_LANGUAGE");
+        EXPECT_STREQ(stated ? stated : "", english ? "en" : "ru");
         startup_end(st);
     }
     text_language_set(Language::Russian);

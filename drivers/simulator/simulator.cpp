@@ -4,7 +4,8 @@
 // white tile and a black trap, instrument memory, and readings of built-in specimens with small
 // measurement noise from a seeded generator. It lets the whole measuring path run on any machine.
 // Its calibration asks for each reference and measures it only once the operator has confirmed
-// that it is in place. Its texts are in the program's language.
+// that it is in place. Its texts are in the program's language: Russian, or English when the
+// program states "en" in TINTRACK_LANGUAGE (the description at load, the rest when shown).
 //
 // Environment (read when the driver loads, connects or measures) for the paths a real
 // instrument takes only when something goes wrong:
@@ -91,22 +92,45 @@ struct OperatorText {
     }
 };
 
-constexpr OperatorText kDescription{u8"Tintrack SIM-1, сферический спектрофотометр d/8 (имитация), S/N SIM-000042"};
-constexpr OperatorText kBusy{u8"Прибор занят"};
-constexpr OperatorText kNotConnected{u8"Прибор не подключён"};
-constexpr OperatorText kNoAnswer{u8"Прибор не отвечает"};
-constexpr OperatorText kReadingFailed{u8"Измерение не удалось"};
-constexpr OperatorText kAskTileValue{u8"Коэффициент отражения белой плитки на 560 нм, %"};
-constexpr OperatorText kTileValueRange{u8"Значение белой плитки должно быть от 50 до 100 %"};
-constexpr OperatorText kPlaceTile{u8"Установите белую плитку на измерительное отверстие"};
-constexpr OperatorText kMeasuringTile{u8"Измерение белой плитки"};
-constexpr OperatorText kPlaceTrap{u8"Белая плитка измерена. Установите чёрную ловушку"};
-constexpr OperatorText kMeasuringTrap{u8"Измерение чёрной ловушки"};
-constexpr OperatorText kTrapTooHigh{u8"Слишком большой отсчёт чёрной ловушки: ловушка на месте?"};
-constexpr OperatorText kMemoryReadError{u8"Ошибка чтения памяти прибора"};
-constexpr OperatorText kMemoryFull{u8"Память прибора заполнена"};
-constexpr OperatorText kNotOnGrid{u8"Измерение не на сетке длин волн прибора"};
-constexpr OperatorText kWithoutSpectra{u8"Измерение без спектров"};
+// Whether the program speaks English (TT_LANGUAGE_VARIABLE "en"); else the texts are Russian.
+bool english()
+{
+    const char* v = std::getenv(TT_LANGUAGE_VARIABLE);
+    return v && std::strcmp(v, "en") == 0;
+}
+
+// A text for the operator in Russian and English, picked by the program's language.
+template <size_t R, size_t E>
+struct Phrase {
+    OperatorText<R> ru;
+    OperatorText<E> en;
+    consteval Phrase(const char8_t (&russian)[R], const char8_t (&english)[E]) : ru(russian), en(english) {}
+    const char* text() const { return english() ? en.text : ru.text; }
+};
+
+constexpr Phrase kDescription{u8"Tintrack SIM-1, сферический спектрофотометр d/8 (имитация), S/N SIM-000042",
+                              u8"Tintrack SIM-1, d/8 sphere spectrophotometer (simulated), S/N SIM-000042"};
+constexpr Phrase kBusy{u8"Прибор занят", u8"The instrument is busy"};
+constexpr Phrase kNotConnected{u8"Прибор не подключён", u8"The instrument is not connected"};
+constexpr Phrase kNoAnswer{u8"Прибор не отвечает", u8"The instrument does not answer"};
+constexpr Phrase kReadingFailed{u8"Измерение не удалось", u8"The measurement failed"};
+constexpr Phrase kAskTileValue{u8"Коэффициент отражения белой плитки на 560 нм, %",
+                               u8"Reflectance of the white tile at 560 nm, %"};
+constexpr Phrase kTileValueRange{u8"Значение белой плитки должно быть от 50 до 100 %",
+                                 u8"The white tile value must be from 50 to 100 %"};
+constexpr Phrase kPlaceTile{u8"Установите белую плитку на измерительное отверстие",
+                            u8"Place the white tile on the measuring port"};
+constexpr Phrase kMeasuringTile{u8"Измерение белой плитки", u8"Measuring the white tile"};
+constexpr Phrase kPlaceTrap{u8"Белая плитка измерена. Установите чёрную ловушку",
+                            u8"The white tile is measured. Place the black trap"};
+constexpr Phrase kMeasuringTrap{u8"Измерение чёрной ловушки", u8"Measuring the black trap"};
+constexpr Phrase kTrapTooHigh{u8"Слишком большой отсчёт чёрной ловушки: ловушка на месте?",
+                              u8"The black trap reads too high: is the trap in place?"};
+constexpr Phrase kMemoryReadError{u8"Ошибка чтения памяти прибора", u8"The instrument memory cannot be read"};
+constexpr Phrase kMemoryFull{u8"Память прибора заполнена", u8"The instrument memory is full"};
+constexpr Phrase kNotOnGrid{u8"Измерение не на сетке длин волн прибора",
+                            u8"The measurement is not on the instrument's wavelength grid"};
+constexpr Phrase kWithoutSpectra{u8"Измерение без спектров", u8"The measurement has no spectra"};
 
 // ---- specimens -------------------------------------------------------------------------------
 
@@ -369,7 +393,7 @@ void take_reading(State& s)
 int read_once(State& s)
 {
     if (!s.connected || s.lost) {
-        set_message(kNotConnected.text);
+        set_message(kNotConnected.text());
         return -3;
     }
     if (const int aperture = env_int("TT_SIM_SWITCH_APERTURE", 0);
@@ -379,7 +403,7 @@ int read_once(State& s)
     }
     if (const char* error = env("TT_SIM_READING_ERROR")) {
         const char* colon = std::strchr(error, ':');
-        set_message(colon ? colon + 1 : kReadingFailed.text);
+        set_message(colon ? colon + 1 : kReadingFailed.text());
         const int code = std::atoi(error);
         return code < 0 ? code : -1;
     }
@@ -394,7 +418,7 @@ void maybe_lose_connection(State& s)
     const int lose_after = env_int("TT_SIM_LOSE_AFTER", 0);
     if (lose_after > 0 && s.readings == lose_after && !s.lost) {
         s.lost = true;
-        set_message(kNoAnswer.text);
+        set_message(kNoAnswer.text());
         raise(TT_EVENT_CONNECTION_LOST, 0);
     }
 }
@@ -417,7 +441,7 @@ int TT_CDECL sim_connect(const char* port, int baud_rate)
             sleep_ms(10);
     std::lock_guard lock(s.mutex);
     if (++s.connect_tries <= env_int("TT_SIM_CONNECT_FAILURES", 0)) {
-        set_message(kNoAnswer.text);
+        set_message(kNoAnswer.text());
         return -1;
     }
     s.connected = true;
@@ -453,7 +477,7 @@ int TT_CDECL sim_measure()
         return result;
     }
     if (s.worker_busy) {
-        set_message(kBusy.text);
+        set_message(kBusy.text());
         return -2;
     }
     join_worker(s);
@@ -480,19 +504,19 @@ void reference_measured(State& s)
     sleep_ms(env_int("TT_SIM_DELAY_MS", 20));
     std::lock_guard lock(s.mutex);
     if (s.calibration == Calibration::MeasuringTile) {
-        set_message(kMeasuringTile.text);
+        set_message(kMeasuringTile.text());
         raise(TT_EVENT_PROGRESS, 50);
         s.calibration = Calibration::TrapAsked;
-        set_prompt(kPlaceTrap.text);
+        set_prompt(kPlaceTrap.text());
         raise(TT_EVENT_CALIBRATION, TT_CALIBRATION_CONFIRM);
     } else if (s.calibration == Calibration::MeasuringTrap) {
-        set_message(kMeasuringTrap.text);
+        set_message(kMeasuringTrap.text());
         raise(TT_EVENT_PROGRESS, 100);
         s.calibration = Calibration::Idle;
         set_prompt("");
         const char* mode = env("TT_SIM_CALIBRATION");
         if (mode && std::strcmp(mode, "fail") == 0) {
-            set_message(kTrapTooHigh.text);
+            set_message(kTrapTooHigh.text());
             raise(TT_EVENT_CALIBRATION, TT_CALIBRATION_FAILED);
         } else {
             raise(TT_EVENT_CALIBRATION, TT_CALIBRATION_DONE);
@@ -515,7 +539,7 @@ int TT_CDECL sim_calibrate(double value)
 {
     State& s = state();
     if (s.worker_busy) {
-        set_message(kBusy.text);
+        set_message(kBusy.text());
         return TT_CALIBRATION_FAILED;
     }
     join_worker(s);
@@ -525,26 +549,26 @@ int TT_CDECL sim_calibrate(double value)
     case Calibration::Idle:
         if (mode && std::strcmp(mode, "ask") == 0) {
             s.calibration = Calibration::AskedNumber;
-            set_prompt(kAskTileValue.text);
+            set_prompt(kAskTileValue.text());
             return TT_CALIBRATION_ASK_NUMBER;
         }
         s.calibration = Calibration::TileAsked;
-        set_prompt(kPlaceTile.text);
+        set_prompt(kPlaceTile.text());
         return TT_CALIBRATION_CONFIRM;
     case Calibration::AskedNumber:
         if (!(value >= 50.0 && value <= 100.0)) {
             s.calibration = Calibration::Idle;
-            set_message(kTileValueRange.text);
+            set_message(kTileValueRange.text());
             return TT_CALIBRATION_FAILED;
         }
         s.tile_value = value;
         s.calibration = Calibration::TileAsked;
-        set_prompt(kPlaceTile.text);
+        set_prompt(kPlaceTile.text());
         return TT_CALIBRATION_CONFIRM;
     case Calibration::TileAsked:
-        return start_measuring(s, Calibration::MeasuringTile, kMeasuringTile.text);
+        return start_measuring(s, Calibration::MeasuringTile, kMeasuringTile.text());
     case Calibration::TrapAsked:
-        return start_measuring(s, Calibration::MeasuringTrap, kMeasuringTrap.text);
+        return start_measuring(s, Calibration::MeasuringTrap, kMeasuringTrap.text());
     case Calibration::MeasuringTile:
     case Calibration::MeasuringTrap:
         return TT_CALIBRATION_WAIT;
@@ -601,7 +625,7 @@ int TT_CDECL sim_read_memory()
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (env("TT_SIM_MEMORY_ERROR")) {
-        set_message(kMemoryReadError.text);
+        set_message(kMemoryReadError.text());
         raise(TT_EVENT_MEMORY_RECORD, -1);
         return -1;
     }
@@ -636,17 +660,17 @@ int TT_CDECL sim_upload(Measurement* m)
     if (!m)
         return -1;
     if (s.memory_count == kMemoryCapacity) {
-        set_message(kMemoryFull.text);
+        set_message(kMemoryFull.text());
         return -1;
     }
     if (m->first_wavelength != kFirst || m->last_wavelength != kLast || m->step != kStep) {
-        set_message(kNotOnGrid.text);
+        set_message(kNotOnGrid.text());
         return -1;
     }
     const SpectrumRecord* spin = spectrum_with_geometry(*m, TT_GEOMETRY_SPIN);
     const SpectrumRecord* spex = spectrum_with_geometry(*m, TT_GEOMETRY_SPEX);
     if (!spin || !spex) {
-        set_message(kWithoutSpectra.text);
+        set_message(kWithoutSpectra.text());
         return -1;
     }
     MemoryRecord& r = s.memory[s.memory_count++];
@@ -713,7 +737,7 @@ __attribute__((constructor)) void sim_load()
     spectro.connection_kind = !kind || std::strcmp(kind, "serial") == 0 ? TT_CONNECTION_SERIAL
                               : std::strcmp(kind, "network") == 0   ? TT_CONNECTION_NETWORK
                                                                     : 7;
-    std::snprintf(spectro.description, sizeof spectro.description, "%s", kDescription.text);
+    std::snprintf(spectro.description, sizeof spectro.description, "%s", kDescription.text());
     spectro.display_name = "Tintrack SIM-1 simulator";
     spectro.connect = sim_connect;
     spectro.disconnect = sim_disconnect;
