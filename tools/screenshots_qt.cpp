@@ -32,6 +32,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -245,6 +247,18 @@ int shoot_window(QtHost& qt_host, const char* file, const QString& out)
     if (spectrum && spectrum->header.owner) {
         Measurement& m = *spectrum->header.owner;
         written += shoot_opening(window, [&] { show_tolerance_dialog(&window, m); }, "tolerance", out);
+    }
+    // Each menu of the menu bar, opened under its title.
+    int menu_index = 0;
+    for (QAction* title : window.menuBar()->actions()) {
+        QMenu* menu = title->menu();
+        if (!menu)
+            continue;
+        window.menuBar()->setActiveAction(title);
+        settle(300);
+        written += save_grab(menu, QDir(out).filePath(QStringLiteral("menu_%1.png").arg(++menu_index)));
+        menu->hide();
+        settle(100);
     }
     // The question before a deletion, closed unanswered (nothing is deleted).
     if (standard)
