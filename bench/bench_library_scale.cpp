@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
@@ -43,6 +44,7 @@ constexpr double kQtxPeakTarget = 150;
 struct Child {
     bool ok = false;
     double seconds = 0;
+    double cpu_seconds = 0;  // user and system
     double peak_mb = 0;  // ru_maxrss of this one child
 };
 
@@ -68,6 +70,8 @@ Child run_list(const std::string& cli, const std::string& path)
     if (wait4(pid, &status, 0, &usage) != pid)
         return result;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.peak_mb = static_cast<double>(usage.ru_maxrss) * 1024 / 1e6;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
@@ -81,6 +85,14 @@ double seconds_of(F&& f)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// This process's CPU time (children not counted).
+double process_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -91,6 +103,7 @@ double median(std::vector<double> v)
 
 struct Figures {
     double floor_s = 0, list_s = 0, peak_mb = 0;
+    double floor_cpu_s = 0, list_cpu_s = 0;
     bool ok = true;
 };
 
@@ -100,17 +113,22 @@ template <typename Floor>
 Figures measure(const std::string& cli, const std::string& path, int runs, Floor&& floor)
 {
     Figures f;
-    std::vector<double> floors, lists;
+    std::vector<double> floors, lists, floor_cpus, list_cpus;
     for (int r = 0; r < runs; ++r) {
         bool floor_ok = true;
+        const double cpu_before = process_cpu_seconds();
         floors.push_back(seconds_of([&] { floor_ok = floor(path); }));
+        floor_cpus.push_back(process_cpu_seconds() - cpu_before);
         const Child c = run_list(cli, path);
         f.ok = f.ok && floor_ok && c.ok;
         lists.push_back(c.seconds);
+        list_cpus.push_back(c.cpu_seconds);
         f.peak_mb = std::max(f.peak_mb, c.peak_mb);
     }
     f.floor_s = median(floors);
     f.list_s = median(lists);
+    f.floor_cpu_s = median(floor_cpus);
+    f.list_cpu_s = median(list_cpus);
     return f;
 }
 
@@ -170,16 +188,19 @@ int main(int argc, char** argv)
     std::printf("%d runs of each; times are medians, peaks the highest of the runs\n\n", runs);
 
     const Figures c = measure(cli, cxf, runs, [](const std::string& p) { return bench_files::expat_pass(p); });
-    std::printf("CxF: tintrack-cli list %.2f s, bare expat pass %.2f s\n", c.list_s, c.floor_s);
+    std::printf("CxF: tintrack-cli list %.2f s (CPU %.2f s), bare expat pass %.2f s (CPU %.2f s)\n", c.list_s,
+                c.list_cpu_s, c.floor_s, c.floor_cpu_s);
     std::printf("  peak resident set of the listing: %.1f MB (target at most %.0f MB: %s)\n", c.peak_mb,
                 kCxfPeakTarget, verdict(c.peak_mb <= kCxfPeakTarget));
     const double cxf_ratio = c.floor_s > 0 ? c.list_s / c.floor_s : 0;
-    std::printf("  listing / bare expat pass: %.2f (target at most %.1f: %s)\n", cxf_ratio, kCxfTimeTarget,
-                verdict(cxf_ratio > 0 && cxf_ratio <= kCxfTimeTarget));
+    std::printf("  listing / bare expat pass, wall-clock: %.2f (target at most %.1f: %s); CPU: %.2f\n", cxf_ratio,
+                kCxfTimeTarget, verdict(cxf_ratio > 0 && cxf_ratio <= kCxfTimeTarget),
+                c.floor_cpu_s > 0 ? c.list_cpu_s / c.floor_cpu_s : 0);
 
     const Figures q = measure(cli, qtx, runs, [](const std::string& p) { return bench_files::split_pass(p) > 0; });
-    std::printf("QTX: tintrack-cli list %.2f s, split floor %.2f s (listing / split floor %.2f)\n", q.list_s,
-                q.floor_s, q.floor_s > 0 ? q.list_s / q.floor_s : 0);
+    std::printf("QTX: tintrack-cli list %.2f s (CPU %.2f s), split floor %.2f s (CPU %.2f s); listing / split "
+                "floor %.2f\n",
+                q.list_s, q.list_cpu_s, q.floor_s, q.floor_cpu_s, q.floor_s > 0 ? q.list_s / q.floor_s : 0);
     std::printf("  peak resident set of the listing: %.1f MB (target at most %.0f MB: %s)\n", q.peak_mb,
                 kQtxPeakTarget, verdict(q.peak_mb <= kQtxPeakTarget));
 
