@@ -7,6 +7,7 @@
 #include "exchange/exchange_files.h"
 #include "measure/grid.h"
 
+#include "bench_files.h"
 #include "bench_times.h"
 
 #include <benchmark/benchmark.h>
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr int kStandards = 10000;
 constexpr int kSpectra = 2;
-constexpr WavelengthGrid kGrid{400, 700, 10};  // 31 points
+using bench_files::kGrid;
 
 const fs::path& folder()
 {
@@ -48,74 +49,18 @@ fs::path source_file()
     return folder() / "standards.cxf";
 }
 
-CxfWriteOptions options()
-{
-    CxfWriteOptions o;
-    o.now = 1700000000;
-    return o;
-}
-
 // The file: standards named in their natural order, values of four decimals.
 void generate()
 {
-    Collections& c = collections();
-    c.reset();
-    std::mt19937 rng(11);
-    std::uniform_int_distribution<int> value(0, 10000);
-    for (int i = 1; i <= kStandards; ++i) {
-        MeasurementPtr t = measurement_new(MeasurementKind::Standard);
-        const std::string name = "Standard " + std::to_string(i);
-        set_name(t->header.name, std::u16string(name.begin(), name.end()));
-        set_grid(*t, kGrid);
-        t->header.created = 1600000000 + i;
-        Measurement* m = c.create_measurement(t.get(), MeasurementKind::Standard, nullptr);
-        for (int k = 0; k < kSpectra; ++k) {
-            SpectrumRecord* s = c.add_spectrum(*m, -1, nullptr);
-            s->geometry = k;
-            for (int p = 0; p < kGrid.points(); ++p)
-                s->values[p] = value(rng) / 10000.0;
-            s->point_count = kGrid.points();
-        }
-    }
-    if (!cxf2_save(source_file().string(), nullptr, options()))
+    if (!bench_files::write_cxf_standards(source_file().string(), kStandards, kSpectra))
         std::fprintf(stderr, "cannot write %s\n", source_file().c_str());
-    c.reset();
-}
-
-void XMLCALL no_start(void*, const XML_Char*, const XML_Char**) {}
-void XMLCALL no_end(void*, const XML_Char*) {}
-void XMLCALL no_text(void*, const XML_Char*, int) {}
-
-// The floor: the reader's parser set-up and block loop with handlers that do nothing.
-bool expat_pass(const std::string& path)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    XML_Parser p = XML_ParserCreateNS(nullptr, '|');
-    if (!file || !p)
-        return false;
-    XML_SetElementHandler(p, no_start, no_end);
-    XML_SetCharacterDataHandler(p, no_text);
-    char block[4096];
-    bool ok = true;
-    for (;;) {
-        const size_t n = std::fread(block, 1, sizeof block, file.get());
-        const bool final = n < sizeof block;
-        if (XML_Parse(p, block, static_cast<int>(n), final) == XML_STATUS_ERROR) {
-            ok = false;
-            break;
-        }
-        if (final)
-            break;
-    }
-    XML_ParserFree(p);
-    return ok;
 }
 
 void BM_ExpatFloor(benchmark::State& state)
 {
     const std::string path = source_file().string();
     for (auto _ : state)
-        if (!expat_pass(path))
+        if (!bench_files::expat_pass(path))
             state.SkipWithError("parse error");
 }
 
@@ -137,7 +82,7 @@ void BM_Write(benchmark::State& state)
         state.SkipWithError("load failed");
     const std::string out = (folder() / "written.cxf").string();
     for (auto _ : state)
-        if (!cxf2_save(out, nullptr, options()))
+        if (!cxf2_save(out, nullptr, bench_files::cxf_options()))
             state.SkipWithError("write failed");
     collections().reset();
 }

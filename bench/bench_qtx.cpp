@@ -8,6 +8,7 @@
 #include "measure/grid.h"
 #include "measure/measurement.h"
 
+#include "bench_files.h"
 #include "bench_times.h"
 
 #include <benchmark/benchmark.h>
@@ -44,66 +45,11 @@ fs::path source_file()
     return folder() / "standards.qtx";
 }
 
-// Sections as Datacolor's software writes them: STD_ keys, CR LF, values with six decimals and a
-// trailing comma, and the keys a reader skips.
-bool generate()
-{
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> value(0, 100000000);
-    std::string text;
-    char buffer[64];
-    for (int i = 0; i < kStandards; ++i) {
-        text += "[STANDARD_DATA " + std::to_string(i) + "]\r\n";
-        text += "STD_NAME=Standard " + std::to_string(i + 1) + "\r\n";
-        text += "STD_FRM_FILE_NAME=\r\n";
-        text += "STD_DATETIME=" + std::to_string(1023373219 + i) + ",\r\n";
-        text += "STD_REFLPOINTS=31,\r\nSTD_REFLINTERVAL=10,\r\nSTD_REFLLOW=400,\r\n";
-        text += "STD_VIEWING=%R LAV SCI d/8 UV Inc\r\n";
-        text += "STD_R=";
-        for (int p = 0; p < kPoints; ++p) {
-            std::snprintf(buffer, sizeof buffer, "%.6f,", value(rng) / 1e6);
-            text += buffer;
-        }
-        text += "\r\nSTD_X=40.998524,\r\nSTD_Y=41.953693,\r\nSTD_Z=38.180565,\r\nCMC_l=2.000000,\r\nCMC_c=1.000000,\r\n";
-    }
-    FILE* f = std::fopen(source_file().c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-// The floor: the file read whole as the reader reads it, cut into lines without their CR, and
-// each line into the key before "=" and the value after it.
-size_t split_pass(const std::string& path)
-{
-    std::string bytes, message;
-    if (input_file_read(path, bytes, message) != InputFileError::None)
-        return 0;
-    size_t keys = 0, value_bytes = 0;
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    while (p < end) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        const char* line_end = lf ? lf : end;
-        const char* e = line_end;
-        if (e > p && e[-1] == '\r')
-            --e;
-        if (const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(e - p)))) {
-            ++keys;
-            value_bytes += static_cast<size_t>(e - eq - 1);
-        }
-        p = line_end + 1;
-    }
-    benchmark::DoNotOptimize(value_bytes);
-    return keys;
-}
-
 void BM_SplitFloor(benchmark::State& state)
 {
     const std::string path = source_file().string();
     for (auto _ : state)
-        if (split_pass(path) == 0)
+        if (bench_files::split_pass(path) == 0)
             state.SkipWithError("no keys");
 }
 
@@ -174,7 +120,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    if (!generate()) {
+    if (!bench_files::write_qtx_standards(source_file().string(), kStandards)) {
         std::fprintf(stderr, "cannot make the file\n");
         return 1;
     }

@@ -18,10 +18,14 @@
 #include "readings/readings.h"
 #include "readings/standard_search.h"
 
+#include "bench_times.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -245,6 +249,30 @@ void BM_SearchStandardDeltaEabCold(benchmark::State& state)
 }
 BENCHMARK(BM_SearchStandardDeltaEabCold)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The search's growth from 1,000 to 10,000 standards: ten times the standards should cost at most
+// twelve times the time. CPU time beside wall-clock, the steadier on a shared machine.
+void print_search_ratios(const TimesReporter& r)
+{
+    for (const char* name : {"BM_SearchStandardSpectrum", "BM_SearchStandardDeltaEab", "BM_SearchStandardDeltaEabCold"}) {
+        const std::string base = name;
+        const double wall_small = r.real(base + "/1000"), wall_large = r.real(base + "/10000");
+        const double cpu_small = r.cpu(base + "/1000"), cpu_large = r.cpu(base + "/10000");
+        if (wall_small > 0 && cpu_small > 0)
+            std::printf("%s 10,000 / 1,000 standards: wall-clock %.2f, CPU %.2f (at most 12)\n", name,
+                        wall_large / wall_small, cpu_large / cpu_small);
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_search_ratios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
