@@ -283,6 +283,15 @@ double next_normal(State& s)
     return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
 }
 
+// Whether the worker is still measuring, asked under the state's lock: a worker that has raised
+// its last event clears the flag before it lets go of the lock, so the program's prompt answer to
+// that event (a confirmation, the next reading) never finds the instrument busy.
+bool worker_still_busy(State& s)
+{
+    std::lock_guard lock(s.mutex);
+    return s.worker_busy;
+}
+
 void join_worker(State& s)
 {
     if (s.worker.joinable())
@@ -476,7 +485,7 @@ int TT_CDECL sim_measure()
             maybe_lose_connection(s);
         return result;
     }
-    if (s.worker_busy) {
+    if (worker_still_busy(s)) {
         set_message(kBusy.text());
         return -2;
     }
@@ -538,7 +547,7 @@ int start_measuring(State& s, Calibration measuring, const char* prompt)
 int TT_CDECL sim_calibrate(double value)
 {
     State& s = state();
-    if (s.worker_busy) {
+    if (worker_still_busy(s)) {
         set_message(kBusy.text());
         return TT_CALIBRATION_FAILED;
     }
