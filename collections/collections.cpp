@@ -1,6 +1,7 @@
 #include "collections/collections.h"
 
 #include "collections/undo_stack.h"
+#include "base/file_time.h"
 #include "base/text_catalogue.h"
 #include "base/encoding.h"
 #include "base/log.h"
@@ -303,7 +304,7 @@ Measurement* Collections::create_measurement(const Measurement* tmpl, Measuremen
     h.written = 0;
     h.selected = 0;
     if (h.created == 0)
-        h.created = static_cast<int32_t>(std::time(nullptr));
+        h.created = static_cast<int32_t>(file_time_now());
 
     int& counter = standard ? standards_counter_ : samples_counter_;
     ++counter;

@@ -1,5 +1,6 @@
 #include "colour/synthetic_spectrum.h"
 
+#include "base/file_time.h"
 #include "base/encoding.h"
 #include "base/fixed_text.h"
 #include "colour/cielab.h"
@@ -70,7 +71,7 @@ int write_spectrum(Measurement* m, const double* xyz, const char* what, const Co
     const Illuminant& ill = *cc.illuminant;
     const Observer& obs = *cc.observer;
     set_comment(*m, what, ill, obs);
-    m->header.created = static_cast<int32_t>(std::time(nullptr));
+    m->header.created = static_cast<int32_t>(file_time_now());
 
     SpectrumRecord* record = m->spectrum_count > 0 ? m->spectra[0] : spectrum_add(*m, -1, nullptr);
     if (!record)

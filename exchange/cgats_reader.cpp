@@ -1,5 +1,6 @@
 #include "exchange/cgats_reader.h"
 
+#include "base/file_time.h"
 #include "base/cgats_table.h"
 #include "base/encoding.h"
 #include "base/host_services.h"
@@ -80,7 +81,7 @@ public:
             return out;
         set_name(out->header.name, p.name);
         set_grid(*out, f_.grid);
-        const auto now = static_cast<int32_t>(std::time(nullptr));
+        const auto now = static_cast<int32_t>(file_time_now());
         out->header.created = now;
         const int spectrum_name = t_.field_index(kCgatsSpectrumField);
         std::string unused;

@@ -1,5 +1,6 @@
 #include "exchange/cgats_writer.h"
 
+#include "base/file_time.h"
 #include "base/atomic_file.h"
 #include "base/encoding.h"
 #include "base/log.h"
@@ -50,7 +51,7 @@ void keyword(std::string& out, std::string_view name, std::string_view value, bo
 
 std::string now_text()
 {
-    const std::time_t t = std::time(nullptr);
+    const std::time_t t = file_time_now();
     char buffer[64];
     std::tm tm{};
     gmtime_r(&t, &tm);

@@ -1,5 +1,6 @@
 #include "exchange/cxf_write_options.h"
 
+#include "base/file_time.h"
 #include "base/atomic_file.h"
 #include "base/log.h"
 #include "base/settings.h"
@@ -12,7 +13,7 @@ CxfWriteOptions cxf_write_options()
     o.with_standards = settings().save_standards != 0;
     o.cielab = settings().save_cielab != 0;
     o.conditions = current_colour_conditions();
-    o.now = static_cast<int64_t>(std::time(nullptr));
+    o.now = static_cast<int64_t>(file_time_now());
     return o;
 }
 

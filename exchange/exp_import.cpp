@@ -1,5 +1,6 @@
 #include "exchange/exp_import.h"
 
+#include "base/file_time.h"
 #include "base/encoding.h"
 #include "base/fixed_text.h"
 #include "base/log.h"
@@ -20,7 +21,7 @@ MeasurementPtr standard_template()
     set_name(m->manufacturer, u"CECSPERT");
     set_name(m->model, u"EXP");
     copy_text(m->serial_number, std::string_view("012345"));
-    m->header.created = static_cast<int32_t>(std::time(nullptr));
+    m->header.created = static_cast<int32_t>(file_time_now());
     set_grid(*m, {.first = 360, .last = 750, .step = 10});
     return m;
 }

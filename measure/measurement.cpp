@@ -1,5 +1,6 @@
 #include "measure/measurement.h"
 
+#include "base/file_time.h"
 #include "base/fixed_text.h"
 #include "base/log.h"
 #include "measure/grid.h"
@@ -252,7 +253,7 @@ SpectrumRecord* spectrum_add(Measurement& m, int position, const SpectrumRecord*
     s->display_colour = 0;
     s->work_buffer = nullptr;
     if (!tmpl || tmpl->header.created == 0)
-        s->header.created = static_cast<int32_t>(std::time(nullptr));
+        s->header.created = static_cast<int32_t>(file_time_now());
 
     if (position < 0 || position > m.spectrum_count)
         position = m.spectrum_count;

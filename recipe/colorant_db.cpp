@@ -1,5 +1,6 @@
 #include "recipe/colorant_db.h"
 
+#include "base/file_time.h"
 #include "base/encoding.h"
 #include "base/fixed_text.h"
 #include "base/log.h"
@@ -62,7 +63,7 @@ ColorantDatabase* colorant_db_get()
         return nullptr;
     db->header.kind = MeasurementKind::ColorantsDatabase;
     copy_text(db->header.name, std::u16string_view(u"Colorants"));
-    db->header.created = static_cast<int32_t>(std::time(nullptr));
+    db->header.created = static_cast<int32_t>(file_time_now());
     s.db = db;
     if (s.listener)
         s.listener(*db, true);

@@ -1,5 +1,6 @@
 #include "recipe/recipe.h"
 
+#include "base/file_time.h"
 #include "base/encoding.h"
 #include "base/fixed_text.h"
 #include "base/log.h"
@@ -87,7 +88,7 @@ Recipe* recipe_create(Measurement& m, const Recipe* source)
     h.written = 0;
     h.selected = 0;
     if (!source || source->header.created == 0)
-        h.created = static_cast<int32_t>(std::time(nullptr));
+        h.created = static_cast<int32_t>(file_time_now());
 
     Recipe* recipe = measurement_add_recipe(m, std::move(r));
     if (!recipe)
