@@ -57,6 +57,19 @@ MessageAnswer answer_of(int button, MessageButtons buttons)
     }
 }
 
+// Qt's own button texts are English whatever the interface language: the catalogue's instead.
+void translate_buttons(QMessageBox& box)
+{
+    constexpr std::pair<QMessageBox::StandardButton, std::string_view> kButtonTexts[] = {
+        {QMessageBox::Cancel, "DlgCancel"}, {QMessageBox::Yes, "DlgButtonYes"}, {QMessageBox::No, "DlgButtonNo"},
+        {QMessageBox::Abort, "DlgButtonAbort"}, {QMessageBox::Retry, "DlgButtonRetry"},
+        {QMessageBox::Ignore, "DlgButtonIgnore"},
+    };
+    for (const auto& [button, key] : kButtonTexts)
+        if (QAbstractButton* b = box.button(button))
+            b->setText(ui_text(key));
+}
+
 } // namespace
 
 QtHost::QtHost() = default;
@@ -73,15 +86,7 @@ MessageAnswer QtHost::message_box(std::string_view text, std::string_view captio
                                   MessageButtons buttons)
 {
     QMessageBox box(qt_icon(icon), qt_text(caption), qt_text(text), qt_buttons(buttons), window_.data());
-    // Qt's own button texts are English whatever the interface language.
-    constexpr std::pair<QMessageBox::StandardButton, std::string_view> kButtonTexts[] = {
-        {QMessageBox::Cancel, "DlgCancel"}, {QMessageBox::Yes, "DlgButtonYes"}, {QMessageBox::No, "DlgButtonNo"},
-        {QMessageBox::Abort, "DlgButtonAbort"}, {QMessageBox::Retry, "DlgButtonRetry"},
-        {QMessageBox::Ignore, "DlgButtonIgnore"},
-    };
-    for (const auto& [button, key] : kButtonTexts)
-        if (QAbstractButton* b = box.button(button))
-            b->setText(ui_text(key));
+    translate_buttons(box);
     return answer_of(box.exec(), buttons);
 }
 
@@ -90,6 +95,7 @@ MessageAnswer QtHost::question_with_check(std::string_view text, std::string_vie
 {
     QMessageBox box(QMessageBox::Question, qt_text(caption), qt_text(text), QMessageBox::Yes | QMessageBox::No,
                     window_.data());
+    translate_buttons(box);
     auto* box_check = new QCheckBox(qt_text(check), &box);
     box_check->setChecked(checked);
     box.setCheckBox(box_check);

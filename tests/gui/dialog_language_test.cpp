@@ -148,6 +148,11 @@ protected:
             QtHost qt_host;
             qt_host.message_box("?", "?", MessageIcon::Error, MessageButtons::AbortRetryIgnore);
         });
+        modal("question with check", [] {
+            QtHost qt_host;
+            bool checked = false;
+            qt_host.question_with_check("?", "?", "?", checked);
+        });
         modal("script input", [] {
             std::string value;
             script_input_dialog(nullptr, value);
@@ -214,4 +219,5 @@ TEST_F(DialogLanguage, RussianKeepsTheRussianCaptions)
     EXPECT_TRUE(shows("secondary pairs", QStringLiteral("Отмена").prepend('&')));
     EXPECT_TRUE(shows("message box", QStringLiteral("Нет")));
     EXPECT_TRUE(shows("retry box", QStringLiteral("Повторить")));
+    EXPECT_TRUE(shows("question with check", QStringLiteral("Нет")));
 }
