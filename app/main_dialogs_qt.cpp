@@ -9,7 +9,7 @@
 #include "base/fixed_text.h"
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
-#include "measure/records.h"
+#include "measure/record_fwd.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -55,7 +55,7 @@ void BM_Floor_Copy36(benchmark::State& state)
 {
     Pair p(false);
     for (auto _ : state) {
-        std::memcpy(p.target->values, p.tmpl->values, 36 * sizeof(double));
+        std::memcpy(p.target->values.first(36).data(), p.tmpl->values.data(), 36 * sizeof(double));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

@@ -253,7 +253,7 @@ private:
             for (int i = 0; i < n; ++i)
                 custom_attribute(10, factors[i].name, factors[i].value);
         }
-        for (int i = 0; i < std::clamp(m.spectrum_count, 0, kMaxSpectra); ++i) {
+        for (int i = 0; i < std::clamp(m.spectrum_count(), 0, kMaxSpectra); ++i) {
             SpectrumRecord& s = *m.spectra[i];
             if (!s.header.owner)
                 continue;
@@ -266,7 +266,7 @@ private:
                 cielab(s);
         }
         if (db_)
-            for (int i = 0; i < std::clamp(m.recipe_count, 0, kMaxRecipes); ++i)
+            for (int i = 0; i < std::clamp(m.recipe_count(), 0, kMaxRecipes); ++i)
                 recipe(*m.recipes[i]);
         out_ += "        </Color>\n";
         indent(6);

@@ -425,21 +425,20 @@ void Script::add_spectrum(int line, std::string_view args)
         report(line, not_found("measurement", target_name, "AddSpectrum"));
         return;
     }
-    if (*n < 1 || *n > source->spectrum_count || !source->spectra[*n - 1]) {
+    if (*n < 1 || *n > source->spectrum_count() || !source->spectra[*n - 1]) {
         report(line, "Spectrum " + std::to_string(*n) + " not found in $" + *source_name +
                          "\r\nfor function AddSpectrum");
         return;
     }
-    if (target->spectrum_count == 0) {
+    if (target->spectrum_count() == 0) {
         // An empty measurement takes the source's grid and instrument.
         set_grid(*target, grid_of(*source));
-        std::copy(std::begin(source->manufacturer), std::end(source->manufacturer), target->manufacturer);
-        std::copy(std::begin(source->model), std::end(source->model), target->model);
-        std::copy(std::begin(source->serial_number), std::end(source->serial_number), target->serial_number);
-        std::copy(std::begin(source->reference_serial_number), std::end(source->reference_serial_number),
-                  target->reference_serial_number);
-        std::copy(std::begin(source->software_version), std::end(source->software_version), target->software_version);
-        std::copy(std::begin(source->comment), std::end(source->comment), target->comment);
+        target->manufacturer = source->manufacturer;
+        target->model = source->model;
+        target->serial_number = source->serial_number;
+        target->reference_serial_number = source->reference_serial_number;
+        target->software_version = source->software_version;
+        target->comment = source->comment;
     }
     SpectrumRecord* copy = collections_.add_spectrum(*target, -1, source->spectra[*n - 1]);
     if (!copy)
@@ -587,7 +586,7 @@ void Script::min_refl_wl(int line, std::string_view args)
         report(line, not_found("measurement", *variable, "MinReflWl"));
         return;
     }
-    if (*n < 1 || *n > m->spectrum_count || !m->spectra[*n - 1]) {
+    if (*n < 1 || *n > m->spectrum_count() || !m->spectra[*n - 1]) {
         report(line, "Spectrum " + std::to_string(*n) + " not found in $" + *variable + "\r\nfor function MinReflWl");
         return;
     }

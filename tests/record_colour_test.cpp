@@ -334,7 +334,7 @@ TEST_F(RecordColour, SpectrumFromXyzGivesTheTargetBack)
         m->step = 1;
         const double target[3] = {0.3, 0.25, 0.2};
         ASSERT_EQ(spectrum_from_xyz(m.get(), target), 0);
-        ASSERT_EQ(m->spectrum_count, 1);  // created, as the measurement had none
+        ASSERT_EQ(m->spectrum_count(), 1);  // created, as the measurement had none
         SpectrumRecord* r = m->spectra[0];
         EXPECT_EQ(r->point_count, 471);
         TristimulusBlock block;
@@ -349,7 +349,7 @@ TEST_F(RecordColour, SpectrumFromXyzGivesTheTargetBack)
         // The Lab entry: converted on the illuminant's stored white, then the same.
         const Lab target_lab{55, 20, -30};
         ASSERT_EQ(spectrum_from_lab(m.get(), &target_lab), 0);
-        EXPECT_EQ(m->spectrum_count, 1);  // the first record is rewritten
+        EXPECT_EQ(m->spectrum_count(), 1);  // the first record is rewritten
         Lab lab;
         ASSERT_EQ(record_lab(r, lab), 1);
         EXPECT_NEAR(lab.L, 55, 1e-6);

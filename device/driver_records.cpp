@@ -1,0 +1,127 @@
+#include "device/driver_records.h"
+
+#include "base/fixed_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+template <typename Char, size_t N, size_t M>
+void text_in(TextField<Char, M>& to, const Char (&from)[N])
+{
+    to.assign(text_view(from, N));
+}
+
+template <typename Char, size_t N, size_t M>
+void text_out(Char (&to)[N], const TextField<Char, M>& from)
+{
+    copy_text(to, from.view());
+}
+
+// The points of a fixed array up to its last that is not 0: what a record reading 0 past its
+// stored points must hold to read the same.
+size_t stored(const double (&values)[TT_MAX_POINTS])
+{
+    size_t n = TT_MAX_POINTS;
+    while (n > 0 && values[n - 1] == 0.0 && !std::signbit(values[n - 1]))
+        --n;
+    return n;
+}
+
+} // namespace
+
+WavelengthGrid driver_grid(const driver::Measurement& m)
+{
+    return {m.first_wavelength, m.last_wavelength, m.step};
+}
+
+void spectrum_from_driver(const driver::SpectrumRecord& in, SpectrumRecord& out)
+{
+    text_in(out.header.name, in.header.name);
+    out.header.created = in.header.created;
+    out.point_count = in.point_count;
+    out.spectrum_type = in.spectrum_type;
+    out.geometry = in.geometry;
+    text_in(out.geometry_text, in.geometry_text);
+    out.angle = in.angle;
+    out.filter = in.filter;
+    out.filter_position = in.filter_position;
+    out.temperature = in.temperature;
+    out.humidity = in.humidity;
+    out.aperture = in.aperture;
+    std::copy(std::begin(in.correction), std::end(in.correction), out.correction);
+    out.values.assign(std::span<const double>(in.values, stored(in.values)));
+    out.spline.assign(std::span<const double>(in.spline, stored(in.spline)));
+    out.spline_valid = in.spline_valid;
+    std::copy(std::begin(in.colour), std::end(in.colour), out.colour);
+    out.display_colour = in.display_colour;
+    out.gloss = in.gloss;
+    out.reading_count = in.reading_count;
+    std::copy(std::begin(in.reading_statistics), std::end(in.reading_statistics), out.reading_statistics);
+    out.profiled = in.profiled;
+}
+
+void spectrum_to_driver(const SpectrumRecord& in, driver::SpectrumRecord& out)
+{
+    text_out(out.header.name, in.header.name);
+    out.header.created = in.header.created;
+    out.point_count = in.point_count;
+    out.spectrum_type = in.spectrum_type;
+    out.geometry = in.geometry;
+    text_out(out.geometry_text, in.geometry_text);
+    out.angle = in.angle;
+    out.filter = in.filter;
+    out.filter_position = in.filter_position;
+    out.temperature = in.temperature;
+    out.humidity = in.humidity;
+    out.aperture = in.aperture;
+    std::copy(std::begin(in.correction), std::end(in.correction), out.correction);
+    for (int i = 0; i < kMaxPoints; ++i) {
+        out.values[i] = in.values[static_cast<size_t>(i)];
+        out.spline[i] = in.spline[static_cast<size_t>(i)];
+    }
+    out.spline_valid = in.spline_valid;
+    std::copy(std::begin(in.colour), std::end(in.colour), out.colour);
+    out.display_colour = in.display_colour;
+    out.gloss = in.gloss;
+    out.reading_count = in.reading_count;
+    std::copy(std::begin(in.reading_statistics), std::end(in.reading_statistics), out.reading_statistics);
+    out.profiled = in.profiled;
+}
+
+DriverMeasurement::DriverMeasurement(const Measurement& m) : measurement_(std::make_unique<driver::Measurement>())
+{
+    driver::Measurement& d = *measurement_;
+    d.header.kind = m.header.kind;
+    text_out(d.header.name, m.header.name);
+    d.header.created = m.header.created;
+    d.header.modified = m.header.modified;
+    text_out(d.manufacturer, m.manufacturer);
+    text_out(d.model, m.model);
+    text_out(d.serial_number, m.serial_number);
+    text_out(d.reference_serial_number, m.reference_serial_number);
+    text_out(d.software_version, m.software_version);
+    text_out(d.comment, m.comment);
+    d.first_wavelength = m.first_wavelength;
+    d.last_wavelength = m.last_wavelength;
+    d.step = m.step;
+    std::copy(std::begin(m.custom_values), std::end(m.custom_values), d.custom_values);
+    d.custom_value_count = m.custom_value_count;
+    d.no_export = m.no_export;
+    d.tolerance_formula = m.tolerance_formula;
+    std::copy(std::begin(m.tolerances), std::end(m.tolerances), d.tolerances);
+    std::copy(&m.tolerance_points[0][0], &m.tolerance_points[0][0] + 12, &d.tolerance_points[0][0]);
+    d.thickness = m.thickness;
+    for (int i = 0; i < std::min(m.spectrum_count(), kMaxSpectra); ++i) {
+        auto s = std::make_unique<driver::SpectrumRecord>();
+        spectrum_to_driver(*m.spectra[i], *s);
+        s->header.kind = MeasurementKind::Spectrum;
+        s->header.modified = m.spectra[i]->header.modified;
+        s->header.owner = &d;
+        d.spectra[i] = s.get();
+        spectra_.push_back(std::move(s));
+    }
+    d.spectrum_count = static_cast<int32_t>(spectra_.size());
+}
