@@ -230,7 +230,7 @@ FieldRefusal measurement_properties_apply(Measurement& m, const FieldMap& fields
     m.thickness = thickness;
     if (standard) {
         m.tolerance_formula = formula;
-        std::copy(std::begin(tolerances), std::end(tolerances), m.tolerances);
+        std::copy(std::begin(tolerances), std::end(tolerances), m.tolerances.begin());
         for (size_t row = 0; row < 4; ++row) {
             m.tolerance_points[row][0] = points[row][0];
             m.tolerance_points[row][1] = points[row][1];

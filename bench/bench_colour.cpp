@@ -102,7 +102,7 @@ Din99 lab_to_din99_trig(const Lab& lab, const Din99Weights& k)
 // point by point and the conversions above. The baseline of the colour block.
 void colour_block_plain_loop(SpectrumRecord* record, const ColourConditions& cc)
 {
-    double* out = record->colour;
+    double* out = record->colour.data();
     TristimulusSums s;
     tristimulus_sums_plain(record->values.data(), grid_of(*record->header.owner), *cc.illuminant, *cc.observer, s);
     const TristimulusBlock block = {s.x / s.k, s.y / s.k, s.z / s.k, s.xn / s.k, 1.0, s.zn / s.k};

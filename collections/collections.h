@@ -227,7 +227,7 @@ private:
     uint64_t next_sequence_ = 0;
     // The maps' nodes come from one pool, side by side, not scattered between the large records:
     // a lookup in a big collection then costs no walk through thousands of pages.
-    std::pmr::unsynchronized_pool_resource pool_;
+    std::pmr::unsynchronized_pool_resource pool_{std::pmr::pool_options{256, 0}};
     std::pmr::unordered_map<const Measurement*, Place> places_{&pool_};
     // Standards by exact name, for creating from templates without scanning every standard. The
     // keys view the names in the records: an entry leaves before its name changes or its record

@@ -44,7 +44,7 @@ int uv_split(SpectrumRecord* a, SpectrumRecord* b, double scale)
 
 int uv_rescale(SpectrumRecord* record, double scale, double new_scale)
 {
-    if (!record || record->work_buffer.empty())
+    if (!record || !record->work_buffer.allocated())
         return -1;
     const double* f = record->work_buffer.data();
     const int n = record_points(*record);

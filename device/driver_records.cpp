@@ -51,16 +51,41 @@ void spectrum_from_driver(const driver::SpectrumRecord& in, SpectrumRecord& out)
     out.temperature = in.temperature;
     out.humidity = in.humidity;
     out.aperture = in.aperture;
-    std::copy(std::begin(in.correction), std::end(in.correction), out.correction);
+    out.correction.assign(in.correction);
     out.values.assign(std::span<const double>(in.values, stored(in.values)));
-    out.spline.assign(std::span<const double>(in.spline, stored(in.spline)));
+    out.values.set_slopes(std::span<const double>(in.spline, stored(in.spline)));
     out.spline_valid = in.spline_valid;
-    std::copy(std::begin(in.colour), std::end(in.colour), out.colour);
+    out.colour.assign(in.colour);
     out.display_colour = in.display_colour;
     out.gloss = in.gloss;
     out.reading_count = in.reading_count;
-    std::copy(std::begin(in.reading_statistics), std::end(in.reading_statistics), out.reading_statistics);
+    out.reading_statistics.assign(in.reading_statistics);
     out.profiled = in.profiled;
+}
+
+void measurement_from_driver(const driver::Measurement& in, Measurement& out)
+{
+    text_in(out.header.name, in.header.name);
+    out.header.created = in.header.created;
+    text_in(out.manufacturer, in.manufacturer);
+    text_in(out.model, in.model);
+    text_in(out.serial_number, in.serial_number);
+    text_in(out.reference_serial_number, in.reference_serial_number);
+    text_in(out.software_version, in.software_version);
+    text_in(out.comment, in.comment);
+    out.first_wavelength = in.first_wavelength;
+    out.last_wavelength = in.last_wavelength;
+    out.step = in.step;
+    out.custom_values.assign(in.custom_values);
+    out.custom_value_count = in.custom_value_count;
+    out.no_export = in.no_export;
+    out.tolerance_formula = in.tolerance_formula;
+    out.tolerances.assign(in.tolerances);
+    std::array<std::array<double, 3>, 4> points;
+    for (size_t row = 0; row < 4; ++row)
+        std::copy(std::begin(in.tolerance_points[row]), std::end(in.tolerance_points[row]), points[row].begin());
+    out.tolerance_points.assign(points.data());
+    out.thickness = in.thickness;
 }
 
 void spectrum_to_driver(const SpectrumRecord& in, driver::SpectrumRecord& out)
@@ -77,17 +102,19 @@ void spectrum_to_driver(const SpectrumRecord& in, driver::SpectrumRecord& out)
     out.temperature = in.temperature;
     out.humidity = in.humidity;
     out.aperture = in.aperture;
-    std::copy(std::begin(in.correction), std::end(in.correction), out.correction);
+    std::copy(in.correction.begin(), in.correction.end(), out.correction);
+    const std::span<const double> slopes = in.values.slopes();
     for (int i = 0; i < kMaxPoints; ++i) {
-        out.values[i] = in.values[static_cast<size_t>(i)];
-        out.spline[i] = in.spline[static_cast<size_t>(i)];
+        const auto k = static_cast<size_t>(i);
+        out.values[i] = in.values[k];
+        out.spline[i] = k < slopes.size() ? slopes[k] : 0.0;
     }
     out.spline_valid = in.spline_valid;
-    std::copy(std::begin(in.colour), std::end(in.colour), out.colour);
+    std::copy(in.colour.begin(), in.colour.end(), out.colour);
     out.display_colour = in.display_colour;
     out.gloss = in.gloss;
     out.reading_count = in.reading_count;
-    std::copy(std::begin(in.reading_statistics), std::end(in.reading_statistics), out.reading_statistics);
+    std::copy(in.reading_statistics.begin(), in.reading_statistics.end(), out.reading_statistics);
     out.profiled = in.profiled;
 }
 
@@ -107,12 +134,13 @@ DriverMeasurement::DriverMeasurement(const Measurement& m) : measurement_(std::m
     d.first_wavelength = m.first_wavelength;
     d.last_wavelength = m.last_wavelength;
     d.step = m.step;
-    std::copy(std::begin(m.custom_values), std::end(m.custom_values), d.custom_values);
+    std::copy(m.custom_values.begin(), m.custom_values.end(), d.custom_values);
     d.custom_value_count = m.custom_value_count;
     d.no_export = m.no_export;
     d.tolerance_formula = m.tolerance_formula;
-    std::copy(std::begin(m.tolerances), std::end(m.tolerances), d.tolerances);
-    std::copy(&m.tolerance_points[0][0], &m.tolerance_points[0][0] + 12, &d.tolerance_points[0][0]);
+    std::copy(m.tolerances.begin(), m.tolerances.end(), d.tolerances);
+    for (size_t row = 0; row < 4; ++row)
+        std::copy(m.tolerance_points[row].begin(), m.tolerance_points[row].end(), d.tolerance_points[row]);
     d.thickness = m.thickness;
     for (int i = 0; i < std::min(m.spectrum_count(), kMaxSpectra); ++i) {
         auto s = std::make_unique<driver::SpectrumRecord>();

@@ -16,6 +16,9 @@ WavelengthGrid driver_grid(const driver::Measurement& m);
 // The measured fields of a driver spectrum (conditions, texts, values, spline, colour cache) into
 // `out`; its header keeps its own links and owner. Texts are read up to their capacity.
 void spectrum_from_driver(const driver::SpectrumRecord& in, SpectrumRecord& out);
+// The fields of a driver measurement (name, date, instrument texts, grid, custom values,
+// tolerances) into `out`, without its spectra, kind or links.
+void measurement_from_driver(const driver::Measurement& in, Measurement& out);
 // The same the other way: every point of `out` past those `in` stores is 0.
 void spectrum_to_driver(const SpectrumRecord& in, driver::SpectrumRecord& out);
 

@@ -60,23 +60,10 @@ MeasurementPtr driver_result_copy(const driver::Measurement& result)
     const MeasurementKind kind =
         result.header.kind == MeasurementKind::Standard ? MeasurementKind::Standard : MeasurementKind::Sample;
     MeasurementPtr m = measurement_new(kind);
-    NodeHeader& h = m->header;
-    h.name.assign(text_view(result.header.name));
-    h.created = result.header.created != 0 ? result.header.created : static_cast<int32_t>(std::time(nullptr));
-    m->manufacturer.assign(text_view(result.manufacturer));
-    m->model.assign(text_view(result.model));
-    m->serial_number.assign(text_view(result.serial_number));
-    m->reference_serial_number.assign(text_view(result.reference_serial_number));
-    m->software_version.assign(text_view(result.software_version));
-    m->comment.assign(text_view(result.comment));
-    set_grid(*m, grid);
-    std::copy(std::begin(result.custom_values), std::end(result.custom_values), m->custom_values);
-    m->custom_value_count = std::clamp(result.custom_value_count, 0, kMaxCustomValues);
-    m->no_export = result.no_export;
-    m->tolerance_formula = result.tolerance_formula;
-    std::copy(std::begin(result.tolerances), std::end(result.tolerances), m->tolerances);
-    std::copy(&result.tolerance_points[0][0], &result.tolerance_points[0][0] + 12, &m->tolerance_points[0][0]);
-    m->thickness = result.thickness;
+    measurement_from_driver(result, *m);
+    if (m->header.created == 0)
+        m->header.created = static_cast<int32_t>(std::time(nullptr));
+    m->custom_value_count = std::clamp(m->custom_value_count, 0, kMaxCustomValues);
 
     const int count = result.spectrum_count;
     if (count > kMaxSpectra)

@@ -370,7 +370,7 @@ private:
         out_ += "            <ColorSpaceSpecificationSpectrumSpectral>\n";
         conditions(s);
         out_ += "            </ColorSpaceSpecificationSpectrumSpectral>\n";
-        const double* stats = s.reading_statistics;
+        const double* stats = s.reading_statistics.data();
         if (s.reading_count > 0) {
             custom_attribute(12, "Nmeas", s.reading_count);
             custom_attribute(12, "MCDMEab", stats[2]);

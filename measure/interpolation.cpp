@@ -61,14 +61,15 @@ double spline_value_at(const SpectrumRecord& record, double lambda, double first
     if (n == 0 || !(step > 0))
         return kNaN;
     const SpectrumValues& y = record.values;
-    const SpectrumValues& slope = record.spline;
+    const std::span<const double> slopes = record.values.slopes();
+    const auto slope = [&slopes](int i) { return static_cast<size_t>(i) < slopes.size() ? slopes[static_cast<size_t>(i)] : 0.0; };
     const double kf = std::ceil((lambda - first) / step);
     double v;
     if (kf <= 0) {
-        v = y[0] + (lambda - first) * slope[0];
+        v = y[0] + (lambda - first) * slope(0);
     } else if (kf >= n) {
         const double xl = first + (n - 1) * step;
-        v = y[n - 1] + (lambda - xl) * slope[n - 1];
+        v = y[n - 1] + (lambda - xl) * slope(n - 1);
     } else {
         const int k = static_cast<int>(kf);
         const double x0 = first + (k - 1) * step;
@@ -76,7 +77,7 @@ double spline_value_at(const SpectrumRecord& record, double lambda, double first
         const double u = 1 - t;
         const double dy = y[k] - y[k - 1];
         v = u * y[k - 1] + t * y[k] +
-            t * u * (t * (dy - step * slope[k]) + u * (step * slope[k - 1] - dy));
+            t * u * (t * (dy - step * slope(k)) + u * (step * slope(k - 1) - dy));
     }
     return v < 0 ? 0.0 : v;
 }
@@ -136,11 +137,7 @@ void spline_build(SpectrumRecord& record)
         record.spline_valid = 0;
         return;
     }
-    const WavelengthGrid grid = grid_of(*m);
-    double x[kMaxPoints];
-    for (int i = 0; i < n; ++i)
-        x[i] = static_cast<double>(grid.wavelength(i));
-    const std::span<const double> y = record.values.first(static_cast<size_t>(n));
-    spline_slopes(n, x, y.data(), record.spline.first(static_cast<size_t>(n)).data());
+    // The slopes are computed when first used, from the values as they are now.
+    record.values.mark_spline(m->first_wavelength, m->step, n);
     record.spline_valid = 1;
 }

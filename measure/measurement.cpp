@@ -122,11 +122,11 @@ void Measurement::copy_fields(const Measurement& other)
     last_wavelength = other.last_wavelength;
     step = other.step;
     custom_value_count = other.custom_value_count;
-    std::copy(std::begin(other.custom_values), std::end(other.custom_values), custom_values);
+    custom_values = other.custom_values;
     no_export = other.no_export;
     tolerance_formula = other.tolerance_formula;
-    std::copy(std::begin(other.tolerances), std::end(other.tolerances), tolerances);
-    std::copy(&other.tolerance_points[0][0], &other.tolerance_points[0][0] + 12, &tolerance_points[0][0]);
+    tolerances = other.tolerances;
+    tolerance_points = other.tolerance_points;
     thickness = other.thickness;
     tolerance_factors = other.tolerance_factors;
 }
@@ -199,8 +199,6 @@ RecipePtr recipe_new()
 
 double* spectrum_work_buffer(SpectrumRecord& s)
 {
-    if (s.work_buffer.empty())
-        s.work_buffer.assign(kMaxPoints, 0.0);
     return s.work_buffer.data();
 }
 
@@ -228,9 +226,11 @@ bool spectrum_resample(SpectrumRecord& s, const SpectrumRecord& tmpl)
     // grid points would clip negative values to 0 and, on a grid whose first wavelength is not a
     // multiple of its step, read between the points.
     if (target == source) {
-        if (&s != &tmpl)
+        if (&s != &tmpl) {
+            s.values.forget_spline();  // replaced below: never computed for the values overwritten
             for (int k = 0; k < n; ++k)
                 s.values[k] = tmpl.values[k];
+        }
         s.point_count = n;
         spectrum_refresh_spline(s);
         return true;

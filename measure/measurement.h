@@ -6,12 +6,14 @@
 #pragma once
 
 #include "base/copy_box.h"
+#include "base/on_demand_array.h"
 #include "base/text_field.h"
 #include "measure/records.h"
 #include "measure/release_subscription.h"
 #include "measure/spectrum_values.h"
 #include "measure/stated_colour.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -78,17 +80,16 @@ struct SpectrumRecord {
     double angle = 0.0;
     double temperature = 0.0;
     double humidity = 0.0;
-    double correction[3] = {};       // corr_L, corr_a, corr_b
-    SpectrumValues values;           // fractions, 1.0 = 100 %
-    SpectrumValues spline;           // slope of the interpolating spline at each grid point, once built
-    int32_t spline_valid = 0;
+    OnDemandArray<double, 3> correction;  // corr_L, corr_a, corr_b
+    SpectrumValues values;           // fractions, 1.0 = 100 %, with the slopes of their spline
+    int32_t spline_valid = 0;        // the values' spline is marked and may be used
     uint32_t display_colour = 0;     // low 24 bits RGB, top bit set when valid
-    double colour[kColourCacheSize] = {};
+    OnDemandArray<double, kColourCacheSize> colour;
     double gloss = 0.0;
     int32_t reading_count = 0;       // Nmeas
     int32_t profiled = 0;
-    double reading_statistics[6] = {};
-    std::vector<double> work_buffer; // fluorescent part (kMaxPoints values once used)
+    OnDemandArray<double, 6> reading_statistics;
+    OnDemandArray<double, kMaxPoints> work_buffer;  // fluorescent part, zero until used
     CopyBox<StatedColour> stated;    // the colour a file stated for a colour-only record
 };
 
@@ -125,50 +126,86 @@ using MeasurementPtr = std::unique_ptr<Measurement, MeasurementDeleter>;
 using SpectrumPtr = std::unique_ptr<SpectrumRecord, SpectrumDeleter>;
 using RecipePtr = std::unique_ptr<Recipe, RecipeDeleter>;
 
-// The records a measurement owns, in order; list[i] is the i-th record.
+// The records a measurement owns, in order; list[i] is the i-th record. A single record is held
+// in place, more in an array of their own: most measurements have one or two spectra and
+// neither accumulators nor recipes.
 template <typename Record, typename Deleter>
 class RecordList {
 public:
     using Ptr = std::unique_ptr<Record, Deleter>;
 
-    Record* operator[](int i) const { return items_[static_cast<size_t>(i)].get(); }
-    int size() const { return static_cast<int>(items_.size()); }
-    bool empty() const { return items_.empty(); }
+    RecordList() = default;
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
+    ~RecordList() { clear(); }
+
+    Record* operator[](int i) const { return items()[i]; }
+    int size() const { return static_cast<int>(size_); }
+    bool empty() const { return size_ == 0; }
     int index_of(const Record* r) const
     {
-        for (size_t i = 0; i < items_.size(); ++i)
-            if (items_[i].get() == r)
+        for (uint32_t i = 0; i < size_; ++i)
+            if (items()[i] == r)
                 return static_cast<int>(i);
         return -1;
     }
     Record* insert(int position, Ptr record)
     {
-        Record* r = record.get();
-        items_.insert(items_.begin() + position, std::move(record));
-        return r;
+        reserve(size_ + 1);
+        Record** list = items();
+        for (uint32_t i = size_; i > static_cast<uint32_t>(position); --i)
+            list[i] = list[i - 1];
+        list[position] = record.release();
+        ++size_;
+        return list[position];
     }
     Record* push_back(Ptr record) { return insert(size(), std::move(record)); }
     // Takes the record out of the list and hands it over; empty when it is not listed.
     Ptr take(const Record* r)
     {
-        const int i = index_of(r);
-        if (i < 0)
+        const int at = index_of(r);
+        if (at < 0)
             return {};
-        Ptr p = std::move(items_[static_cast<size_t>(i)]);
-        items_.erase(items_.begin() + i);
+        Record** list = items();
+        Ptr p(list[at]);
+        for (uint32_t i = static_cast<uint32_t>(at); i + 1 < size_; ++i)
+            list[i] = list[i + 1];
+        list[--size_] = nullptr;
         return p;
     }
     // Releases the records in list order.
     void clear()
     {
-        for (Ptr& p : items_)
-            p.reset();
-        items_.clear();
+        for (uint32_t i = 0; i < size_; ++i)
+            Deleter{}(items()[i]);
+        if (capacity_ != 0)
+            delete[] many_;
+        one_ = nullptr;
+        size_ = capacity_ = 0;
     }
-    void swap_items(int i, int j) { std::swap(items_[static_cast<size_t>(i)], items_[static_cast<size_t>(j)]); }
 
 private:
-    std::vector<Ptr> items_;
+    Record* const* items() const { return capacity_ == 0 ? &one_ : many_; }
+    Record** items() { return capacity_ == 0 ? &one_ : many_; }
+    void reserve(uint32_t n)
+    {
+        if (n <= (capacity_ == 0 ? 1u : capacity_))
+            return;
+        const uint32_t capacity = std::max<uint32_t>(n, capacity_ == 0 ? 4u : capacity_ * 2);
+        Record** many = new Record*[capacity]();
+        std::copy_n(items(), size_, many);
+        if (capacity_ != 0)
+            delete[] many_;
+        many_ = many;
+        capacity_ = capacity;
+    }
+
+    union {
+        Record* one_ = nullptr;
+        Record** many_;
+    };
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 0;  // 0 while at most one record is held, in place
 };
 
 // One standard or sample with its instrument, comment, tolerances and custom attributes.
@@ -188,11 +225,11 @@ struct Measurement {
     int32_t last_wavelength = 0;
     int32_t step = 0;
     int32_t custom_value_count = 0;
-    double custom_values[kMaxCustomValues] = {};
+    OnDemandArray<double, kMaxCustomValues> custom_values;
     int32_t no_export = 0;
     int32_t tolerance_formula = 0;   // 0 = dEab, 1 = dEcmc
-    double tolerances[6] = {};       // dE, dL, da, db, dC, dH
-    double tolerance_points[4][3] = {};
+    OnDemandArray<double, 6> tolerances;                      // dE, dL, da, db, dC, dH
+    OnDemandArray<std::array<double, 3>, 4> tolerance_points;
     double thickness = 0.0;
     CopyBox<ToleranceFactors> tolerance_factors;
 

@@ -73,7 +73,7 @@ int finish_averaging(Collections& collections, Measurement& m, int first, const 
     for (int k = 0; k < c; ++k) {
         SpectrumRecord& acc = *m.accumulators[k];
         const int n = std::max(acc.reading_count, 1);
-        double* stats = acc.reading_statistics;
+        double* stats = acc.reading_statistics.data();
         std::fill(stats, stats + 6, 0.0);
         const Lab mean = lab_of(acc);
         // The readings of accumulator k, after the k averages already put in front of them.

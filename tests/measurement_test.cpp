@@ -70,7 +70,7 @@ TEST(Measurement, TemplateCopyFixesHeaderAndKeepsOrStampsCreationTime)
     EXPECT_EQ(b->header.selected, 0);
     EXPECT_EQ(b->header.tree_item, 0u);
     EXPECT_EQ(b->display_colour, 0u);
-    EXPECT_TRUE(b->work_buffer.empty());  // never shared with the template
+    EXPECT_FALSE(b->work_buffer.allocated());  // never shared with the template
 }
 
 TEST(Measurement, ResamplingExtendsLinearlyAndClipsAtZero)

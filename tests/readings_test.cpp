@@ -198,7 +198,7 @@ TEST_F(ReadingsTest, TwentyReadingsGiveTheSpreadOfTheReadings)
     Measurement* m = only_sample();
     ASSERT_EQ(m->spectrum_count(), 21);
     EXPECT_EQ(m->spectra[0]->geometry, TT_GEOMETRY_SPIN);
-    const double* stats = m->spectra[0]->reading_statistics;
+    const double* stats = m->spectra[0]->reading_statistics.data();
     double mean = 0.0, mean_cmc = 0.0;
     for (int j = 1; j <= 20; ++j) {
         mean += m->spectra[j]->reading_statistics[kStatDeltaEab] / 20;

@@ -159,7 +159,7 @@ TEST_F(ValueCatalogue, ReadingStatisticsByReadingCount)
     MeasurementPtr m = value_measurement(u"Avg");
     SpectrumRecord* r = m->spectra[0];
     const double stats[6] = {0.11, 0.22, 0.33, 0.44, 0.55, 0.66};  // dEab dEcmc MCDMEab MCDMEcmc sEab sEcmc
-    std::copy(stats, stats + 6, r->reading_statistics);
+    std::copy(stats, stats + 6, r->reading_statistics.begin());
 
     struct Case {
         int count;

@@ -335,7 +335,7 @@ int din53235_deviation_row(Out out, Ctx, Rec, SpectrumRecord* target)
     const Measurement* m = method_owner(target, u"DIN 53235", 0);
     if (!m)
         return blank(out);
-    const double* c = target->colour;
+    const double* c = target->colour.data();
     return print_value(out, din53235_deviation(c[kX], c[kY], c[kZ], truncated(m->custom_values[0])), 3);
 }
 
