@@ -218,10 +218,10 @@ private:
     const NodeHeader* active_root_ = &samples_;
     int standards_counter_ = 0;
     int samples_counter_ = 0;
-    SpectrumRecord* current_sample_ = nullptr;
-    Measurement* in_progress_ = nullptr;
+    Handle<SpectrumRecord> current_sample_;
+    Handle<Measurement> in_progress_;
     int readings_ = 0;
-    Measurement* last_match_ = nullptr;
+    Handle<Measurement> last_match_;
     bool modified_ = false;
     CollectionsObserver* observer_ = nullptr;
     uint64_t next_sequence_ = 0;

@@ -133,6 +133,7 @@ void Measurement::copy_fields(const Measurement& other)
 
 Measurement::~Measurement()
 {
+    header.slot.release();  // no handle finds a measurement whose spectra are going
     spectra.clear();
     accumulators.clear();
     recipes.clear();

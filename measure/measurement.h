@@ -8,6 +8,7 @@
 #include "base/copy_box.h"
 #include "base/on_demand_array.h"
 #include "base/text_field.h"
+#include "measure/record_handle.h"
 #include "measure/records.h"
 #include "measure/release_subscription.h"
 #include "measure/spectrum_values.h"
@@ -65,6 +66,7 @@ struct NodeHeader {
     int32_t created = 0;             // creation time, seconds since 1970
     int32_t modified = 0;
     int32_t written = 0;             // set by the CxF v2 writer while it groups output
+    HandleSlot slot;                 // what handles to the record find (record_handle.h)
 };
 
 // One spectrum of a measurement, measured under one set of instrument conditions.

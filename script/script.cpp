@@ -94,8 +94,7 @@ void script_error_report(int line, std::string_view message)
 }
 
 Script::Script(ScriptHost& host, Collections* collections)
-    : host_(host), collections_(collections ? *collections : ::collections()), self_(std::make_shared<Script*>(this)),
-      released_(measurement_release_subscribe(&Script::measurement_released, this))
+    : host_(host), collections_(collections ? *collections : ::collections()), self_(std::make_shared<Script*>(this))
 {
 }
 
@@ -293,23 +292,6 @@ Measurement* Script::held(std::string_view variable) const
     return collections_.holds(m) ? m : nullptr;
 }
 
-void Script::forget(const Measurement* m)
-{
-    // Whatever held it is empty now, so a later measurement at the same address is never
-    // mistaken for it.
-    variables_.replace_measurement(m, nullptr);
-    std::replace_if(arrivals_.begin(), arrivals_.end(), [m](const Measurement* a) { return a == m; }, nullptr);
-}
-
-void Script::measurement_released(const Measurement& m, void* script)
-{
-    // Other threads release only measurements of their own (readers' scratch records, instrument
-    // results), never one the script holds.
-    auto* self = static_cast<Script*>(script);
-    if (std::this_thread::get_id() == self->thread_)
-        self->forget(&m);
-}
-
 // ---- statements ------------------------------------------------------------------------------
 
 void Script::measure_message(int line, std::string_view args)
@@ -490,7 +472,7 @@ void Script::set_value(int line, std::string_view args)
             skip_token(args, pos);
         const ScriptValue* v = source ? variables_.find(*source) : nullptr;
         const std::string* text = source ? variables_.text(*source) : nullptr;
-        if (!v || (text && text->empty()) || (!text && !std::get<Measurement*>(*v)))
+        if (!v || (text && text->empty()) || (!text && !std::get<Handle<Measurement>>(*v).get()))
             value = std::numeric_limits<double>::quiet_NaN();  // missing or empty
         else if (text)
             value = number_from_text(*text).value_or(0.0);
