@@ -170,9 +170,9 @@ void BM_BareMeanUpdate(benchmark::State& state)
         for (int j = 0; j < n; ++j)
             for (int k = 0; k < 2; ++k) {
                 const double inv = 1.0 / (j + 1);
+                const double* v = readings[j]->spectra[k]->values.data();
                 for (int i = 0; i < kPoints; ++i)
-                    mean[k][i] = j == 0 ? readings[j]->spectra[k]->values[i]
-                                        : mean[k][i] + (readings[j]->spectra[k]->values[i] - mean[k][i]) * inv;
+                    mean[k][i] = j == 0 ? v[i] : mean[k][i] + (v[i] - mean[k][i]) * inv;
             }
         benchmark::DoNotOptimize(mean);
     }

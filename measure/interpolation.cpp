@@ -11,6 +11,15 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// `values` as n points, 0 past those it holds.
+[[gnu::noinline]] const double* pad(std::span<const double> values, int n)
+{
+    thread_local std::vector<double> scratch;
+    scratch.assign(static_cast<size_t>(n), 0.0);
+    std::copy_n(values.begin(), std::min(values.size(), static_cast<size_t>(n)), scratch.begin());
+    return scratch.data();
+}
+
 // Over `size` values of `values` (an array, or a record's values that read 0 past those stored).
 template <typename Values>
 double linear_value_in(const Values& values, size_t size, const WavelengthGrid& grid, int lambda)
@@ -45,6 +54,11 @@ double linear_value_at(std::span<const double> values, const WavelengthGrid& gri
 
 double linear_value_at(const SpectrumValues& values, const WavelengthGrid& grid, int lambda)
 {
+    // Read as kMaxPoints values, 0 past those stored: straight from the array when it holds every
+    // point of the grid (the reads never pass the grid's last point).
+    if (grid.step > 0 && grid.last >= grid.first &&
+        (int64_t{grid.last} - grid.first) / grid.step < static_cast<int64_t>(values.size()))
+        return linear_value_in(values.data(), kMaxPoints, grid, lambda);
     return linear_value_in(values, kMaxPoints, grid, lambda);
 }
 
@@ -60,16 +74,17 @@ double spline_value_at(const SpectrumRecord& record, double lambda, double first
     const int n = stored_points(record);
     if (n == 0 || !(step > 0))
         return kNaN;
-    const SpectrumValues& y = record.values;
+    // Both as arrays of n points; past those stored they read 0, as on a zero-filled record.
+    const double* y = values_over(record.values, static_cast<size_t>(n));
     const std::span<const double> slopes = record.values.slopes();
-    const auto slope = [&slopes](int i) { return static_cast<size_t>(i) < slopes.size() ? slopes[static_cast<size_t>(i)] : 0.0; };
+    const double* slope = slopes.size() >= static_cast<size_t>(n) ? slopes.data() : pad(slopes, n);
     const double kf = std::ceil((lambda - first) / step);
     double v;
     if (kf <= 0) {
-        v = y[0] + (lambda - first) * slope(0);
+        v = y[0] + (lambda - first) * slope[0];
     } else if (kf >= n) {
         const double xl = first + (n - 1) * step;
-        v = y[n - 1] + (lambda - xl) * slope(n - 1);
+        v = y[n - 1] + (lambda - xl) * slope[n - 1];
     } else {
         const int k = static_cast<int>(kf);
         const double x0 = first + (k - 1) * step;
@@ -77,7 +92,7 @@ double spline_value_at(const SpectrumRecord& record, double lambda, double first
         const double u = 1 - t;
         const double dy = y[k] - y[k - 1];
         v = u * y[k - 1] + t * y[k] +
-            t * u * (t * (dy - step * slope(k)) + u * (step * slope(k - 1) - dy));
+            t * u * (t * (dy - step * slope[k]) + u * (step * slope[k - 1] - dy));
     }
     return v < 0 ? 0.0 : v;
 }

@@ -8,6 +8,7 @@
 #include "measure/release_listeners.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -238,16 +239,16 @@ bool spectrum_resample(SpectrumRecord& s, const SpectrumRecord& tmpl)
     }
     // Compute into a scratch array first: s and tmpl may be the same record.
     const bool spline = tmpl.spline_valid != 0;
-    // Points past those stored read as 0, as on the zero-filled grid of a driver record.
-    std::vector<double> values(kMaxPoints, 0.0);
-    std::copy(tmpl.values.span().begin(), tmpl.values.span().end(), values.begin());
-    std::vector<double> out(static_cast<size_t>(n));
+    double out[kMaxPoints];
     for (int k = 0; k < n; ++k) {
         const int lambda = target.wavelength_int(k);
+        // Points past those stored read as 0, as on the zero-filled grid of a driver record.
         out[k] = spline ? spline_value_at(tmpl, lambda, source.first, source.step)
-                        : linear_value_at_array(values, source, lambda);
+                        : (source.step == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                            : linear_value_at(tmpl.values, source, lambda));
     }
-    std::copy(out.begin(), out.end(), s.values.first(static_cast<size_t>(n)).begin());
+    s.values.forget_spline();  // replaced below: never computed for the values overwritten
+    std::copy_n(out, n, s.values.first(static_cast<size_t>(n)).begin());
     s.point_count = n;
     spectrum_refresh_spline(s);
     return true;

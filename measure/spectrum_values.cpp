@@ -15,6 +15,12 @@ std::mutex& build_mutex()
 
 } // namespace
 
+const double* padded_values(const SpectrumValues& values, size_t n)
+{
+    thread_local std::vector<double> scratch;
+    return values_over(values, n, scratch);
+}
+
 SpectrumValues::SpectrumValues(const SpectrumValues& other)
 {
     *this = other;
@@ -59,15 +65,6 @@ void SpectrumValues::set_slopes(std::span<const double> slopes)
     spline_points_ = static_cast<int32_t>(slopes.size());
     slopes_ = slopes.empty() ? nullptr : std::make_unique<double[]>(slopes.size());
     std::copy(slopes.begin(), slopes.end(), slopes_.get());
-}
-
-std::span<const double> SpectrumValues::slopes() const
-{
-    if (pending_.load(std::memory_order_acquire))
-        build();
-    if (!slopes_)
-        return {};
-    return {slopes_.get(), static_cast<size_t>(spline_points_)};
 }
 
 void SpectrumValues::build() const

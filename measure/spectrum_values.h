@@ -69,7 +69,12 @@ public:
     // Sets the slopes as they are (a driver's record).
     void set_slopes(std::span<const double> slopes);
     // The slopes, computed now when marked and not yet computed; none when never marked.
-    std::span<const double> slopes() const;
+    std::span<const double> slopes() const
+    {
+        if (pending_.load(std::memory_order_acquire)) [[unlikely]]
+            build();
+        return {slopes_.get(), slopes_ ? static_cast<size_t>(spline_points_) : 0};
+    }
 
 private:
     void settle()
@@ -98,4 +103,12 @@ inline const double* values_over(const SpectrumValues& values, size_t n, std::ve
     scratch.assign(n, 0.0);
     std::copy(values.span().begin(), values.span().end(), scratch.begin());
     return scratch.data();
+}
+
+// The same with a scratch of the calling thread's own, for records that store fewer points than
+// their grid (rare: the common path is the first test, inline).
+const double* padded_values(const SpectrumValues& values, size_t n);
+inline const double* values_over(const SpectrumValues& values, size_t n)
+{
+    return values.size() >= n ? values.data() : padded_values(values, n);
 }

@@ -59,8 +59,10 @@ bool running_mean_add(Measurement& m, int k, const SpectrumRecord& reading, cons
     const int n = ++acc.reading_count;
     const double inv = 1.0 / n;
     const int points = std::min(std::clamp(acc.point_count, 0, kMaxPoints), std::clamp(reading.point_count, 0, kMaxPoints));
+    double* mean = acc.values.first(static_cast<size_t>(points)).data();
+    const double* r = values_over(reading.values, static_cast<size_t>(points));
     for (int i = 0; i < points; ++i)
-        acc.values[i] += (reading.values[i] - acc.values[i]) * inv;
+        mean[i] += (r[i] - mean[i]) * inv;
     acc.spline_valid = 0;
     record_colour_compute(&acc, cc);
     return true;
