@@ -305,7 +305,7 @@ private:
             if (*p == '+')
                 ++p;
             double x = 0;
-            const auto r = std::from_chars(p, end, x);
+            const auto r = parse_double(p, end, x);
             if (r.ec == std::errc::invalid_argument || (r.ec != std::errc() && r.ptr == p)) {
                 const int field = values_ + 1;
                 log_printf("QTX: %s: line %ld: field %d of R, '%.*s', is not a number; the values end before it\n",
@@ -575,12 +575,13 @@ void QtxReader::commit()
 {
     for (QtxStaged& s : staged_) {
         Measurement& m = *s.record;
-        const std::string name = utf8_of(m.header.name.c_str());
+        // The name for log lines, made only when one is written.
+        const auto name = [&m] { return utf8_of(m.header.name.c_str()); };
         Measurement* linked = nullptr;
         if (s.kind == MeasurementKind::Standard) {
             if (m.header.name[0] != 0 && collections_.find_standard(name_view(m.header.name))) {
                 log_printf("QTX: %s: line %ld: standard '%s' is there already and is kept as it is\n", source_.c_str(),
-                           s.line, name.c_str());
+                           s.line, name().c_str());
                 continue;
             }
         } else if (s.has_std_name) {
@@ -588,7 +589,7 @@ void QtxReader::commit()
             linked = collections_.find_standard(s.std_name);
         }
         if (!collections_.create_measurement(&m, s.kind, linked))
-            log_printf("QTX: %s: line %ld: '%s' could not be added\n", source_.c_str(), s.line, name.c_str());
+            log_printf("QTX: %s: line %ld: '%s' could not be added\n", source_.c_str(), s.line, name().c_str());
         s.record.reset();
     }
     staged_.clear();
