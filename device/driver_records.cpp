@@ -30,6 +30,27 @@ size_t stored(const double (&values)[TT_MAX_POINTS])
     return n;
 }
 
+// The scalar fields both kinds of spectrum record name alike, either way.
+template <typename From, typename To>
+void copy_scalars(const From& in, To& out)
+{
+    out.header.created = in.header.created;
+    out.point_count = in.point_count;
+    out.spectrum_type = in.spectrum_type;
+    out.geometry = in.geometry;
+    out.angle = in.angle;
+    out.filter = in.filter;
+    out.filter_position = in.filter_position;
+    out.temperature = in.temperature;
+    out.humidity = in.humidity;
+    out.aperture = in.aperture;
+    out.spline_valid = in.spline_valid;
+    out.display_colour = in.display_colour;
+    out.gloss = in.gloss;
+    out.reading_count = in.reading_count;
+    out.profiled = in.profiled;
+}
+
 } // namespace
 
 WavelengthGrid driver_grid(const driver::Measurement& m)
@@ -39,28 +60,14 @@ WavelengthGrid driver_grid(const driver::Measurement& m)
 
 void spectrum_from_driver(const driver::SpectrumRecord& in, SpectrumRecord& out)
 {
+    copy_scalars(in, out);
     text_in(out.header.name, in.header.name);
-    out.header.created = in.header.created;
-    out.point_count = in.point_count;
-    out.spectrum_type = in.spectrum_type;
-    out.geometry = in.geometry;
     text_in(out.geometry_text, in.geometry_text);
-    out.angle = in.angle;
-    out.filter = in.filter;
-    out.filter_position = in.filter_position;
-    out.temperature = in.temperature;
-    out.humidity = in.humidity;
-    out.aperture = in.aperture;
     out.correction.assign(in.correction);
     out.values.assign(std::span<const double>(in.values, stored(in.values)));
     out.values.set_slopes(std::span<const double>(in.spline, stored(in.spline)));
-    out.spline_valid = in.spline_valid;
     out.colour.assign(in.colour);
-    out.display_colour = in.display_colour;
-    out.gloss = in.gloss;
-    out.reading_count = in.reading_count;
     out.reading_statistics.assign(in.reading_statistics);
-    out.profiled = in.profiled;
 }
 
 void measurement_from_driver(const driver::Measurement& in, Measurement& out)
@@ -90,18 +97,9 @@ void measurement_from_driver(const driver::Measurement& in, Measurement& out)
 
 void spectrum_to_driver(const SpectrumRecord& in, driver::SpectrumRecord& out)
 {
+    copy_scalars(in, out);
     text_out(out.header.name, in.header.name);
-    out.header.created = in.header.created;
-    out.point_count = in.point_count;
-    out.spectrum_type = in.spectrum_type;
-    out.geometry = in.geometry;
     text_out(out.geometry_text, in.geometry_text);
-    out.angle = in.angle;
-    out.filter = in.filter;
-    out.filter_position = in.filter_position;
-    out.temperature = in.temperature;
-    out.humidity = in.humidity;
-    out.aperture = in.aperture;
     std::copy(in.correction.begin(), in.correction.end(), out.correction);
     const std::span<const double> slopes = in.values.slopes();
     for (int i = 0; i < kMaxPoints; ++i) {
@@ -109,13 +107,8 @@ void spectrum_to_driver(const SpectrumRecord& in, driver::SpectrumRecord& out)
         out.values[i] = in.values[k];
         out.spline[i] = k < slopes.size() ? slopes[k] : 0.0;
     }
-    out.spline_valid = in.spline_valid;
     std::copy(in.colour.begin(), in.colour.end(), out.colour);
-    out.display_colour = in.display_colour;
-    out.gloss = in.gloss;
-    out.reading_count = in.reading_count;
     std::copy(in.reading_statistics.begin(), in.reading_statistics.end(), out.reading_statistics);
-    out.profiled = in.profiled;
 }
 
 DriverMeasurement::DriverMeasurement(const Measurement& m) : measurement_(std::make_unique<driver::Measurement>())
