@@ -242,14 +242,23 @@ void Collections::replay()
 
 // ---- creating ------------------------------------------------------------------------------
 
+namespace {
+
+uint64_t name_key(std::u16string_view name)
+{
+    return std::hash<std::u16string_view>{}(name);
+}
+
+} // namespace
+
 void Collections::index_add(Measurement* m)
 {
-    by_name_.emplace(name_view(m->header.name), m);
+    by_name_.emplace(name_key(name_view(m->header.name)), m);
 }
 
 void Collections::index_remove(Measurement* m)
 {
-    auto [first, last] = by_name_.equal_range(name_view(m->header.name));
+    auto [first, last] = by_name_.equal_range(name_key(name_view(m->header.name)));
     for (auto it = first; it != last; ++it)
         if (it->second == m) {
             by_name_.erase(it);
@@ -267,11 +276,11 @@ Measurement* Collections::find_standard(std::u16string_view name) const
 {
     // Usually one standard has the name; of several, the first in tree order.
     Measurement* best = nullptr;
-    auto [first, last] = by_name_.equal_range(name);
+    auto [first, last] = by_name_.equal_range(name_key(name));
     for (auto it = first; it != last; ++it) {
         Measurement* m = it->second;
         if (name_view(m->header.name) != name)
-            continue;  // renamed behind the index's back
+            continue;  // another name of the same key, or renamed behind the index's back
         if (!best || places_.at(m).sequence < places_.at(best).sequence)
             best = m;
     }

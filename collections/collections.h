@@ -230,9 +230,10 @@ private:
     std::pmr::unsynchronized_pool_resource pool_{std::pmr::pool_options{256, 0}};
     std::pmr::unordered_map<const Measurement*, Place> places_{&pool_};
     // Standards by exact name, for creating from templates without scanning every standard. The
-    // keys view the names in the records: an entry leaves before its name changes or its record
-    // goes (index_remove), and a name changed behind the index's back only makes its entry miss.
-    std::pmr::unordered_multimap<std::u16string_view, Measurement*> by_name_{&pool_};
+    // keys are hashes of the names (a name's text moves when it changes): an entry leaves before
+    // its name changes or its record goes (index_remove), every hit is checked against the
+    // record's name, and a name changed behind the index's back only makes its entry miss.
+    std::pmr::unordered_multimap<uint64_t, Measurement*> by_name_{&pool_};
     std::unique_ptr<UndoStack> undo_;
 };
 
