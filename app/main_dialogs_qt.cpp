@@ -9,7 +9,7 @@
 #include "base/fixed_text.h"
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
-#include "measure/records.h"
+#include "measure/record_fwd.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -156,6 +156,6 @@ bool correction_dialog(QWidget* parent, SpectrumRecord& record)
     std::array<double, 3> v{record.correction[0], record.correction[1], record.correction[2]};
     if (!numbers<3>(parent, "DlgCorrectionTitle", "DlgCorrectionPrompt", {"dL*", "da*", "db*"}, v))
         return false;
-    std::memcpy(record.correction, v.data(), sizeof record.correction);
+    std::copy(v.begin(), v.end(), record.correction.begin());
     return true;
 }

@@ -512,7 +512,7 @@ void MainWindow::fluorescence(SpectrumRecord* s)
     if (!m)
         return;
     SpectrumRecord* twin = nullptr;
-    for (int i = 0; i < m->spectrum_count && !twin; ++i) {
+    for (int i = 0; i < m->spectrum_count() && !twin; ++i) {
         SpectrumRecord* o = m->spectra[i];
         if (o != s && o->geometry == s->geometry && (o->filter == 1) != (s->filter == 1))
             twin = o;
@@ -815,7 +815,7 @@ void MainWindow::set_uv_scale()
     Collections& c = collections();
     for (const auto& list : {c.standards(), c.samples()})
         for (Measurement* m : list)
-            for (int i = 0; i < m->spectrum_count; ++i)
+            for (int i = 0; i < m->spectrum_count(); ++i)
                 uv_rescale(m->spectra[i], old, scale);
     settings().uv_scale = scale;
     refresh_views();

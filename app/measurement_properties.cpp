@@ -4,7 +4,7 @@
 #include "base/encoding.h"
 #include "base/text_catalogue.h"
 #include "collections/collections.h"
-#include "measure/records.h"
+#include "measure/record_fwd.h"
 #include "measure/tolerance_set.h"
 
 #include <algorithm>
@@ -103,6 +103,18 @@ template <size_t N>
 std::u16string bounded(const char (&text)[N])
 {
     return text8_to_utf16(std::string_view(text, std::find(text, text + N, '\0') - text));
+}
+
+template <size_t N>
+std::u16string_view bounded(const TextField<char16_t, N>& text)
+{
+    return text.view();
+}
+
+template <size_t N>
+std::u16string bounded(const TextField<char, N>& text)
+{
+    return text8_to_utf16(text.view());
 }
 
 std::u16string_view field_text(const FieldMap& fields, int id)
@@ -214,13 +226,11 @@ FieldRefusal measurement_properties_apply(Measurement& m, const FieldMap& fields
 
     // The whole comment the record can hold: a longer one read from a file is not cut short by OK.
     const std::u16string_view comment = field_text(fields, kMpComment);
-    const size_t n = std::min(comment.size(), std::size(m.comment) - 1);
-    std::copy_n(comment.data(), n, m.comment);
-    std::fill(m.comment + n, std::end(m.comment), u'\0');
+    m.comment.assign(comment);
     m.thickness = thickness;
     if (standard) {
         m.tolerance_formula = formula;
-        std::copy(std::begin(tolerances), std::end(tolerances), m.tolerances);
+        std::copy(std::begin(tolerances), std::end(tolerances), m.tolerances.begin());
         for (size_t row = 0; row < 4; ++row) {
             m.tolerance_points[row][0] = points[row][0];
             m.tolerance_points[row][1] = points[row][1];

@@ -2,7 +2,7 @@
 
 #include "base/encoding.h"
 #include "collections/collections.h"
-#include "measure/records.h"
+#include "measure/record_fwd.h"
 
 #include <array>
 #include <string>
@@ -88,7 +88,7 @@ FieldMap spectrum_properties_fields(const SpectrumRecord& s)
     type.selected = selection(s.spectrum_type, kSpectrumTypes.size());
 
     FieldContent& geometry = f[kSpGeometry];
-    geometry.items = {u"SPIN", u"SPEX", u"Angle", bounded(s.geometry_text, sizeof s.geometry_text)};
+    geometry.items = {u"SPIN", u"SPEX", u"Angle", bounded(s.geometry_text.c_str(), kTextCapacity)};
     geometry.selected = selection(s.geometry, geometry.items.size());
 
     f[kSpAngle].text = field_fixed(s.angle, 1);

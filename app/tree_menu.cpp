@@ -33,7 +33,7 @@ std::vector<MenuItem> measurement_menu(const Measurement& m)
                 item(CommandId::Rename, "MenuRename"),
                 separator(),
                 item(CommandId::DeleteSample, "MenuDelete")};
-    return {item(CommandId::AddRecipe, "MenuAddRecipe", database && m.recipe_count == 0),
+    return {item(CommandId::AddRecipe, "MenuAddRecipe", database && m.recipe_count() == 0),
             item(CommandId::CopyToSamples, "MenuCopyToSamples"),
             item(CommandId::FileSaveNode, "MenuSaveToFile"),
             separator(),

@@ -2,6 +2,8 @@
 // zero-terminated) and viewing what they hold.
 #pragma once
 
+#include "base/text_field.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
@@ -42,4 +44,35 @@ template <typename Char, size_t N>
 std::basic_string_view<Char> text_view(const Char (&field)[N])
 {
     return text_view(field, N);
+}
+
+// The same for the program's text fields.
+template <typename Char, size_t N>
+void copy_text(TextField<Char, N>& dst, std::basic_string_view<Char> src)
+{
+    dst.assign(src);
+}
+
+template <size_t N>
+void copy_text(TextField<char, N>& dst, std::string_view src)
+{
+    dst.assign(src);
+}
+
+template <size_t N>
+void copy_text(TextField<char16_t, N>& dst, std::u16string_view src)
+{
+    dst.assign(src);
+}
+
+template <typename Char, size_t N>
+std::basic_string_view<Char> text_view(const TextField<Char, N>& field)
+{
+    return field.view();
+}
+
+template <typename Char, size_t N>
+std::basic_string_view<Char> text_view(const TextField<Char, N>& field, size_t capacity)
+{
+    return field.view().substr(0, capacity);
 }

@@ -65,3 +65,33 @@ double leading_double(std::string_view text)
     const std::string copy(text);  // strtod needs the terminating zero
     return c_locale ? ::strtod_l(copy.c_str(), nullptr, c_locale) : std::strtod(copy.c_str(), nullptr);
 }
+
+// A plain decimal ("-12.345") of at most 15 significant digits with at most 22 after the point:
+// its digits and the power of ten are both exact doubles, so their quotient is the correctly
+// rounded value, the same bits std::from_chars gives. Anything else goes to std::from_chars.
+std::from_chars_result parse_double(const char* p, const char* end, double& out)
+{
+    const char* q = p;
+    const bool negative = q < end && *q == '-';
+    if (negative)
+        ++q;
+    uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    const char* start = q;
+    while (q < end && *q >= '0' && *q <= '9' && digits < 16)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*q++ - '0'), ++digits;
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && *q >= '0' && *q <= '9' && digits < 16)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*q++ - '0'), ++digits, ++fraction;
+    }
+    const bool plain = digits > 0 && digits <= 15 && fraction <= 22 && q - start > 0 &&
+                       !(q < end && ((*q >= '0' && *q <= '9') || *q == 'e' || *q == 'E' || *q == '.'));
+    if (!plain)
+        return std::from_chars(p, end, out);
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double x = static_cast<double>(mantissa) / kPowers[fraction];
+    out = negative ? -x : x;
+    return {q, std::errc()};
+}

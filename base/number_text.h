@@ -3,6 +3,8 @@
 // formats that take whatever number a value starts with.
 #pragma once
 
+#include <charconv>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +16,9 @@ bool parse_number(std::string_view text, double& out);
 // The integer the text starts with after blanks (as atoi reads it), saturated to the int32 range
 // instead of overflowing; 0 when there is none.
 int32_t leading_int(std::string_view text);
+// std::from_chars for a double, quicker for the plain decimals files hold ("-12.345"), with the
+// same result bit for bit and the same end.
+std::from_chars_result parse_double(const char* p, const char* end, double& out);
 
 // The number the text starts with after blanks (as atof reads it in the "C" locale: overflow gives
 // ±HUGE_VAL, "inf" and "nan" are read); 0 when there is none.

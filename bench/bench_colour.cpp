@@ -102,9 +102,9 @@ Din99 lab_to_din99_trig(const Lab& lab, const Din99Weights& k)
 // point by point and the conversions above. The baseline of the colour block.
 void colour_block_plain_loop(SpectrumRecord* record, const ColourConditions& cc)
 {
-    double* out = record->colour;
+    double* out = record->colour.data();
     TristimulusSums s;
-    tristimulus_sums_plain(record->values, grid_of(*record->header.owner), *cc.illuminant, *cc.observer, s);
+    tristimulus_sums_plain(record->values.data(), grid_of(*record->header.owner), *cc.illuminant, *cc.observer, s);
     const TristimulusBlock block = {s.x / s.k, s.y / s.k, s.z / s.k, s.xn / s.k, 1.0, s.zn / s.k};
     for (int i = 0; i < 6; ++i)
         out[kX + i] = block[i];
@@ -207,7 +207,7 @@ void sums_plain(benchmark::State& state, int first, int last, int step)
     const WavelengthGrid grid = grid_of(*s.m);
     TristimulusSums out;
     for (auto _ : state) {
-        tristimulus_sums_plain(s.r->values, grid, d65(), observer_cie1964, out);
+        tristimulus_sums_plain(s.r->values.data(), grid, d65(), observer_cie1964, out);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
@@ -227,7 +227,7 @@ void sums_floor(benchmark::State& state, int first, int last, int step)
         wx[i] = row.x * e, wy[i] = row.y * e, wz[i] = row.z * e;
     }
     for (auto _ : state) {
-        const double* v = s.r->values;
+        const double* v = s.r->values.data();
         double x = 0.0, y = 0.0, z = 0.0;
         for (int i = 0; i < n; ++i) {
             x += wx[i] * v[i];
@@ -334,7 +334,7 @@ double compare_results()
         const ColourConditions cc = current_colour_conditions();
         TristimulusSums table, plain;
         tristimulus_sums(a.r, cc.illuminant, cc.observer, table);
-        tristimulus_sums_plain(a.r->values, g, *cc.illuminant, *cc.observer, plain);
+        tristimulus_sums_plain(a.r->values.data(), g, *cc.illuminant, *cc.observer, plain);
         if (table.x != plain.x || table.y != plain.y || table.z != plain.z || table.xn != plain.xn ||
             table.k != plain.k || table.zn != plain.zn)
             return -1.0;

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <utility>
 #include <cstring>
 
 namespace {
@@ -35,7 +36,7 @@ void BM_Resample31To36Spline(benchmark::State& state)
     Pair p(true);
     for (auto _ : state) {
         spectrum_resample(*p.target, *p.tmpl);
-        benchmark::DoNotOptimize(p.target->values[0]);
+        benchmark::DoNotOptimize(std::as_const(p.target->values)[0]);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -45,7 +46,7 @@ void BM_Resample31To36Linear(benchmark::State& state)
     Pair p(false);
     for (auto _ : state) {
         spectrum_resample(*p.target, *p.tmpl);
-        benchmark::DoNotOptimize(p.target->values[0]);
+        benchmark::DoNotOptimize(std::as_const(p.target->values)[0]);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -55,7 +56,7 @@ void BM_Floor_Copy36(benchmark::State& state)
 {
     Pair p(false);
     for (auto _ : state) {
-        std::memcpy(p.target->values, p.tmpl->values, 36 * sizeof(double));
+        std::memcpy(p.target->values.first(36).data(), p.tmpl->values.data(), 36 * sizeof(double));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
@@ -92,8 +93,9 @@ void BM_Floor_ArrayRead31(benchmark::State& state)
     Pair p(true);
     for (auto _ : state) {
         double sum = 0;
+        const double* v = p.tmpl->values.data();
         for (int i = 0; i < 31; ++i)
-            sum += p.tmpl->values[i];
+            sum += v[i];
         benchmark::DoNotOptimize(sum);
         benchmark::ClobberMemory();
     }

@@ -78,9 +78,8 @@ void BM_HandOver(benchmark::State& state)
     set_grid(*t, WavelengthGrid{400, 700, 10});
     s->header.owner = t.get();
     s->point_count = kPoints;
-    std::fill_n(s->values, kPoints, 0.5);
-    t->spectra[0] = s.release();
-    t->spectrum_count = 1;
+    std::fill_n(s->values.first(kPoints).begin(), kPoints, 0.5);
+    t->spectra.push_back(std::move(s));
     for (auto _ : state) {
         for (int i = 0; i < kStandards; ++i) {
             const std::string name = "Standard " + std::to_string(i + 1);

@@ -17,7 +17,7 @@ class CountingSink : public ReadingSink {
 public:
     NextReading on_result(const Measurement& result) override
     {
-        spectra += result.spectrum_count;
+        spectra += result.spectrum_count();
         return NextReading::None;
     }
     void on_memory_record(const Measurement&) override {}

@@ -55,7 +55,7 @@ void refresh_new_sample()
 {
     Measurement* m = reinterpret_cast<Measurement*>(collections().samples_root().previous);
     const ColourConditions cc = current_colour_conditions();
-    for (int i = 0; i < m->spectrum_count; ++i)
+    for (int i = 0; i < m->spectrum_count(); ++i)
         record_colour_compute(m->spectra[i], cc);
 }
 
@@ -152,8 +152,8 @@ void BM_RunningMeanStep(benchmark::State& state)
             for (int k = 0; k < 2; ++k)
                 running_mean_add(*run, k, *r->spectra[k], cc);
         state.PauseTiming();
-        while (run->accumulator_count > 0)
-            spectrum_remove(run->accumulators[run->accumulator_count - 1]);
+        while (run->accumulator_count() > 0)
+            spectrum_remove(run->accumulators[run->accumulator_count() - 1]);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);  // per reading
@@ -170,9 +170,9 @@ void BM_BareMeanUpdate(benchmark::State& state)
         for (int j = 0; j < n; ++j)
             for (int k = 0; k < 2; ++k) {
                 const double inv = 1.0 / (j + 1);
+                const double* v = readings[j]->spectra[k]->values.data();
                 for (int i = 0; i < kPoints; ++i)
-                    mean[k][i] = j == 0 ? readings[j]->spectra[k]->values[i]
-                                        : mean[k][i] + (readings[j]->spectra[k]->values[i] - mean[k][i]) * inv;
+                    mean[k][i] = j == 0 ? v[i] : mean[k][i] + (v[i] - mean[k][i]) * inv;
             }
         benchmark::DoNotOptimize(mean);
     }
@@ -197,7 +197,7 @@ struct SearchSetup {
             s->point_count = kPoints;
         }
         for (int j = 0; j < n; ++j) {
-            t->header.name[0] = 0;
+            t->header.name.clear();
             const double a = level(gen), slope = level(gen) / 60;
             for (int k = 0; k < 2; ++k)
                 for (int i = 0; i < kPoints; ++i)

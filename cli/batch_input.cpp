@@ -226,7 +226,7 @@ std::vector<Measurement*> batch_samples_of(const Measurement* standard)
 {
     std::vector<Measurement*> out;
     for (Measurement* m : collections().samples())
-        if (m->linked_standard == standard && m->spectrum_count > 0)
+        if (m->linked_standard == standard && m->spectrum_count() > 0)
             out.push_back(m);
     return out;
 }
@@ -236,12 +236,12 @@ std::vector<Measurement*> batch_standards(const BatchOptions& opt)
     std::vector<Measurement*> out;
     Collections& c = collections();
     if (!opt.standard.empty()) {
-        if (Measurement* m = c.find_standard(utf8_to_utf16(opt.standard)); m && m->spectrum_count > 0)
+        if (Measurement* m = c.find_standard(utf8_to_utf16(opt.standard)); m && m->spectrum_count() > 0)
             out.push_back(m);
         return out;
     }
     for (Measurement* m : c.standards())
-        if (m->spectrum_count > 0 && !batch_samples_of(m).empty())
+        if (m->spectrum_count() > 0 && !batch_samples_of(m).empty())
             out.push_back(m);
     return out;
 }

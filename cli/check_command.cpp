@@ -181,14 +181,14 @@ int cli_check(int argc, char** argv)
         rc = kExitOk;
         std::printf("%s\n", header(pairs).c_str());
         for (Measurement* sample : collections().samples()) {
-            if (sample->spectrum_count == 0)
+            if (sample->spectrum_count() == 0)
                 continue;
             const std::string name = tsv_escape(utf16_to_utf8(name_view(sample->header.name)));
             Measurement* standard = sample->linked_standard;
             if (!opt.standard.empty() && (!standard || utf16_to_utf8(name_view(standard->header.name)) != opt.standard))
                 continue;
             std::string line = name;
-            if (!standard || standard->spectrum_count == 0) {
+            if (!standard || standard->spectrum_count() == 0) {
                 add_cell(line, "");
                 for (size_t i = 0; i < pairs.size(); ++i)
                     add_block(line, nullptr, i > 0);

@@ -60,7 +60,7 @@ std::string field(std::u16string_view name)
 void print_measurement(const Measurement& m)
 {
     const bool standard = m.header.kind == MeasurementKind::Standard;
-    const int spectra = std::clamp(m.spectrum_count, 0, kMaxSpectra);
+    const int spectra = std::clamp(m.spectrum_count(), 0, kMaxSpectra);
     std::printf("%s\t%s\t%d\t%d-%d/%d", standard ? "standard" : "sample", field(name_view(m.header.name)).c_str(),
                 spectra, m.first_wavelength, m.last_wavelength, m.step);
     if (!standard)

@@ -305,7 +305,7 @@ void print_measurement(const Measurement& m)
     std::printf("name\tkind\tspectrum\tgeometry\treadings\tL\ta\tb\n");
     const std::string name = tsv_escape(utf16_to_utf8(name_view(m.header.name)));
     const char* kind = m.header.kind == MeasurementKind::Standard ? "standard" : "sample";
-    for (int i = 0; i < m.spectrum_count; ++i) {
+    for (int i = 0; i < m.spectrum_count(); ++i) {
         const SpectrumRecord* s = m.spectra[i];
         Lab lab{NAN, NAN, NAN};
         if (!record_lab(s, lab, cc))

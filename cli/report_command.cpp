@@ -169,7 +169,7 @@ int cli_report(int argc, char** argv)
             std::vector<SpectrumRecord*> sample_spectra;
             for (Measurement* sample : batch_samples_of(standard)) {
                 table_samples.push_back(sample);
-                if (sample->spectrum_count > 0)
+                if (sample->spectrum_count() > 0)
                     sample_spectra.push_back(sample->spectra[0]);
             }
             ReportInput input = current_report_input();
@@ -190,7 +190,7 @@ int cli_report(int argc, char** argv)
                     text += "Illuminant/observer:\t" + pair_text(pairs[i].illuminant, pairs[i].observer) + "\n";
                 text += values_report_text(input);
             }
-            if (standard->spectrum_count > 0)
+            if (standard->spectrum_count() > 0)
                 text += "\n" + batch_statistics_text(batch_statistics(*standard->spectra[0], sample_spectra, pairs));
         }
         rc = kExitOk;

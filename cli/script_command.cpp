@@ -239,7 +239,7 @@ void print_collections(const Collections& c)
         const std::string standard =
             m.linked_standard ? tsv_escape(utf16_to_utf8(name_view(m.linked_standard->header.name))) : "";
         std::printf("%s\t%s\t%d\t%s\n", tsv_escape(utf16_to_utf8(name_view(m.header.name))).c_str(), kind,
-                    m.spectrum_count, standard.c_str());
+                    m.spectrum_count(), standard.c_str());
     };
     for (const Measurement* m : c.standards())
         row(*m, "standard");

@@ -47,12 +47,12 @@ std::string utf8_name(const NodeHeader& h)
 
 int spectrum_count(const Measurement& m)
 {
-    return std::clamp(m.spectrum_count, 0, kMaxSpectra);
+    return std::clamp(m.spectrum_count(), 0, kMaxSpectra);
 }
 
 int recipe_count(const Measurement& m)
 {
-    return std::clamp(m.recipe_count, 0, kMaxRecipes);
+    return std::clamp(m.recipe_count(), 0, kMaxRecipes);
 }
 
 } // namespace
@@ -242,14 +242,23 @@ void Collections::replay()
 
 // ---- creating ------------------------------------------------------------------------------
 
+namespace {
+
+uint64_t name_key(std::u16string_view name)
+{
+    return std::hash<std::u16string_view>{}(name);
+}
+
+} // namespace
+
 void Collections::index_add(Measurement* m)
 {
-    by_name_.emplace(name_view(m->header.name), m);
+    by_name_.emplace(name_key(name_view(m->header.name)), m);
 }
 
 void Collections::index_remove(Measurement* m)
 {
-    auto [first, last] = by_name_.equal_range(name_view(m->header.name));
+    auto [first, last] = by_name_.equal_range(name_key(name_view(m->header.name)));
     for (auto it = first; it != last; ++it)
         if (it->second == m) {
             by_name_.erase(it);
@@ -267,11 +276,11 @@ Measurement* Collections::find_standard(std::u16string_view name) const
 {
     // Usually one standard has the name; of several, the first in tree order.
     Measurement* best = nullptr;
-    auto [first, last] = by_name_.equal_range(name);
+    auto [first, last] = by_name_.equal_range(name_key(name));
     for (auto it = first; it != last; ++it) {
         Measurement* m = it->second;
         if (name_view(m->header.name) != name)
-            continue;  // renamed behind the index's back
+            continue;  // another name of the same key, or renamed behind the index's back
         if (!best || places_.at(m).sequence < places_.at(best).sequence)
             best = m;
     }
@@ -323,10 +332,10 @@ Measurement* Collections::create_measurement(const Measurement* tmpl, Measuremen
     h.tree_item = announce_added(h, {parent_of(*m), Placement::Last, nullptr});
 
     if (tmpl) {
-        const int n = std::clamp(tmpl->spectrum_count, 0, kMaxSpectra);
-        if (tmpl->spectrum_count > kMaxSpectra) {
+        const int n = std::clamp(tmpl->spectrum_count(), 0, kMaxSpectra);
+        if (tmpl->spectrum_count() > kMaxSpectra) {
             log_printf("main: '%s' lists %d spectra, %d dropped\n", utf8_name(tmpl->header).c_str(),
-                       tmpl->spectrum_count, tmpl->spectrum_count - kMaxSpectra);
+                       tmpl->spectrum_count(), tmpl->spectrum_count() - kMaxSpectra);
             if (complete)
                 *complete = false;
         }
@@ -338,7 +347,7 @@ Measurement* Collections::create_measurement(const Measurement* tmpl, Measuremen
             if (!copies[i] && complete)
                 *complete = false;
         }
-        const int nr = std::clamp(tmpl->recipe_count, 0, kMaxRecipes);
+        const int nr = std::clamp(tmpl->recipe_count(), 0, kMaxRecipes);
         for (int j = 0; j < nr; ++j) {
             const Recipe* source = tmpl->recipes[j];
             if (!source)
@@ -366,7 +375,7 @@ SpectrumRecord* Collections::add_spectrum(Measurement& m, int position, const Sp
     SpectrumRecord* s = spectrum_add(m, position, tmpl);
     if (!s) {
         log_printf("main: spectrum '%s' not added to '%s': %s\n", tmpl ? utf16_to_utf8(name_view(tmpl->header.name)).c_str() : "",
-                   utf8_name(m.header).c_str(), m.spectrum_count >= kMaxSpectra ? "64 spectra already" : "out of memory");
+                   utf8_name(m.header).c_str(), m.spectrum_count() >= kMaxSpectra ? "64 spectra already" : "out of memory");
         return nullptr;
     }
     if (holds(&m))
@@ -494,7 +503,7 @@ void Collections::delete_measurement(Measurement* m)
         if (m->spectra[i]->header.selected)
             selection_remove(m->spectra[i]);
     // Recipes go one by one so that their colorants get their uses back.
-    while (m->recipe_count > 0) {
+    while (m->recipe_count() > 0) {
         Recipe* r = m->recipes[recipe_count(*m) - 1];
         if (r->header.selected)
             recipe_selection_remove(r);

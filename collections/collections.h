@@ -218,21 +218,22 @@ private:
     const NodeHeader* active_root_ = &samples_;
     int standards_counter_ = 0;
     int samples_counter_ = 0;
-    SpectrumRecord* current_sample_ = nullptr;
-    Measurement* in_progress_ = nullptr;
+    Handle<SpectrumRecord> current_sample_;
+    Handle<Measurement> in_progress_;
     int readings_ = 0;
-    Measurement* last_match_ = nullptr;
+    Handle<Measurement> last_match_;
     bool modified_ = false;
     CollectionsObserver* observer_ = nullptr;
     uint64_t next_sequence_ = 0;
     // The maps' nodes come from one pool, side by side, not scattered between the large records:
     // a lookup in a big collection then costs no walk through thousands of pages.
-    std::pmr::unsynchronized_pool_resource pool_;
+    std::pmr::unsynchronized_pool_resource pool_{std::pmr::pool_options{256, 0}};
     std::pmr::unordered_map<const Measurement*, Place> places_{&pool_};
     // Standards by exact name, for creating from templates without scanning every standard. The
-    // keys view the names in the records: an entry leaves before its name changes or its record
-    // goes (index_remove), and a name changed behind the index's back only makes its entry miss.
-    std::pmr::unordered_multimap<std::u16string_view, Measurement*> by_name_{&pool_};
+    // keys are hashes of the names (a name's text moves when it changes): an entry leaves before
+    // its name changes or its record goes (index_remove), every hit is checked against the
+    // record's name, and a name changed behind the index's back only makes its entry miss.
+    std::pmr::unordered_multimap<uint64_t, Measurement*> by_name_{&pool_};
     std::unique_ptr<UndoStack> undo_;
 };
 

@@ -3,7 +3,7 @@
 // the tests) adapts it. The item handle a node keeps is the observer's; the core never reads it.
 #pragma once
 
-#include "measure/records.h"
+#include "measure/record_fwd.h"
 
 #include <cstdint>
 #include <optional>

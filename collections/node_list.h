@@ -2,7 +2,7 @@
 // selection lists keep them: the links are the next/previous fields of each node's header.
 #pragma once
 
-#include "measure/records.h"
+#include "measure/measurement.h"
 
 #include <cstddef>
 #include <iterator>

@@ -14,7 +14,7 @@
 
 const SpectrumRecord* matching_spectrum(const Measurement& standard, const SpectrumRecord& sample)
 {
-    const int n = std::clamp(standard.spectrum_count, 0, kMaxSpectra);
+    const int n = std::clamp(standard.spectrum_count(), 0, kMaxSpectra);
     for (int i = 0; i < n; ++i) {
         const SpectrumRecord* s = standard.spectra[i];
         if (s->geometry != sample.geometry)
@@ -30,7 +30,7 @@ namespace {
 
 SpectrumRecord* first_spectrum(const Measurement& m)
 {
-    return m.spectrum_count > 0 ? m.spectra[0] : nullptr;
+    return m.spectrum_count() > 0 ? m.spectra[0] : nullptr;
 }
 
 } // namespace

@@ -91,7 +91,7 @@ Measurement* Collections::find_by_name(std::u16string_view text)
         return nullptr;
     }
     // Finding a standard that is current already keeps it current.
-    SpectrumRecord* first = found->spectrum_count > 0 ? found->spectra[0] : nullptr;
+    SpectrumRecord* first = found->spectrum_count() > 0 ? found->spectra[0] : nullptr;
     if (first)
         select(first, ClickKeys{}, false);
     if (observer_)

@@ -14,12 +14,12 @@ namespace {
 
 int spectrum_count(const Measurement& m)
 {
-    return std::clamp(m.spectrum_count, 0, kMaxSpectra);
+    return std::clamp(m.spectrum_count(), 0, kMaxSpectra);
 }
 
 int recipe_count(const Measurement& m)
 {
-    return std::clamp(m.recipe_count, 0, kMaxRecipes);
+    return std::clamp(m.recipe_count(), 0, kMaxRecipes);
 }
 
 std::string utf8_name(const NodeHeader& h)
@@ -32,7 +32,7 @@ void free_copy(Measurement* m)
 {
     if (!m)
         return;
-    while (m->recipe_count > 0)
+    while (m->recipe_count() > 0)
         recipe_delete(m->recipes[recipe_count(*m) - 1]);
     MeasurementDeleter{}(m);
 }
@@ -71,12 +71,7 @@ SpectrumRecord* copy_spectrum(Measurement& to, const SpectrumRecord& s)
     if (!copy)
         return nullptr;
     copy->header.modified = s.header.modified;
-    if (s.work_buffer) {
-        double* buffer = spectrum_work_buffer(*copy);
-        if (!buffer)
-            return nullptr;
-        std::memcpy(buffer, s.work_buffer, sizeof(double) * kMaxPoints);
-    }
+    copy->work_buffer = s.work_buffer;
     return copy;
 }
 
@@ -473,16 +468,14 @@ void UndoStack::put_back(Taken& t)
 void UndoStack::put_back(TakenSpectrum& t)
 {
     Measurement* owner = t.owner;
-    if (!c_.holds(owner) || !t.holder || t.holder->spectrum_count != 1)
+    if (!c_.holds(owner) || !t.holder || t.holder->spectrum_count() != 1)
         return;  // its measurement has gone for good
     SpectrumRecord* s = c_.add_spectrum(*owner, t.index, t.holder->spectra[0]);
     if (!s)
         return;
     s->header.modified = t.holder->spectra[0]->header.modified;
     owner->header.modified = t.owner_modified;
-    if (const double* fluorescent = t.holder->spectra[0]->work_buffer)
-        if (double* buffer = spectrum_work_buffer(*s))
-            std::memcpy(buffer, fluorescent, sizeof(double) * kMaxPoints);
+    s->work_buffer = t.holder->spectra[0]->work_buffer;
     for (int j : t.substrate_of)
         if (j < recipe_count(*owner) && !owner->recipes[j]->substrate)
             owner->recipes[j]->substrate = s;

@@ -10,22 +10,11 @@ ColourSelections initial_selections()
     return ColourSelections{&observer_cie1964, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
-// A record being released can no longer be the current standard.
-void forget_released(const SpectrumRecord& record)
-{
-    ColourSelections& s = colour_selections();
-    if (s.current_standard == &record)
-        s.current_standard = nullptr;
-}
-
 } // namespace
 
 ColourSelections& colour_selections()
 {
-    static ColourSelections selections = [] {
-        record_release_subscribe(forget_released);
-        return initial_selections();
-    }();
+    static ColourSelections selections = initial_selections();
     return selections;
 }
 

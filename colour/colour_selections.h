@@ -3,6 +3,8 @@
 // conditions from them (colour_conditions.h).
 #pragma once
 
+#include "measure/record_handle.h"
+
 struct Observer;
 struct Illuminant;
 struct SpectrumRecord;
@@ -13,8 +15,8 @@ struct ColourSelections {
     const Illuminant* mi_illuminant; // second illuminant of the metamerism indices
     const Illuminant* d65;           // file with short name "D65"
     const Illuminant* c;             // file with short name "C"
-    const SpectrumRecord* current_standard;  // record that samples are compared with; cleared
-                                             // when that record is released
+    Handle<const SpectrumRecord> current_standard;  // record that samples are compared with; none
+                                                    // once that record is released
 };
 
 // The process-wide selections.

@@ -48,7 +48,7 @@ SpectrumRecord* standard_at_angle(const SpectrumRecord& standard, const Spectrum
     const Measurement* m = standard.header.owner;
     if (!m || !is_single_angle(sample))
         return nullptr;
-    for (int i = 0; i < m->spectrum_count; ++i) {
+    for (int i = 0; i < m->spectrum_count(); ++i) {
         SpectrumRecord* r = m->spectra[i];
         if (r && is_single_angle(*r) && r->angle == sample.angle)
             return r;

@@ -44,9 +44,9 @@ int uv_split(SpectrumRecord* a, SpectrumRecord* b, double scale)
 
 int uv_rescale(SpectrumRecord* record, double scale, double new_scale)
 {
-    if (!record || !record->work_buffer)
+    if (!record || !record->work_buffer.allocated())
         return -1;
-    const double* f = record->work_buffer;
+    const double* f = record->work_buffer.data();
     const int n = record_points(*record);
     for (int k = 0; k < n; ++k)
         record->values[k] = record->values[k] - f[k] * scale + f[k] * new_scale;

@@ -19,7 +19,7 @@ double record_y(const Measurement& m, int i, const ColourConditions& cc)
 
 bool has_records(const Measurement* m, int count)
 {
-    return m && m->spectrum_count >= count;
+    return m && m->spectrum_count() >= count;
 }
 
 } // namespace

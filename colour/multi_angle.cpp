@@ -20,7 +20,7 @@ AngleClass angle_class(double angle)
 bool select_angle_classes(const Measurement& m, std::array<SpectrumRecord*, 3>& by_class)
 {
     by_class = {};
-    for (int i = 0; i < m.spectrum_count; ++i) {
+    for (int i = 0; i < m.spectrum_count(); ++i) {
         SpectrumRecord* r = m.spectra[i];
         if (!r || !is_single_angle(*r))
             continue;
@@ -35,7 +35,7 @@ std::vector<AnglePair> angle_pairs(const Measurement& standard, const Measuremen
 {
     const auto same_angle = [](double a, double b) { return std::fabs(a - b) <= kNearZero; };
     std::vector<SpectrumRecord*> taken;
-    for (int i = 0; i < standard.spectrum_count; ++i) {
+    for (int i = 0; i < standard.spectrum_count(); ++i) {
         SpectrumRecord* r = standard.spectra[i];
         if (!r || !is_single_angle(*r))
             continue;
@@ -48,7 +48,7 @@ std::vector<AnglePair> angle_pairs(const Measurement& standard, const Measuremen
     }
     std::vector<AnglePair> pairs;
     for (SpectrumRecord* s : taken)
-        for (int i = 0; i < sample.spectrum_count; ++i) {
+        for (int i = 0; i < sample.spectrum_count(); ++i) {
             SpectrumRecord* r = sample.spectra[i];
             if (r && is_single_angle(*r) && same_angle(r->angle, s->angle)) {
                 pairs.push_back({s, r});

@@ -67,7 +67,7 @@ bool lab_correction_is_zero(const double* correction)
 void lab_correction_apply(const SpectrumRecord& record, Lab& lab, const ColourConditions& cc)
 {
     const CorrectionSource c = correction_source(record, cc);
-    if (!c.source || lab_correction_is_zero(c.source->correction))
+    if (!c.source || lab_correction_is_zero(c.source->correction.data()))
         return;
     lab.L += c.sign * c.source->correction[0];
     lab.a += c.sign * c.source->correction[1];
@@ -112,7 +112,7 @@ void record_colour_compute(SpectrumRecord* record, const ColourConditions& cc)
 {
     if (!record)
         return;
-    double* out = record->colour;
+    double* out = record->colour.data();
     const std::optional<StatedColour> stated = stated_colour(*record);
     TristimulusBlock block;
     if (stated)

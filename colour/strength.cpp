@@ -104,7 +104,7 @@ double strength_at_wavelength_corrected(const SpectrumRecord* standard, const Sp
 
 double strength_swl(const Measurement* m)
 {
-    if (!m || m->spectrum_count < 2)
+    if (!m || m->spectrum_count() < 2)
         return kNotAvailable;
     const double lambda_value = m->custom_values[2];
     if (!(std::fabs(lambda_value) < 2147483647.0))
@@ -120,7 +120,7 @@ double strength_swl(const Measurement* m)
 
 double strength_iso787_26(Measurement* m, const ColourConditions& cc)
 {
-    if (!m || m->spectrum_count != 3 || !m->linked_standard || m->linked_standard->spectrum_count < 1 ||
+    if (!m || m->spectrum_count() != 3 || !m->linked_standard || m->linked_standard->spectrum_count() < 1 ||
         !cc.observer)
         return kNotAvailable;
     const SpectrumRecord* base = m->spectra[0];

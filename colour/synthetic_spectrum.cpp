@@ -73,7 +73,7 @@ int write_spectrum(Measurement* m, const double* xyz, const char* what, const Co
     set_comment(*m, what, ill, obs);
     m->header.created = static_cast<int32_t>(file_time_now());
 
-    SpectrumRecord* record = m->spectrum_count > 0 ? m->spectra[0] : spectrum_add(*m, -1, nullptr);
+    SpectrumRecord* record = m->spectrum_count() > 0 ? m->spectra[0] : spectrum_add(*m, -1, nullptr);
     if (!record)
         return -1;
     return spectrum_record_from_xyz(record, xyz, cc);

@@ -16,12 +16,12 @@ double mean_520_540(const SpectrumRecord* r)
 
 double haze(const Measurement* m)
 {
-    if (!m || m->spectrum_count < 3)
+    if (!m || m->spectrum_count() < 3)
         return kNotAvailable;
     const int n = grid_of(*m).points();
-    const double* first = m->spectra[0]->values;
-    const double* second = m->spectra[1]->values;
-    const double* third = m->spectra[2]->values;
+    const SpectrumValues& first = m->spectra[0]->values;
+    const SpectrumValues& second = m->spectra[1]->values;
+    const SpectrumValues& third = m->spectra[2]->values;
     double sum_first = 0.0, sum_scattered = 0.0;
     for (int i = 0; i < n; ++i) {
         sum_scattered += second[i] - third[i];

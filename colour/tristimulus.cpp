@@ -55,10 +55,12 @@ bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant
         return false;
     }
     const WavelengthGrid grid = grid_of(*record->header.owner);
+    const SpectrumValues& v = record->values;
     if (const WeightingTable* t = weighting_table_last_used(illuminant, observer, grid, weighting))
-        weighted_sums(*t, record->values, sums);
+        weighted_sums(*t, values_over(v, static_cast<size_t>(t->points)), sums);
     else
-        sums_other_table(record->values, grid, *illuminant, *observer, weighting, sums);
+        sums_other_table(values_over(v, static_cast<size_t>(std::clamp(grid.points(), 0, kMaxPoints))), grid,
+                         *illuminant, *observer, weighting, sums);
     return true;
 }
 

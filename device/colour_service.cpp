@@ -11,6 +11,8 @@
 #include "colour/synthetic_spectrum.h"
 #include "colour/tristimulus.h"
 #include "measure/interpolation.h"
+#include "device/driver_records.h"
+#include "measure/grid.h"
 #include "measure/measurement.h"
 
 #include <cmath>
@@ -70,10 +72,10 @@ void colour_service_publish_current()
     colour_service_publish(current_colour_conditions());
 }
 
-int TT_CDECL driver_colour_service(int operation, SpectrumRecord* record, void* argument)
+namespace {
+
+int serve(int operation, SpectrumRecord* record, void* argument)
 {
-    if (!record)
-        return -1;
     const std::shared_ptr<const ColourSnapshot> snapshot = published();
     static const ColourConditions kNone{};
     const ColourConditions& cc = snapshot ? snapshot->conditions() : kNone;
@@ -119,4 +121,24 @@ int TT_CDECL driver_colour_service(int operation, SpectrumRecord* record, void* 
     default:
         return -1;
     }
+}
+
+} // namespace
+
+int TT_CDECL driver_colour_service(int operation, driver::SpectrumRecord* record, void* argument)
+{
+    if (!record)
+        return -1;
+    // The service works on a program record on the driver record's grid, written back after.
+    Measurement owner;
+    SpectrumRecord loose;
+    SpectrumRecord* r = &loose;
+    if (const driver::Measurement* m = record->header.owner) {
+        set_grid(owner, driver_grid(*m));
+        r = spectrum_add(owner, -1, nullptr);
+    }
+    spectrum_from_driver(*record, *r);
+    const int result = serve(operation, r, argument);
+    spectrum_to_driver(*r, *record);
+    return result;
 }

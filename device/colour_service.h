@@ -20,4 +20,4 @@ void colour_service_publish_current();
 // The callback the program installs (TT_COLOUR_* operations): 0 done, -1 when the record, its
 // owner, the argument, the illuminant or observer is missing (nothing published yet counts as
 // missing), or the operation is unknown.
-int TT_CDECL driver_colour_service(int operation, SpectrumRecord* record, void* argument);
+int TT_CDECL driver_colour_service(int operation, driver::SpectrumRecord* record, void* argument);

@@ -12,6 +12,7 @@
 #include "device/colour_service.h"
 #include "device/device_dialogs.h"
 #include "device/driver_calls.h"
+#include "device/driver_records.h"
 #include "device/driver_result.h"
 #include "device/reading_sink.h"
 #include "device/serial_ports.h"
@@ -100,7 +101,7 @@ bool plain_file_name(const std::string& name)
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
-std::shared_ptr<Measurement> shared_copy(const Measurement& result)
+std::shared_ptr<Measurement> shared_copy(const driver::Measurement& result)
 {
     return std::shared_ptr<Measurement>(driver_result_copy(result).release(), MeasurementDeleter{});
 }
@@ -930,7 +931,7 @@ bool Connection::upload_measurements(std::span<const Measurement* const> measure
 {
     if (!connected_.load())
         return false;
-    const WavelengthGrid instrument = grid_of(descriptor_->result);
+    const WavelengthGrid instrument = driver_grid(descriptor_->result);
     std::vector<const Measurement*> done;
     for (const Measurement* m : measurements) {
         if (!m || std::find(done.begin(), done.end(), m) != done.end())
@@ -938,22 +939,13 @@ bool Connection::upload_measurements(std::span<const Measurement* const> measure
         done.push_back(m);
         // A copy without the original's owned records; its spectra are resampled onto the
         // instrument's grid.
-        MeasurementPtr copy = measurement_new(m->header.kind);
-        if (!copy)
-            return false;
-        std::memcpy(copy.get(), m, sizeof *m);
-        copy->header.next = copy->header.previous = nullptr;
-        copy->header.tree_item = 0;
-        copy->spectrum_count = copy->accumulator_count = copy->recipe_count = 0;
-        std::fill(std::begin(copy->spectra), std::end(copy->spectra), nullptr);
-        std::fill(std::begin(copy->accumulators), std::end(copy->accumulators), nullptr);
-        std::fill(std::begin(copy->recipes), std::end(copy->recipes), nullptr);
+        MeasurementPtr copy = measurement_copy(*m);
         if (instrument.valid())
             set_grid(*copy, instrument);
-        for (int i = 0; i < std::clamp(m->spectrum_count, 0, kMaxSpectra); ++i)
-            if (m->spectra[i])
-                spectrum_add(*copy, -1, m->spectra[i]);
-        const int result = driver_upload_measurement(descriptor_, copy.get());
+        for (int i = 0; i < m->spectrum_count(); ++i)
+            spectrum_add(*copy, -1, m->spectra[i]);
+        DriverMeasurement record(*copy);
+        const int result = driver_upload_measurement(descriptor_, record.get());
         if (result < 0) {
             log_printf("hw: Upload of a measurement failed, %d\n", result);
             return false;

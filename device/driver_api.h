@@ -91,6 +91,10 @@ enum {
     TT_COLOUR_ADJUST_TO_XYZ = 6   /* argument double[3] target X, Y, Z: one corrective step towards it */
 };
 
+#if defined(__cplusplus) && defined(TT_DRIVER_RECORDS_NAMESPACE)
+namespace TT_DRIVER_RECORDS_NAMESPACE {
+#endif
+
 struct Spectro;
 
 /* A driver whose `connect` may wait long (for an instrument to answer) may also export
@@ -252,6 +256,15 @@ TT_LAYOUT_ASSERT(offsetof(struct Spectro, geometry_text) == 6560);
 TT_LAYOUT_ASSERT(offsetof(struct Spectro, apertures) == 6568);
 TT_LAYOUT_ASSERT(offsetof(struct Spectro, aperture_count) == 6608);
 TT_LAYOUT_ASSERT(sizeof(struct Spectro) == 6616);
+#endif
+
+#if defined(__cplusplus) && defined(TT_DRIVER_RECORDS_NAMESPACE)
+} /* namespace TT_DRIVER_RECORDS_NAMESPACE */
+using TT_DRIVER_RECORDS_NAMESPACE::Spectro;
+using TT_DRIVER_RECORDS_NAMESPACE::TtColourServiceCallback;
+using TT_DRIVER_RECORDS_NAMESPACE::TtConnectStop;
+using TT_DRIVER_RECORDS_NAMESPACE::TtEventCallback;
+using TT_DRIVER_RECORDS_NAMESPACE::TtLogCallback;
 #endif
 
 #endif /* TINTRACK_DEVICE_DRIVER_API_H */

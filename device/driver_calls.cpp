@@ -87,7 +87,7 @@ int driver_aux_op_2(Spectro* d)
     return call(d, &Spectro::aux_op_2);
 }
 
-int driver_upload_measurement(Spectro* d, Measurement* m)
+int driver_upload_measurement(Spectro* d, driver::Measurement* m)
 {
     return call(d, &Spectro::upload_measurement, m);
 }

@@ -18,6 +18,6 @@ void driver_set_aperture(Spectro* d, int aperture);
 void driver_set_filter(Spectro* d, int filter, int filter_position);
 int driver_aux_op_1(Spectro* d);
 int driver_aux_op_2(Spectro* d);
-int driver_upload_measurement(Spectro* d, Measurement* m);
+int driver_upload_measurement(Spectro* d, driver::Measurement* m);
 int driver_clear_standards(Spectro* d);
 int driver_clear_samples(Spectro* d);

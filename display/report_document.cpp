@@ -518,9 +518,9 @@ void add_standard(Flow& flow, const ReportInput& input, const ReportHeading& hea
         instrument += (instrument.empty() ? u"" : u" ") + std::u16string(name_view(m->model));
     if (!instrument.empty())
         items.emplace_back(caption("ReportInstrument"), instrument);
-    if (const std::string serial(m->serial_number, strnlen(m->serial_number, sizeof m->serial_number)); !serial.empty())
+    if (const std::string serial = m->serial_number.str(); !serial.empty())
         items.emplace_back(caption("ReportSerial"), u16(serial));
-    if (const std::u16string_view comment = name_view(m->comment, std::size(m->comment)); !comment.empty())
+    if (const std::u16string_view comment = name_view(m->comment); !comment.empty())
         items.emplace_back(caption("ReportComment"), std::u16string(comment));
     if (!heading.created.empty())
         items.emplace_back(caption("ReportMade"), u16(heading.created));

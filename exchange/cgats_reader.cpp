@@ -92,7 +92,7 @@ public:
                            utf16_to_utf8(p.name).c_str(), kMaxSpectra, s + 1);
                 continue;
             }
-            cgats_set_spectrum(t_, s, f_, std::span<double>(r->values, kMaxPoints), unused);
+            cgats_set_spectrum(t_, s, f_, r->values.first(static_cast<size_t>(std::clamp(f_.grid.points(), 0, kMaxPoints))), unused);
             r->point_count = f_.grid.points();
             r->header.created = now;
             if (spectrum_name >= 0 && !cell(s, spectrum_name).empty())

@@ -87,7 +87,7 @@ std::string cgats_document(NodeHeader* what, const ColourConditions& cc, std::st
     int measurements = 0;
     for (const CxfGroup& g : selection.groups)
         for (const Measurement* m : g) {
-            const int n = std::clamp(m->spectrum_count, 0, kMaxSpectra);
+            const int n = std::clamp(m->spectrum_count(), 0, kMaxSpectra);
             if (n > 0 && stated_colour(*m->spectra[0])) {
                 log_printf("CGATS: '%s' is given only as L*a*b*, which a spectral table cannot hold: not written\n",
                            utf16_to_utf8(name_view(m->header.name)).c_str());

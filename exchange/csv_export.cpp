@@ -91,11 +91,13 @@ void append_lines(std::string& out, const Measurement& m)
         suffix = "$";
     }
     const WavelengthGrid grid = grid_of(m);
-    for (int k = 0; k < std::clamp(m.spectrum_count, 0, kMaxSpectra); ++k) {
+    for (int k = 0; k < std::clamp(m.spectrum_count(), 0, kMaxSpectra); ++k) {
         const SpectrumRecord* s = m.spectra[k];
         if (!s)
             continue;
-        const std::span<const double> values(s->values, static_cast<size_t>(stored_points(*s)));
+        std::vector<double> padded;
+        const size_t n = static_cast<size_t>(stored_points(*s));
+        const std::span<const double> values(values_over(s->values, n, padded), n);
         if (values.empty()) {
             if (stated_colour(*s))
                 log_printf("CSV: '%s' is given only as L*a*b*, which a reflectance line cannot hold: not written\n",

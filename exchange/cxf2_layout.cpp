@@ -307,7 +307,7 @@ private:
     // "Colorants Database" without instrument or spectra. Only its colorants are read.
     bool database_group(const Measurement& m) const
     {
-        return !device_seen_ && m.spectrum_count == 0 && name_view(m.header.name) == kDatabaseName;
+        return !device_seen_ && m.spectrum_count() == 0 && name_view(m.header.name) == kDatabaseName;
     }
 
     void begin_recipe(XmlAttributes attributes)
@@ -558,7 +558,7 @@ private:
     // and field of view stated with it. Beside spectra its CIELab is not needed.
     void end_colour(Measurement& m)
     {
-        if (m.spectrum_count == 0)
+        if (m.spectrum_count() == 0)
             if (SpectrumRecord* s = colours_.make_colour_only(import_)) {
                 if (!lab_.name.empty())
                     copy_utf8_to_field(s->header.name, lab_.name);

@@ -253,7 +253,7 @@ private:
             for (int i = 0; i < n; ++i)
                 custom_attribute(10, factors[i].name, factors[i].value);
         }
-        for (int i = 0; i < std::clamp(m.spectrum_count, 0, kMaxSpectra); ++i) {
+        for (int i = 0; i < std::clamp(m.spectrum_count(), 0, kMaxSpectra); ++i) {
             SpectrumRecord& s = *m.spectra[i];
             if (!s.header.owner)
                 continue;
@@ -266,7 +266,7 @@ private:
                 cielab(s);
         }
         if (db_)
-            for (int i = 0; i < std::clamp(m.recipe_count, 0, kMaxRecipes); ++i)
+            for (int i = 0; i < std::clamp(m.recipe_count(), 0, kMaxRecipes); ++i)
                 recipe(*m.recipes[i]);
         out_ += "        </Color>\n";
         indent(6);
@@ -370,7 +370,7 @@ private:
         out_ += "            <ColorSpaceSpecificationSpectrumSpectral>\n";
         conditions(s);
         out_ += "            </ColorSpaceSpecificationSpectrumSpectral>\n";
-        const double* stats = s.reading_statistics;
+        const double* stats = s.reading_statistics.data();
         if (s.reading_count > 0) {
             custom_attribute(12, "Nmeas", s.reading_count);
             custom_attribute(12, "MCDMEab", stats[2]);

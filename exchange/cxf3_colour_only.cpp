@@ -93,7 +93,7 @@ bool Cxf3ObjectColours::end_custom(CxfImport& import)
     if (!m)
         return false;
     const std::string object = import.measurement_name();
-    if (m->spectrum_count > 0) {
+    if (m->spectrum_count() > 0) {
         log_printf("CxF: spectrum '%s' of '%s' is a CustomSpectrum beside spectra on another grid: not read\n",
                    custom_name_.c_str(), object.c_str());
         return false;
@@ -153,7 +153,7 @@ SpectrumRecord* Cxf3ObjectColours::make_colour_only(CxfImport& import)
                        joined(others_).c_str());
         return nullptr;
     }
-    if (m->spectrum_count >= kMaxSpectra)
+    if (m->spectrum_count() >= kMaxSpectra)
         return nullptr;
     SpectrumPtr s = spectrum_new();
     if (!s) {
@@ -170,9 +170,7 @@ SpectrumRecord* Cxf3ObjectColours::make_colour_only(CxfImport& import)
     copy_utf8_to_field(s->header.name, "Lab");
     if (lab_spec_.empty())
         log_printf("CxF: the L*a*b* of '%s' names no ColorSpecification: taken as D50/2°\n", object.c_str());
-    SpectrumRecord* record = s.release();
-    m->spectra[m->spectrum_count++] = record;
-    return record;
+    return m->spectra.push_back(std::move(s));
 }
 
 void cxf3_state_conditions(SpectrumRecord& s, std::string_view illuminant, std::string_view observer)

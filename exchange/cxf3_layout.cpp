@@ -372,7 +372,7 @@ private:
             if (stack_.parent() == Element::ColorValues && stack_.in(Element::Object) && m &&
                 colours_.end_custom(import_)) {
                 keys_.push_back(colours_.custom_specification());
-                own_grid_.insert(m->spectra[m->spectrum_count - 1]);
+                own_grid_.insert(m->spectra[m->spectrum_count() - 1]);
             }
             break;
         case Element::Creator:
@@ -403,7 +403,7 @@ private:
     void end_object()
     {
         // An object without a spectrum may still state its colour as L*a*b*.
-        if (Measurement* scratch = import_.scratch(); scratch && scratch->spectrum_count == 0)
+        if (Measurement* scratch = import_.scratch(); scratch && scratch->spectrum_count() == 0)
             if (colours_.make_colour_only(import_))
                 keys_.push_back(colours_.lab_specification());
         const MeasurementKind kind = standard_ ? MeasurementKind::Standard : MeasurementKind::Sample;
@@ -413,7 +413,7 @@ private:
         if (standard_)
             run_standard_ = m;
         // A spectrum whose specification was read already takes it now; the others wait for it.
-        for (size_t i = 0; i < keys_.size() && i < static_cast<size_t>(m->spectrum_count); ++i) {
+        for (size_t i = 0; i < keys_.size() && i < static_cast<size_t>(m->spectrum_count()); ++i) {
             SpectrumRecord* s = m->spectra[i];
             if (const auto known = specs_.find(keys_[i]); known != specs_.end())
                 apply(known->second, *s, *m);
@@ -474,7 +474,7 @@ private:
             return;
         set_grid(m, grid);
         // The spline slopes are per nanometre of the old step.
-        for (int i = 0; i < std::clamp(m.spectrum_count, 0, kMaxSpectra); ++i)
+        for (int i = 0; i < std::clamp(m.spectrum_count(), 0, kMaxSpectra); ++i)
             spectrum_refresh_spline(*m.spectra[i]);
     }
 

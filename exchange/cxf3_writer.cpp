@@ -122,7 +122,7 @@ private:
         append_escaped(out_, name_view(m.comment, kCommentCapacity));
         out_ += "</Comment>\n";
         out_ += "        <ColorValues>\n";
-        for (int i = 0; i < std::clamp(m.spectrum_count, 0, kMaxSpectra); ++i)
+        for (int i = 0; i < std::clamp(m.spectrum_count(), 0, kMaxSpectra); ++i)
             if (m.spectra[i]->header.owner) {
                 if (const std::optional<StatedColour> stated = stated_colour(*m.spectra[i])) {
                     append_cxf3_lab(out_, *stated, key_of(*m.spectra[i]));

@@ -29,7 +29,7 @@ void report_grid(const Measurement& m)
         return;
     }
     const int points = grid.points();
-    for (int i = 0; i < m.spectrum_count; ++i)
+    for (int i = 0; i < m.spectrum_count(); ++i)
         if (m.spectra[i]->point_count != points)
             log_printf("CxF: spectrum '%s' of '%s' holds %d values for the %d points of its grid %d-%d/%d\n",
                        utf8_name(m.spectra[i]->header).c_str(), utf8_name(m.header).c_str(), m.spectra[i]->point_count,
@@ -129,13 +129,13 @@ bool CxfImport::end_spectrum()
                    measurement_name().c_str(), values_seen_);
         return false;
     }
-    if (scratch_->spectrum_count >= kMaxSpectra) {
+    if (scratch_->spectrum_count() >= kMaxSpectra) {
         log_printf("CxF: '%s' holds %d spectra already, spectrum '%s' dropped\n", measurement_name().c_str(),
                    kMaxSpectra, name.c_str());
         return false;
     }
     s->point_count = std::min(values_seen_, kMaxPoints);
-    scratch_->spectra[scratch_->spectrum_count++] = s.release();
+    scratch_->spectra.push_back(std::move(s));
     if (span_first_ <= span_last_) {
         scratch_->first_wavelength = std::min(scratch_->first_wavelength, span_first_);
         scratch_->last_wavelength = std::max(scratch_->last_wavelength, span_last_);
@@ -174,7 +174,7 @@ SpectrumRecord* CxfImport::spectrum_named(std::u16string_view name)
 {
     if (!scratch_)
         return nullptr;
-    for (int i = 0; i < scratch_->spectrum_count; ++i)
+    for (int i = 0; i < scratch_->spectrum_count(); ++i)
         if (name_view(scratch_->spectra[i]->header.name) == name)
             return scratch_->spectra[i];
     return nullptr;
@@ -189,8 +189,8 @@ Measurement* CxfImport::finish(MeasurementKind kind, Measurement* linked)
         return nullptr;
     scratch->no_export = 0;  // what is read is exportable
     keep_file_software(*scratch, file_software_);
-    const bool colour_only = scratch->spectrum_count > 0 && stated_colour(*scratch->spectra[0]).has_value();
-    if (scratch->spectrum_count == 0 || colour_only)
+    const bool colour_only = scratch->spectrum_count() > 0 && stated_colour(*scratch->spectra[0]).has_value();
+    if (scratch->spectrum_count() == 0 || colour_only)
         set_grid(*scratch, WavelengthGrid{});  // no value was placed: the empty grid of a new measurement
     else
         report_grid(*scratch);
@@ -233,7 +233,7 @@ void CxfImport::commit(Collections& collections)
     std::unordered_map<const Measurement*, Measurement*> made;
     for (Staged& s : staged_) {
         Measurement& scratch = *s.record;
-        for (int i = 0; i < std::clamp(scratch.recipe_count, 0, kMaxRecipes); ++i) {
+        for (int i = 0; i < std::clamp(scratch.recipe_count(), 0, kMaxRecipes); ++i) {
             Recipe& r = *scratch.recipes[i];
             for (int k = 0; k < std::clamp(r.component_count, 0, kMaxComponents); ++k)
                 if (r.components[k].colorant)

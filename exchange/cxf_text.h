@@ -3,6 +3,8 @@
 // library's "%g" and "%.Nf" write them in the "C" locale, whatever the process locale is.
 #pragma once
 
+#include "base/fixed_text.h"
+
 #include "base/encoding.h"
 
 #include <cstddef>
@@ -41,4 +43,19 @@ template <size_t N>
 void copy_bytes_to_field(char (&field)[N], std::string_view bytes)
 {
     copy_bytes_to_field(field, N, bytes);
+}
+// The same into a record's text fields, cut to their capacity.
+template <size_t N>
+void copy_utf8_to_field(TextField<char16_t, N>& field, std::string_view utf8)
+{
+    char16_t buffer[N];
+    copy_utf8_to_field(buffer, N, utf8);
+    field.assign(text_view(buffer, N));
+}
+template <size_t N>
+void copy_bytes_to_field(TextField<char, N>& field, std::string_view bytes)
+{
+    char buffer[N];
+    copy_bytes_to_field(buffer, N, bytes);
+    field.assign(text_view(buffer, N));
 }

@@ -1,5 +1,7 @@
 #include "exchange/cxf_write_options.h"
 
+#include "measure/measurement.h"
+
 #include "base/file_time.h"
 #include "base/atomic_file.h"
 #include "base/log.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "colour/colour_conditions.h"
-#include "measure/records.h"
+#include "measure/record_fwd.h"
 
 #include <cstdint>
 #include <string>

@@ -129,7 +129,7 @@ bool cxf_select(const Collections& collections, const NodeHeader* what, bool wit
     for (const CxfGroup& g : out.groups)
         for (const Measurement* m : g) {
             ++out.measurements;
-            out.points += static_cast<size_t>(std::clamp(m->spectrum_count, 0, kMaxSpectra)) *
+            out.points += static_cast<size_t>(std::clamp(m->spectrum_count(), 0, kMaxSpectra)) *
                           static_cast<size_t>(grid_of(*m).points());
         }
     return true;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "exchange/format_io.h"
-#include "measure/records.h"
+#include "measure/record_fwd.h"
 
 #include <functional>
 #include <memory>

@@ -30,10 +30,10 @@ MeasurementPtr standard_template()
 // and point count as they are.
 void fill_spectrum(SpectrumRecord& s, const ExpEntry& e)
 {
-    std::fill(std::begin(s.values), std::end(s.values), 0.0);
+    s.values.clear();
     set_name(s.header.name, e.name);
     const size_t n = std::min<size_t>(e.values.size(), kMaxPoints);
-    std::copy_n(e.values.begin(), n, s.values);
+    std::copy_n(e.values.begin(), n, s.values.first(n).begin());
     s.point_count = static_cast<int32_t>(n);
     s.spectrum_type = e.mode.spectrum_type;
     s.geometry = e.mode.geometry;
@@ -84,7 +84,7 @@ int exp_import(Collections& collections, std::span<const ExpEntry> entries)
         fill_spectrum(*spectrum, e);
         if (SpectrumRecord* s = collections.add_spectrum(*m, -1, spectrum.get()))
             spectrum_refresh_spline(*s);
-        if (!e.recipe.empty() && m->recipe_count == 0)
+        if (!e.recipe.empty() && m->recipe_count() == 0)
             add_recipe(collections, *m, e, *recipe);
     }
     return created;

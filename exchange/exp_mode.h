@@ -1,7 +1,7 @@
 // The measuring conditions of an EXP record, spelled by character position in its MODE text.
 #pragma once
 
-#include "measure/records.h"
+#include "measure/record_fwd.h"
 
 #include <cstdint>
 #include <string_view>

@@ -3,7 +3,7 @@
 // process-wide collections and settings: call them on the user-interface thread only.
 #pragma once
 
-#include "measure/records.h"
+#include "measure/record_fwd.h"
 
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "exchange/instrument_texts.h"
 
+#include "measure/measurement.h"
+
 #include "base/fixed_text.h"
 #include "exchange/cxf_text.h"
 

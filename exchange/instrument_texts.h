@@ -4,7 +4,7 @@
 // version 2. Each is written only when the record has it.
 #pragma once
 
-#include "measure/records.h"
+#include "measure/record_fwd.h"
 
 #include <string>
 #include <string_view>

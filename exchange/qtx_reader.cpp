@@ -106,17 +106,14 @@ std::string_view without_trailing_comma(std::string_view v)
     return trim(v);
 }
 
-void set_wide(char16_t (&dst)[kNameCapacity], std::string_view cp1251)
+void set_wide(NameText& dst, std::string_view cp1251)
 {
     set_name(dst, cp1251_to_utf16(cp1251));
 }
 
-void set_bytes(char (&dst)[kTextCapacity], std::string_view src)
+void set_bytes(ByteText& dst, std::string_view src)
 {
-    const size_t n = std::min(src.size(), sizeof dst - 1);
-    if (n > 0)
-        std::memcpy(dst, src.data(), n);
-    std::memset(dst + n, 0, sizeof dst - n);
+    dst.assign(src);
 }
 
 std::string utf8_of(const char16_t* name)
@@ -153,10 +150,8 @@ public:
         SpectrumPtr s = spectrum_new();
         if (!s)
             return false;
-        spectrum_ = s.release();
-        spectrum_->header.owner = scratch_.get();
-        scratch_->spectra[0] = spectrum_;  // the scratch owns it from here
-        scratch_->spectrum_count = 1;
+        s->header.owner = scratch_.get();
+        spectrum_ = scratch_->spectra.push_back(std::move(s));  // the scratch owns it from here
         return true;
     }
 
@@ -310,7 +305,7 @@ private:
             if (*p == '+')
                 ++p;
             double x = 0;
-            const auto r = std::from_chars(p, end, x);
+            const auto r = parse_double(p, end, x);
             if (r.ec == std::errc::invalid_argument || (r.ec != std::errc() && r.ptr == p)) {
                 const int field = values_ + 1;
                 log_printf("QTX: %s: line %ld: field %d of R, '%.*s', is not a number; the values end before it\n",
@@ -368,7 +363,7 @@ private:
 
     void clear_values()
     {
-        std::fill_n(spectrum_->values, used_, 0.0);
+        std::fill_n(spectrum_->values.first(static_cast<size_t>(used_)).begin(), used_, 0.0);
         used_ = 0;
         values_ = 0;
     }
@@ -377,12 +372,12 @@ private:
     void open(Section s)
     {
         Measurement& m = *scratch_;
-        std::memset(m.header.name, 0, sizeof m.header.name);
-        std::memset(m.manufacturer, 0, sizeof m.manufacturer);
-        std::memset(m.model, 0, sizeof m.model);
-        std::memset(m.serial_number, 0, sizeof m.serial_number);
-        std::memset(m.reference_serial_number, 0, sizeof m.reference_serial_number);
-        std::memset(m.software_version, 0, sizeof m.software_version);
+        m.header.name.clear();
+        m.manufacturer.clear();
+        m.model.clear();
+        m.serial_number.clear();
+        m.reference_serial_number.clear();
+        m.software_version.clear();
         m.header.created = 0;
         set_grid(m, WavelengthGrid{});
         SpectrumRecord& r = *spectrum_;
@@ -454,7 +449,7 @@ private:
             return true;
         Measurement& m = *scratch_;
         // The name for log lines, made only when one is written.
-        const auto name = [&m] { return utf8_of(m.header.name); };
+        const auto name = [&m] { return utf8_of(m.header.name.c_str()); };
         if (points_line_ != 0 && values_line_ != 0 && points_ != values_)
             log_printf("QTX: %s: line %ld: REFLPOINTS=%d, but R (line %ld) holds %d values; %d kept\n", source_.c_str(),
                        points_line_, points_, values_line_, values_, std::min(values_, kMaxPoints));
@@ -580,12 +575,13 @@ void QtxReader::commit()
 {
     for (QtxStaged& s : staged_) {
         Measurement& m = *s.record;
-        const std::string name = utf8_of(m.header.name);
+        // The name for log lines, made only when one is written.
+        const auto name = [&m] { return utf8_of(m.header.name.c_str()); };
         Measurement* linked = nullptr;
         if (s.kind == MeasurementKind::Standard) {
             if (m.header.name[0] != 0 && collections_.find_standard(name_view(m.header.name))) {
                 log_printf("QTX: %s: line %ld: standard '%s' is there already and is kept as it is\n", source_.c_str(),
-                           s.line, name.c_str());
+                           s.line, name().c_str());
                 continue;
             }
         } else if (s.has_std_name) {
@@ -593,7 +589,7 @@ void QtxReader::commit()
             linked = collections_.find_standard(s.std_name);
         }
         if (!collections_.create_measurement(&m, s.kind, linked))
-            log_printf("QTX: %s: line %ld: '%s' could not be added\n", source_.c_str(), s.line, name.c_str());
+            log_printf("QTX: %s: line %ld: '%s' could not be added\n", source_.c_str(), s.line, name().c_str());
         s.record.reset();
     }
     staged_.clear();

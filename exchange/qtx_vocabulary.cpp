@@ -1,5 +1,7 @@
 #include "exchange/qtx_vocabulary.h"
 
+#include "measure/measurement.h"
+
 #include "base/encoding.h"
 
 #include <algorithm>

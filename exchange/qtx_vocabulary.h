@@ -3,7 +3,7 @@
 // are put on a QTX line.
 #pragma once
 
-#include "measure/records.h"
+#include "measure/record_fwd.h"
 
 #include <string>
 #include <string_view>

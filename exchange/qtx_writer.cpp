@@ -29,13 +29,13 @@ constexpr std::string_view kSavedCaption = "QTX save";
 
 bool colour_only(const Measurement* m)
 {
-    return m && m->spectrum_count > 0 && m->spectra[0] && stated_colour(*m->spectra[0]).has_value();
+    return m && m->spectrum_count() > 0 && m->spectra[0] && stated_colour(*m->spectra[0]).has_value();
 }
 
 // A QTX section holds a reflectance spectrum: a colour given only as L*a*b* has no place in it.
 bool writable(const Measurement* m)
 {
-    return m && m->no_export == 0 && m->spectrum_count > 0 && m->spectra[0] && !colour_only(m);
+    return m && m->no_export == 0 && m->spectrum_count() > 0 && m->spectra[0] && !colour_only(m);
 }
 
 class Order {
@@ -174,14 +174,14 @@ namespace {
 
 std::string section_text(const Measurement& m, int number, std::string_view name, std::string_view standard_name)
 {
-    if (m.spectrum_count <= 0 || !m.spectra[0])
+    if (m.spectrum_count() <= 0 || !m.spectra[0])
         return {};
     const SpectrumRecord& s = *m.spectra[0];
     const WavelengthGrid grid = grid_of(m);
     const QtxConditionTexts c = qtx_condition_texts(s);
     const std::string manufacturer = qtx_text(name_view(m.manufacturer));
     const std::string model = qtx_text(name_view(m.model));
-    const std::string serial = qtx_text(std::string_view(m.serial_number, strnlen(m.serial_number, kTextCapacity)));
+    const std::string serial = qtx_text(m.serial_number.view());
     const bool is_standard = m.header.kind == MeasurementKind::Standard;
     const std::string_view prefix = is_standard ? "STD_" : "BAT_";
 
@@ -366,7 +366,7 @@ bool qtx_document(const Collections& collections, const NodeHeader* what, const 
         const Measurement* standard = is_standard ? nullptr : m.linked_standard;
         text += section_text(m, s.number, name_of(&m), standard ? name_of(standard) : "NONE");
         // A section holds one reflectance: the others are not in the file, and the log says so.
-        if (const int more = m.spectrum_count - 1; more > 0) {
+        if (const int more = m.spectrum_count() - 1; more > 0) {
             const std::string name = utf16_to_utf8(name_view(m.header.name));
             log_printf("QTX: '%s': only the first spectrum is written, %d more not (a QTX section holds one)\n",
                        name.c_str(), more);

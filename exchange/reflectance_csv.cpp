@@ -328,7 +328,7 @@ void reflectance_csv_spectrum(const ReflectanceCsv& table, size_t column, Spectr
     set_name(record.header.name, utf8_to_utf16(table.names[column]));
     const std::vector<double>& v = table.values[column];
     const size_t n = std::min(v.size(), static_cast<size_t>(kMaxPoints));
-    std::copy_n(v.begin(), n, record.values);
+    std::copy_n(v.begin(), n, record.values.first(n).begin());
     record.point_count = static_cast<int32_t>(n);
     spectrum_refresh_spline(record);
 }

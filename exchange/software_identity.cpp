@@ -1,5 +1,7 @@
 #include "exchange/software_identity.h"
 
+#include "measure/measurement.h"
+
 #include "base/fixed_text.h"
 #include "base/text_scan.h"
 #include "exchange/cxf_text.h"

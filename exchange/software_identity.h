@@ -3,7 +3,7 @@
 // that say where its readings came from (the reference tile's serial number, the software).
 #pragma once
 
-#include "measure/records.h"
+#include "measure/record_fwd.h"
 
 #include <string>
 #include <string_view>

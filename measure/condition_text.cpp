@@ -1,6 +1,7 @@
 #include "measure/condition_text.h"
 
 #include "base/fixed_text.h"
+#include "measure/measurement.h"
 
 #include <cstdio>
 

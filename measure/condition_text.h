@@ -3,7 +3,7 @@
 // panel, the file writers and the value catalogue.
 #pragma once
 
-#include "measure/records.h"
+#include "measure/record_fwd.h"
 
 #include <string>
 #include <string_view>

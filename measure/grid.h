@@ -2,7 +2,7 @@
 // whole nanometres. One type, so that the three numbers travel together and cannot be swapped.
 #pragma once
 
-#include "measure/records.h"
+#include "measure/measurement.h"
 
 #include <cstdint>
 

@@ -11,16 +11,24 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-} // namespace
+// `values` as n points, 0 past those it holds.
+[[gnu::noinline]] const double* pad(std::span<const double> values, int n)
+{
+    thread_local std::vector<double> scratch;
+    scratch.assign(static_cast<size_t>(n), 0.0);
+    std::copy_n(values.begin(), std::min(values.size(), static_cast<size_t>(n)), scratch.begin());
+    return scratch.data();
+}
 
-double linear_value_at(std::span<const double> values, const WavelengthGrid& grid, int lambda)
+// Over `size` values of `values` (an array, or a record's values that read 0 past those stored).
+template <typename Values>
+double linear_value_in(const Values& values, size_t size, const WavelengthGrid& grid, int lambda)
 {
     const int first = grid.first, last = grid.last, step = grid.step;
-    if (values.empty() || step <= 0)
+    if (size == 0 || step <= 0)
         return kNaN;
     // Last index of the grid, kept inside the array.
-    const int64_t m = std::clamp<int64_t>((int64_t{last} - first) / step, 0,
-                                          static_cast<int64_t>(values.size()) - 1);
+    const int64_t m = std::clamp<int64_t>((int64_t{last} - first) / step, 0, static_cast<int64_t>(size) - 1);
     double v;
     if (m == 0) {
         v = values[0];  // a single point: nothing to extend along
@@ -37,6 +45,23 @@ double linear_value_at(std::span<const double> values, const WavelengthGrid& gri
     return v < 0 ? 0.0 : v;
 }
 
+} // namespace
+
+double linear_value_at(std::span<const double> values, const WavelengthGrid& grid, int lambda)
+{
+    return linear_value_in(values, values.size(), grid, lambda);
+}
+
+double linear_value_at(const SpectrumValues& values, const WavelengthGrid& grid, int lambda)
+{
+    // Read as kMaxPoints values, 0 past those stored: straight from the array when it holds every
+    // point of the grid (the reads never pass the grid's last point).
+    if (grid.step > 0 && grid.last >= grid.first &&
+        (int64_t{grid.last} - grid.first) / grid.step < static_cast<int64_t>(values.size()))
+        return linear_value_in(values.data(), kMaxPoints, grid, lambda);
+    return linear_value_in(values, kMaxPoints, grid, lambda);
+}
+
 double linear_value_at_array(std::span<const double> values, const WavelengthGrid& grid, int lambda)
 {
     if (values.empty() || grid.step == 0)
@@ -49,8 +74,10 @@ double spline_value_at(const SpectrumRecord& record, double lambda, double first
     const int n = stored_points(record);
     if (n == 0 || !(step > 0))
         return kNaN;
-    const double* y = record.values;
-    const double* slope = record.spline;
+    // Both as arrays of n points; past those stored they read 0, as on a zero-filled record.
+    const double* y = values_over(record.values, static_cast<size_t>(n));
+    const std::span<const double> slopes = record.values.slopes();
+    const double* slope = slopes.size() >= static_cast<size_t>(n) ? slopes.data() : pad(slopes, n);
     const double kf = std::ceil((lambda - first) / step);
     double v;
     if (kf <= 0) {
@@ -88,7 +115,7 @@ double record_value_at(const SpectrumRecord* record, int lambda)
     }
     const double v = record->spline_valid
                          ? spline_value_at(*record, lambda, first, step)
-                         : linear_value_at(std::span<const double>(record->values, kMaxPoints), grid, lambda);
+                         : linear_value_at(record->values, grid, lambda);
     return v < 0 ? 0.0 : v;
 }
 
@@ -125,10 +152,7 @@ void spline_build(SpectrumRecord& record)
         record.spline_valid = 0;
         return;
     }
-    const WavelengthGrid grid = grid_of(*m);
-    double x[kMaxPoints];
-    for (int i = 0; i < n; ++i)
-        x[i] = static_cast<double>(grid.wavelength(i));
-    spline_slopes(n, x, record.values, record.spline);
+    // The slopes are computed when first used, from the values as they are now.
+    record.values.mark_spline(m->first_wavelength, m->step, n);
     record.spline_valid = 1;
 }

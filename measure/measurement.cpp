@@ -5,10 +5,10 @@
 #include "base/log.h"
 #include "measure/grid.h"
 #include "measure/interpolation.h"
-#include "measure/record_side_data.h"
 #include "measure/release_listeners.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -42,9 +42,7 @@ void release_spectrum(SpectrumRecord* s)
     if (!s)
         return;
     spectrum_listeners().announce(*s);
-    stated_colour_table().erase(s);
-    std::free(s->work_buffer);
-    std::free(s);
+    delete s;
 }
 
 void release_recipe(Recipe* r)
@@ -52,13 +50,7 @@ void release_recipe(Recipe* r)
     if (!r)
         return;
     recipe_listeners().announce(*r);
-    std::free(r);
-}
-
-template <typename T>
-T* allocate_zeroed()
-{
-    return static_cast<T*>(std::calloc(1, sizeof(T)));
+    delete r;
 }
 
 // A holder that could not register would keep pointers past the records' lives: said in the log.
@@ -99,14 +91,7 @@ void MeasurementDeleter::operator()(Measurement* m) const
     if (!m)
         return;
     measurement_listeners().announce(*m);
-    for (int i = 0; i < std::clamp(m->spectrum_count, 0, kMaxSpectra); ++i)
-        release_spectrum(m->spectra[i]);
-    for (int i = 0; i < std::clamp(m->accumulator_count, 0, kMaxAccumulators); ++i)
-        release_spectrum(m->accumulators[i]);
-    for (int i = 0; i < std::clamp(m->recipe_count, 0, kMaxRecipes); ++i)
-        release_recipe(m->recipes[i]);
-    tolerance_factor_table().erase(m);
-    std::free(m);
+    delete m;
 }
 
 void SpectrumDeleter::operator()(SpectrumRecord* s) const
@@ -119,56 +104,104 @@ void RecipeDeleter::operator()(Recipe* r) const
     release_recipe(r);
 }
 
+void Measurement::copy_fields(const Measurement& other)
+{
+    const NodeHeader links = header;
+    header = other.header;
+    header.tree_item = links.tree_item;
+    header.owner = links.owner;
+    header.next = links.next;
+    header.previous = links.previous;
+    manufacturer = other.manufacturer;
+    model = other.model;
+    serial_number = other.serial_number;
+    reference_serial_number = other.reference_serial_number;
+    software_version = other.software_version;
+    comment = other.comment;
+    linked_standard = other.linked_standard;
+    first_wavelength = other.first_wavelength;
+    last_wavelength = other.last_wavelength;
+    step = other.step;
+    custom_value_count = other.custom_value_count;
+    custom_values = other.custom_values;
+    no_export = other.no_export;
+    tolerance_formula = other.tolerance_formula;
+    tolerances = other.tolerances;
+    tolerance_points = other.tolerance_points;
+    thickness = other.thickness;
+    tolerance_factors = other.tolerance_factors;
+}
+
+Measurement::~Measurement()
+{
+    header.slot.release();  // no handle finds a measurement whose spectra are going
+    spectra.clear();
+    accumulators.clear();
+    recipes.clear();
+}
+
+Measurement::Measurement(const Measurement& other)
+{
+    *this = other;
+}
+
+Measurement& Measurement::operator=(const Measurement& other)
+{
+    if (this == &other)
+        return *this;
+    copy_fields(other);
+    spectra.clear();
+    accumulators.clear();
+    recipes.clear();
+    for (int i = 0; i < other.spectrum_count(); ++i) {
+        SpectrumRecord* s = spectra.push_back(SpectrumPtr(new SpectrumRecord(*other.spectra[i])));
+        s->header.owner = this;
+    }
+    for (int i = 0; i < other.accumulator_count(); ++i) {
+        SpectrumRecord* s = accumulators.push_back(SpectrumPtr(new SpectrumRecord(*other.accumulators[i])));
+        s->header.owner = this;
+    }
+    for (int i = 0; i < other.recipe_count(); ++i) {
+        Recipe* r = recipes.push_back(RecipePtr(new Recipe(*other.recipes[i])));
+        r->header.owner = this;
+        // A substrate is one of the owner's spectra: the copy's own at the same place.
+        const int k = other.spectra.index_of(r->substrate);
+        r->substrate = k >= 0 ? spectra[k] : nullptr;
+    }
+    return *this;
+}
+
 MeasurementPtr measurement_new(MeasurementKind kind)
 {
-    MeasurementPtr m(allocate_zeroed<Measurement>());
-    if (m) {
-        m->header.kind = kind;
-        tolerance_factor_table().erase(m.get());  // an entry left by a record that never passed through here
-    }
+    MeasurementPtr m(new Measurement);
+    m->header.kind = kind;
     return m;
 }
 
 MeasurementPtr measurement_copy(const Measurement& tmpl)
 {
-    // Every byte is copied, so the record needs no zero-filling first.
-    MeasurementPtr m(static_cast<Measurement*>(std::malloc(sizeof(Measurement))));
-    if (!m)
-        return m;
-    std::memcpy(m.get(), &tmpl, sizeof(Measurement));
-    NodeHeader& h = m->header;
-    h.tree_item = 0;
-    h.owner = nullptr;
-    h.next = h.previous = nullptr;
-    m->spectrum_count = m->accumulator_count = m->recipe_count = 0;
-    std::fill(std::begin(m->spectra), std::end(m->spectra), nullptr);
-    std::fill(std::begin(m->accumulators), std::end(m->accumulators), nullptr);
-    std::fill(std::begin(m->recipes), std::end(m->recipes), nullptr);
-    tolerance_factor_table().copy(&tmpl, m.get());
+    MeasurementPtr m(new Measurement);
+    m->copy_fields(tmpl);
     return m;
 }
 
 SpectrumPtr spectrum_new()
 {
-    SpectrumPtr s(allocate_zeroed<SpectrumRecord>());
-    if (s)
-        s->header.kind = MeasurementKind::Spectrum;
+    SpectrumPtr s(new SpectrumRecord);
+    s->header.kind = MeasurementKind::Spectrum;
     return s;
 }
 
 RecipePtr recipe_new()
 {
-    RecipePtr r(allocate_zeroed<Recipe>());
-    if (r)
-        r->header.kind = MeasurementKind::Recipe;
+    RecipePtr r(new Recipe);
+    r->header.kind = MeasurementKind::Recipe;
     return r;
 }
 
 double* spectrum_work_buffer(SpectrumRecord& s)
 {
-    if (!s.work_buffer)
-        s.work_buffer = static_cast<double*>(std::calloc(kMaxPoints, sizeof(double)));
-    return s.work_buffer;
+    return s.work_buffer.data();
 }
 
 void spectrum_refresh_spline(SpectrumRecord& s)
@@ -184,7 +217,7 @@ bool spectrum_resample(SpectrumRecord& s, const SpectrumRecord& tmpl)
         return false;
     // A colour-only record has no values to carry: on a measured grid it would become a spectrum
     // of zeros.
-    if (stated_colour_table().find(&tmpl))
+    if (tmpl.stated)
         return false;
     const WavelengthGrid target = grid_of(*to), source = grid_of(*from);
     if (!target.valid() || !source.valid())
@@ -195,21 +228,27 @@ bool spectrum_resample(SpectrumRecord& s, const SpectrumRecord& tmpl)
     // grid points would clip negative values to 0 and, on a grid whose first wavelength is not a
     // multiple of its step, read between the points.
     if (target == source) {
-        std::memmove(s.values, tmpl.values, sizeof(double) * static_cast<size_t>(n));
+        if (&s != &tmpl) {
+            s.values.forget_spline();  // replaced below: never computed for the values overwritten
+            for (int k = 0; k < n; ++k)
+                s.values[k] = tmpl.values[k];
+        }
         s.point_count = n;
         spectrum_refresh_spline(s);
         return true;
     }
     // Compute into a scratch array first: s and tmpl may be the same record.
     const bool spline = tmpl.spline_valid != 0;
-    const std::span<const double> values(tmpl.values, kMaxPoints);
     double out[kMaxPoints];
     for (int k = 0; k < n; ++k) {
         const int lambda = target.wavelength_int(k);
+        // Points past those stored read as 0, as on the zero-filled grid of a driver record.
         out[k] = spline ? spline_value_at(tmpl, lambda, source.first, source.step)
-                        : linear_value_at_array(values, source, lambda);
+                        : (source.step == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                            : linear_value_at(tmpl.values, source, lambda));
     }
-    std::copy_n(out, n, s.values);
+    s.values.forget_spline();  // replaced below: never computed for the values overwritten
+    std::copy_n(out, n, s.values.first(static_cast<size_t>(n)).begin());
     s.point_count = n;
     spectrum_refresh_spline(s);
     return true;
@@ -217,7 +256,7 @@ bool spectrum_resample(SpectrumRecord& s, const SpectrumRecord& tmpl)
 
 namespace {
 
-void set_decimal_name(char16_t (&dst)[kNameCapacity], int number)
+void set_decimal_name(NameText& dst, int number)
 {
     const std::string digits = std::to_string(number);
     std::u16string wide(digits.begin(), digits.end());
@@ -228,20 +267,12 @@ void set_decimal_name(char16_t (&dst)[kNameCapacity], int number)
 
 SpectrumRecord* spectrum_add(Measurement& m, int position, const SpectrumRecord* tmpl)
 {
-    if (m.spectrum_count < 0 || m.spectrum_count >= kMaxSpectra)
+    if (m.spectrum_count() >= kMaxSpectra)
         return nullptr;
-    // A copy overwrites every byte, so only a record without template needs zero-filling.
-    auto* s = tmpl ? static_cast<SpectrumRecord*>(std::malloc(sizeof(SpectrumRecord))) : allocate_zeroed<SpectrumRecord>();
-    if (!s)
-        return nullptr;
-    if (tmpl) {
-        std::memcpy(s, tmpl, sizeof(SpectrumRecord));
-        stated_colour_table().copy(tmpl, s);
-    } else {
-        stated_colour_table().erase(s);  // an entry left by a record that never passed through here
-    }
+    SpectrumPtr copy(tmpl ? new SpectrumRecord(*tmpl) : new SpectrumRecord);
 
-    // A copy gets its own header and never shares the template's pointers.
+    // A copy gets its own header and keeps none of the template's links or scratch data.
+    SpectrumRecord* s = copy.get();
     s->header.kind = MeasurementKind::Spectrum;
     s->header.owner = &m;
     s->header.tree_item = 0;
@@ -251,101 +282,73 @@ SpectrumRecord* spectrum_add(Measurement& m, int position, const SpectrumRecord*
     s->header.next = nullptr;
     s->header.previous = nullptr;
     s->display_colour = 0;
-    s->work_buffer = nullptr;
+    s->work_buffer.clear();
     if (!tmpl || tmpl->header.created == 0)
         s->header.created = static_cast<int32_t>(file_time_now());
 
-    if (position < 0 || position > m.spectrum_count)
-        position = m.spectrum_count;
-    std::memmove(&m.spectra[position + 1], &m.spectra[position],
-                 sizeof(m.spectra[0]) * static_cast<size_t>(m.spectrum_count - position));
-    m.spectra[position] = s;
-    ++m.spectrum_count;
+    if (position < 0 || position > m.spectrum_count())
+        position = m.spectrum_count();
+    m.spectra.insert(position, std::move(copy));
     m.header.modified = 1;
 
-    if (s->header.name[0] == 0)
-        set_decimal_name(s->header.name, m.spectrum_count);
+    if (s->header.name.empty())
+        set_decimal_name(s->header.name, m.spectrum_count());
     if (tmpl)
         spectrum_resample(*s, *tmpl);
     return s;
 }
 
-namespace {
-
-// Takes `s` out of a pointer table of `count` entries, closing the gap; false when not there.
-bool unlink_from(std::span<SpectrumRecord*> table, int32_t& count, const SpectrumRecord* s)
-{
-    const int n = std::clamp(count, 0, static_cast<int>(table.size()));
-    for (int i = 0; i < n; ++i) {
-        if (table[i] != s)
-            continue;
-        std::memmove(&table[i], &table[i + 1], sizeof(table[0]) * static_cast<size_t>(n - i - 1));
-        table[n - 1] = nullptr;
-        count = n - 1;
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void spectrum_remove(SpectrumRecord* s)
 {
     if (!s)
         return;
+    SpectrumPtr owned;
     if (Measurement* m = s->header.owner) {
-        // A record is listed either as a spectrum or as an accumulator; it must leave the table
-        // it is in, or the owner would release it a second time.
-        if (unlink_from(m->spectra, m->spectrum_count, s))
+        // A record is listed either as a spectrum or as an accumulator; it leaves the list it is
+        // in, which hands it over for release.
+        owned = m->spectra.take(s);
+        if (owned)
             m->header.modified = 1;
         else
-            unlink_from(m->accumulators, m->accumulator_count, s);
-        for (int i = 0; i < std::clamp(m->recipe_count, 0, kMaxRecipes); ++i)
-            if (m->recipes[i] && m->recipes[i]->substrate == s)
+            owned = m->accumulators.take(s);
+        for (int i = 0; i < m->recipe_count(); ++i)
+            if (m->recipes[i]->substrate == s)
                 m->recipes[i]->substrate = nullptr;
     }
-    release_spectrum(s);
+    if (!owned)
+        owned.reset(s);  // a record no measurement lists
 }
 
 SpectrumRecord* measurement_add_accumulator(Measurement& m, SpectrumPtr&& acc)
 {
-    if (!acc || m.accumulator_count < 0 || m.accumulator_count >= kMaxAccumulators)
+    if (!acc || m.accumulator_count() >= kMaxAccumulators)
         return nullptr;
-    SpectrumRecord* s = acc.release();
-    s->header.owner = &m;
-    m.accumulators[m.accumulator_count++] = s;
-    return s;
+    acc->header.owner = &m;
+    return m.accumulators.push_back(std::move(acc));
 }
 
 Recipe* measurement_add_recipe(Measurement& m, RecipePtr&& r)
 {
-    if (!r || m.recipe_count < 0 || m.recipe_count >= kMaxRecipes)
+    if (!r || m.recipe_count() >= kMaxRecipes)
         return nullptr;
-    Recipe* recipe = r.release();
-    recipe->header.kind = MeasurementKind::Recipe;
-    recipe->header.owner = &m;
-    m.recipes[m.recipe_count++] = recipe;
+    r->header.kind = MeasurementKind::Recipe;
+    r->header.owner = &m;
     m.header.modified = 1;
-    return recipe;
+    return m.recipes.push_back(std::move(r));
 }
 
 void recipe_remove(Recipe* r)
 {
     if (!r)
         return;
+    RecipePtr owned;
     if (Measurement* m = r->header.owner) {
-        const int n = std::clamp(m->recipe_count, 0, kMaxRecipes);
-        for (int i = 0; i < n; ++i) {
-            if (m->recipes[i] != r)
-                continue;
-            std::memmove(&m->recipes[i], &m->recipes[i + 1], sizeof(m->recipes[0]) * static_cast<size_t>(n - i - 1));
-            m->recipes[n - 1] = nullptr;
-            m->recipe_count = n - 1;
+        owned = m->recipes.take(r);
+        if (owned)
             m->header.modified = 1;
-            break;
-        }
     }
-    release_recipe(r);
+    if (!owned)
+        owned.reset(r);
 }
 
 namespace {
@@ -409,6 +412,11 @@ int natural_compare(std::string_view a, std::string_view b)
 {
     // 8-bit names compare as signed bytes.
     return natural_compare_impl<char, signed char>(a, b);
+}
+
+void set_name(NameText& dst, std::u16string_view src)
+{
+    dst.assign(src);
 }
 
 void set_name(char16_t (&dst)[kNameCapacity], std::u16string_view src)

@@ -7,6 +7,9 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#ifdef __cplusplus
+#include <type_traits>
+#endif
 #ifndef __cplusplus
 #include <uchar.h>
 #endif
@@ -88,6 +91,12 @@ typedef struct NodeHeader NodeHeader;
 typedef struct Measurement Measurement;
 typedef struct SpectrumRecord SpectrumRecord;
 typedef struct Recipe Recipe;
+#endif
+
+/* The program keeps its own in-memory records under these names and sees the layouts below in the
+ * namespace it names here, at the driver boundary only; a driver sees them unqualified. */
+#if defined(__cplusplus) && defined(TT_DRIVER_RECORDS_NAMESPACE)
+namespace TT_DRIVER_RECORDS_NAMESPACE {
 #endif
 
 /* Fields every tree node starts with. */
@@ -250,10 +259,14 @@ TT_LAYOUT_ASSERT(sizeof(struct SpectrumRecord) == 17608);
 #endif
 
 #ifdef __cplusplus
-#include <type_traits>
 static_assert(std::is_standard_layout_v<NodeHeader> && std::is_trivially_copyable_v<NodeHeader>);
 static_assert(std::is_standard_layout_v<Measurement> && std::is_trivially_copyable_v<Measurement>);
 static_assert(std::is_standard_layout_v<SpectrumRecord> && std::is_trivially_copyable_v<SpectrumRecord>);
 #endif
+
+#if defined(__cplusplus) && defined(TT_DRIVER_RECORDS_NAMESPACE)
+} /* namespace TT_DRIVER_RECORDS_NAMESPACE */
+#endif
+
 
 #endif /* TINTRACK_MEASURE_RECORDS_H */

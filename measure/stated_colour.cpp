@@ -1,25 +1,20 @@
 #include "measure/stated_colour.h"
 
-#include "measure/record_side_data.h"
-
-SideTable<SpectrumRecord, StatedColour>& stated_colour_table()
-{
-    // Lives as long as the process: records are still released by other statics' destructors.
-    static auto* table = new SideTable<SpectrumRecord, StatedColour>;
-    return *table;
-}
+#include "measure/measurement.h"
 
 std::optional<StatedColour> stated_colour(const SpectrumRecord& s)
 {
-    return stated_colour_table().find(&s);
+    if (const StatedColour* c = s.stated.get())
+        return *c;
+    return std::nullopt;
 }
 
 void set_stated_colour(SpectrumRecord& s, const StatedColour& colour)
 {
-    stated_colour_table().set(&s, colour);
+    s.stated.set(colour);
 }
 
 void clear_stated_colour(SpectrumRecord& s)
 {
-    stated_colour_table().erase(&s);
+    s.stated.reset();
 }

@@ -1,20 +1,12 @@
 #include "measure/tolerance_set.h"
 
 #include "measure/measurement.h"
-#include "measure/record_side_data.h"
 
 namespace {
 
 enum ToleranceSlot { kTolE = 0, kTolL, kTolA, kTolB, kTolC, kTolH };
 
 } // namespace
-
-SideTable<Measurement, ToleranceFactors>& tolerance_factor_table()
-{
-    // Lives as long as the process: records are still released by other statics' destructors.
-    static auto* table = new SideTable<Measurement, ToleranceFactors>;
-    return *table;
-}
 
 bool tolerance_formula_known(int32_t code)
 {
@@ -31,7 +23,7 @@ ToleranceSet tolerance_set(const Measurement& m)
     set.db = m.tolerances[kTolB];
     set.dc = m.tolerances[kTolC];
     set.dh = m.tolerances[kTolH];
-    if (const auto f = tolerance_factor_table().find(&m)) {
+    if (const ToleranceFactors* f = m.tolerance_factors.get()) {
         set.cmc_l = f->cmc_l;
         set.cmc_c = f->cmc_c;
         set.kl = f->kl;
@@ -54,9 +46,9 @@ void set_tolerance_set(Measurement& m, const ToleranceSet& set)
     const ToleranceFactors ones;
     if (factors.cmc_l == ones.cmc_l && factors.cmc_c == ones.cmc_c && factors.kl == ones.kl && factors.kc == ones.kc &&
         factors.kh == ones.kh)
-        tolerance_factor_table().erase(&m);
+        m.tolerance_factors.reset();
     else
-        tolerance_factor_table().set(&m, factors);
+        m.tolerance_factors.set(factors);
 }
 
 bool has_own_tolerance(const Measurement& m)

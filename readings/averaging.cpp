@@ -21,17 +21,14 @@ Lab lab_of(const SpectrumRecord& s)
 // A copy of `reading` owned as an accumulator of `m`: no links, item or work buffer of its own yet.
 SpectrumPtr accumulator_copy(const SpectrumRecord& reading, Measurement& m)
 {
-    SpectrumPtr acc = spectrum_new();
-    if (!acc)
-        return acc;
-    std::memcpy(acc.get(), &reading, sizeof reading);
+    SpectrumPtr acc(new SpectrumRecord(reading));
     NodeHeader& h = acc->header;
     h.kind = MeasurementKind::Spectrum;
     h.owner = &m;
     h.tree_item = 0;
     h.next = h.previous = nullptr;
     h.selected = 0;
-    acc->work_buffer = nullptr;
+    acc->work_buffer.clear();
     acc->display_colour = 0;
     acc->reading_count = 1;
     std::fill(std::begin(acc->reading_statistics), std::end(acc->reading_statistics), 0.0);
@@ -46,7 +43,7 @@ bool running_mean_add(Measurement& m, int k, const SpectrumRecord& reading, cons
         log_printf("main: reading spectrum %d not averaged: %d accumulators at most\n", k + 1, kMaxAccumulators);
         return false;
     }
-    if (k >= m.accumulator_count) {
+    if (k >= m.accumulator_count()) {
         SpectrumPtr acc = accumulator_copy(reading, m);
         if (!acc) {
             log_printf("main: out of memory, reading spectrum %d not averaged\n", k + 1);
@@ -62,8 +59,10 @@ bool running_mean_add(Measurement& m, int k, const SpectrumRecord& reading, cons
     const int n = ++acc.reading_count;
     const double inv = 1.0 / n;
     const int points = std::min(std::clamp(acc.point_count, 0, kMaxPoints), std::clamp(reading.point_count, 0, kMaxPoints));
+    double* mean = acc.values.first(static_cast<size_t>(points)).data();
+    const double* r = values_over(reading.values, static_cast<size_t>(points));
     for (int i = 0; i < points; ++i)
-        acc.values[i] += (reading.values[i] - acc.values[i]) * inv;
+        mean[i] += (r[i] - mean[i]) * inv;
     acc.spline_valid = 0;
     record_colour_compute(&acc, cc);
     return true;
@@ -71,17 +70,17 @@ bool running_mean_add(Measurement& m, int k, const SpectrumRecord& reading, cons
 
 int finish_averaging(Collections& collections, Measurement& m, int first, const ColourConditions& cc)
 {
-    const int c = std::clamp(m.accumulator_count, 0, kMaxAccumulators);
+    const int c = std::clamp(m.accumulator_count(), 0, kMaxAccumulators);
     int inserted = 0;
     for (int k = 0; k < c; ++k) {
         SpectrumRecord& acc = *m.accumulators[k];
         const int n = std::max(acc.reading_count, 1);
-        double* stats = acc.reading_statistics;
+        double* stats = acc.reading_statistics.data();
         std::fill(stats, stats + 6, 0.0);
         const Lab mean = lab_of(acc);
         // The readings of accumulator k, after the k averages already put in front of them.
         std::vector<double> de_ab, de_cmc;
-        for (int p = first + 2 * k; p < m.spectrum_count && static_cast<int>(de_ab.size()) < n; p += c) {
+        for (int p = first + 2 * k; p < m.spectrum_count() && static_cast<int>(de_ab.size()) < n; p += c) {
             SpectrumRecord& r = *m.spectra[p];
             r.reading_count = -n;
             record_colour_compute(&r, cc);
@@ -113,7 +112,7 @@ int finish_averaging(Collections& collections, Measurement& m, int first, const 
         record_colour_compute(average, cc);
         ++inserted;
     }
-    while (m.accumulator_count > 0)
-        spectrum_remove(m.accumulators[m.accumulator_count - 1]);
+    while (m.accumulator_count() > 0)
+        spectrum_remove(m.accumulators[m.accumulator_count() - 1]);
     return inserted;
 }

@@ -62,7 +62,7 @@ NextReading Readings::on_result(const Measurement& result)
     const Settings& s = settings();
 
     NextReading next = NextReading::None;
-    const int n = std::clamp(result.spectrum_count, 0, kMaxSpectra);
+    const int n = std::clamp(result.spectrum_count(), 0, kMaxSpectra);
     std::vector<const SpectrumRecord*> spectra;
     for (int i = 0; i < n; ++i) {
         const SpectrumRecord* r = result.spectra[i];
@@ -120,18 +120,18 @@ NextReading Readings::add_reading(const Measurement& result, const std::vector<c
             return NextReading::None;
         collections_.open_run(m);
         // A standard of the same name already there keeps its spectra in front of the run.
-        run_first_ = m->spectrum_count;
+        run_first_ = m->spectrum_count();
     }
 
     const int before = collections_.in_progress_readings();
     if (before == 0)
         // Means of a run that was closed unfinished (a standard reached again by its name) start over.
-        while (m->accumulator_count > 0)
-            spectrum_remove(m->accumulators[m->accumulator_count - 1]);
+        while (m->accumulator_count() > 0)
+            spectrum_remove(m->accumulators[m->accumulator_count() - 1]);
     int take = static_cast<int>(spectra.size());
     if (average > 1) {
         // Every reading of a run gives as many spectra as there are accumulators (at most 3).
-        const int c = before == 0 ? std::min(take, kMaxAccumulators) : m->accumulator_count;
+        const int c = before == 0 ? std::min(take, kMaxAccumulators) : m->accumulator_count();
         if (take < c) {
             log_printf("main: Reading with %d spectra refused: the run of '%s' averages %d\n", take,
                        utf8_name(m->header).c_str(), c);
@@ -141,9 +141,9 @@ NextReading Readings::add_reading(const Measurement& result, const std::vector<c
             log_printf("main: Reading of %d spectra: only the first %d are averaged and kept\n", take, c);
         take = c;
     }
-    if (m->spectrum_count + take > kMaxSpectra) {
+    if (m->spectrum_count() + take > kMaxSpectra) {
         log_printf("main: '%s' holds %d spectra, the reading does not fit\n", utf8_name(m->header).c_str(),
-                   m->spectrum_count);
+                   m->spectrum_count());
         close_run(*m);
         return NextReading::None;
     }
@@ -168,7 +168,7 @@ NextReading Readings::add_reading(const Measurement& result, const std::vector<c
     const int readings = collections_.in_progress_readings();
 
     bool complete = readings >= average;
-    if (!complete && average > 1 && m->spectrum_count + 2 * m->accumulator_count > kMaxSpectra) {
+    if (!complete && average > 1 && m->spectrum_count() + 2 * m->accumulator_count() > kMaxSpectra) {
         // Another reading and the averages would not fit in the measurement: the run ends here.
         log_printf("main: Averaging run of '%s' closed after %d readings: 64 spectra\n", utf8_name(m->header).c_str(),
                    readings);
@@ -242,7 +242,7 @@ const SpectrumRecord* Readings::search_standard(SpectrumRecord* sample, bool ctr
         collections_.select_spectrum(found, {});
     collections_.make_visible(found->header);
     const Measurement& standard = *found->header.owner;
-    if (standard.recipe_count > 0 && standard.recipes[0]) {
+    if (standard.recipe_count() > 0 && standard.recipes[0]) {
         if (!ctrl)
             collections_.recipe_selection_clear();
         collections_.recipe_selection_add(standard.recipes[0]);
@@ -277,7 +277,7 @@ Measurement* Readings::create_virtual_standard()
         log_printf("main: out of memory, virtual standard not created\n");
         return nullptr;
     }
-    tmpl->header.name[0] = 0;
+    tmpl->header.name.clear();
     tmpl->header.created = 0;
     tmpl->linked_standard = nullptr;
     Measurement* m = collections_.create_measurement(tmpl.get(), MeasurementKind::Standard, nullptr);
@@ -293,11 +293,11 @@ Measurement* Readings::create_virtual_standard()
         v = SpectrumRecord{};
         v.header.kind = MeasurementKind::Spectrum;
         v.header.owner = m;  // on the new standard's grid already
-        std::copy(std::begin(lead.header.name), std::end(lead.header.name), v.header.name);
+        v.header.name = lead.header.name;
         v.point_count = points;
         v.geometry = lead.geometry;
         v.angle = lead.angle;
-        std::copy(std::begin(lead.geometry_text), std::end(lead.geometry_text), v.geometry_text);
+        v.geometry_text = lead.geometry_text;
         v.spectrum_type = lead.spectrum_type;
         v.filter = lead.filter;
         v.filter_position = lead.filter_position;

@@ -49,15 +49,15 @@ void prefetch(const void* p, size_t bytes)
         __builtin_prefetch(c + at);
 }
 
-// The part of a spectrum record a distance reads first: the header's owner, the conditions and
-// the first values (the rest of the values follow in order, which the processor fetches itself).
-void prefetch_spectrum(const SpectrumRecord* s)
+// How many spectra of a standard the search compares.
+int compared(const Measurement& m, bool each)
 {
-    prefetch(&s->header.owner, sizeof(void*));
-    prefetch(&s->point_count, offsetof(SpectrumRecord, values) - offsetof(SpectrumRecord, point_count) + 32 * sizeof(double));
+    return each ? std::clamp(m.spectrum_count(), 0, kMaxSpectra) : std::min(m.spectrum_count(), 1);
 }
 
-// Standards compared ahead of the one being compared: far enough for the memory to answer.
+// Standards compared ahead of the one being compared: far enough for the memory to answer. The
+// spectrum records are asked for twice as far ahead as their values, whose place the record
+// holds: by the time the values are asked for, the record has arrived.
 constexpr size_t kPrefetchAhead = 8;
 
 } // namespace
@@ -80,19 +80,23 @@ SearchMatch search_standard(const SpectrumRecord& sample, NodeRange<Measurement>
     std::vector<const Measurement*> list;
     for (const Measurement* m : standards) {
         list.push_back(m);
-        prefetch(&m->spectrum_count, sizeof m->spectrum_count + sizeof m->spectra);
+        prefetch(&m->spectra, sizeof m->spectra);
         prefetch(&m->first_wavelength, 3 * sizeof m->first_wavelength);
     }
     for (size_t j = 0; j < list.size(); ++j) {
+        if (j + 2 * kPrefetchAhead < list.size()) {
+            const Measurement* far = list[j + 2 * kPrefetchAhead];
+            for (int i = 0; i < compared(*far, each); ++i)
+                prefetch(far->spectra[i], sizeof(SpectrumRecord));
+        }
         if (j + kPrefetchAhead < list.size()) {
             const Measurement* ahead = list[j + kPrefetchAhead];
-            const int count = each ? std::clamp(ahead->spectrum_count, 0, kMaxSpectra) : std::min(ahead->spectrum_count, 1);
-            for (int i = 0; i < count; ++i)
-                if (ahead->spectra[i])
-                    prefetch_spectrum(ahead->spectra[i]);
+            for (int i = 0; i < compared(*ahead, each); ++i)
+                if (const SpectrumRecord* s = ahead->spectra[i])
+                    prefetch(s->values.data(), s->values.size() * sizeof(double));
         }
         const Measurement* m = list[j];
-        const int n = each ? std::clamp(m->spectrum_count, 0, kMaxSpectra) : std::min(m->spectrum_count, 1);
+        const int n = each ? std::clamp(m->spectrum_count(), 0, kMaxSpectra) : std::min(m->spectrum_count(), 1);
         for (int i = 0; i < n; ++i) {
             const SpectrumRecord* s = m->spectra[i];
             if (!s || (each && same_geometry && s->geometry != sample.geometry))

@@ -58,9 +58,7 @@ ColorantDatabase* colorant_db_get()
     ColorantDbState& s = state();
     if (s.db)
         return s.db;
-    auto* db = static_cast<ColorantDatabase*>(std::calloc(1, sizeof(ColorantDatabase)));
-    if (!db)
-        return nullptr;
+    auto* db = new ColorantDatabase{};
     db->header.kind = MeasurementKind::ColorantsDatabase;
     copy_text(db->header.name, std::u16string_view(u"Colorants"));
     db->header.created = static_cast<int32_t>(file_time_now());
@@ -149,7 +147,7 @@ void colorant_db_free(ColorantDatabase* db)
     }
     for (int i = 0; i < db->count; ++i)
         std::free(db->colorants[i]);
-    std::free(db);
+    delete db;
 }
 
 int colorant_db_used_count(const ColorantDatabase& db)

@@ -21,9 +21,9 @@ int component_count(const Recipe& r)
     return std::clamp(r.component_count, 0, kMaxComponents);
 }
 
-std::string utf8_name(const char16_t (&name)[kNameCapacity])
+std::string utf8_name(std::u16string_view name)
 {
-    return utf16_to_utf8(text_view(name));
+    return utf16_to_utf8(name);
 }
 
 bool near_zero(double v)
@@ -64,7 +64,7 @@ double colorant_density(const Colorant* c)
 
 Recipe* recipe_create(Measurement& m, const Recipe* source)
 {
-    if (m.recipe_count < 0 || m.recipe_count >= kMaxRecipes) {
+    if (m.recipe_count() < 0 || m.recipe_count() >= kMaxRecipes) {
         log_printf("main: '%s' holds %d recipes, recipe '%s' not added\n", utf8_name(m.header.name).c_str(),
                    kMaxRecipes, source ? utf8_name(source->header.name).c_str() : "");
         return nullptr;
@@ -73,7 +73,7 @@ Recipe* recipe_create(Measurement& m, const Recipe* source)
     if (!r)
         return nullptr;
     if (source) {
-        std::memcpy(r.get(), source, sizeof(Recipe));
+        *r = *source;
         if (source->component_count > kMaxComponents)
             log_printf("main: recipe '%s' holds %d components, %d dropped\n", utf8_name(source->header.name).c_str(),
                        source->component_count, source->component_count - kMaxComponents);
@@ -94,7 +94,7 @@ Recipe* recipe_create(Measurement& m, const Recipe* source)
     if (!recipe)
         return nullptr;
     if (recipe->header.name[0] == 0) {
-        const std::string name = "Recipe " + std::to_string(m.recipe_count);
+        const std::string name = "Recipe " + std::to_string(m.recipe_count());
         set_name(recipe->header.name, std::u16string(name.begin(), name.end()));
     }
     for (int i = 0; i < recipe->component_count; ++i)

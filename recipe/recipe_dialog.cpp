@@ -19,26 +19,15 @@ constexpr std::string_view kNotANumber = "RecipeNotANumber";
 constexpr std::string_view kNameTaken = "RecipeColorantNameTaken";
 constexpr std::string_view kNameEmpty = "RecipeColorantNameEmpty";
 
-// The dialog's one recipe, forgotten when it is released.
+// The dialog's one recipe, none once it is released.
 struct RecipeDialogState {
-    Recipe* recipe = nullptr;
+    Handle<Recipe> recipe;
 };
-
-void forget_released(const Recipe& recipe);
 
 RecipeDialogState& state()
 {
-    static RecipeDialogState s = [] {
-        recipe_release_subscribe(forget_released);
-        return RecipeDialogState{};
-    }();
+    static RecipeDialogState s;
     return s;
-}
-
-void forget_released(const Recipe& recipe)
-{
-    if (state().recipe == &recipe)
-        state().recipe = nullptr;
 }
 
 std::u16string widen(const std::string& ascii)

@@ -94,8 +94,7 @@ void script_error_report(int line, std::string_view message)
 }
 
 Script::Script(ScriptHost& host, Collections* collections)
-    : host_(host), collections_(collections ? *collections : ::collections()), self_(std::make_shared<Script*>(this)),
-      released_(measurement_release_subscribe(&Script::measurement_released, this))
+    : host_(host), collections_(collections ? *collections : ::collections()), self_(std::make_shared<Script*>(this))
 {
 }
 
@@ -293,23 +292,6 @@ Measurement* Script::held(std::string_view variable) const
     return collections_.holds(m) ? m : nullptr;
 }
 
-void Script::forget(const Measurement* m)
-{
-    // Whatever held it is empty now, so a later measurement at the same address is never
-    // mistaken for it.
-    variables_.replace_measurement(m, nullptr);
-    std::replace_if(arrivals_.begin(), arrivals_.end(), [m](const Measurement* a) { return a == m; }, nullptr);
-}
-
-void Script::measurement_released(const Measurement& m, void* script)
-{
-    // Other threads release only measurements of their own (readers' scratch records, instrument
-    // results), never one the script holds.
-    auto* self = static_cast<Script*>(script);
-    if (std::this_thread::get_id() == self->thread_)
-        self->forget(&m);
-}
-
 // ---- statements ------------------------------------------------------------------------------
 
 void Script::measure_message(int line, std::string_view args)
@@ -425,21 +407,20 @@ void Script::add_spectrum(int line, std::string_view args)
         report(line, not_found("measurement", target_name, "AddSpectrum"));
         return;
     }
-    if (*n < 1 || *n > source->spectrum_count || !source->spectra[*n - 1]) {
+    if (*n < 1 || *n > source->spectrum_count() || !source->spectra[*n - 1]) {
         report(line, "Spectrum " + std::to_string(*n) + " not found in $" + *source_name +
                          "\r\nfor function AddSpectrum");
         return;
     }
-    if (target->spectrum_count == 0) {
+    if (target->spectrum_count() == 0) {
         // An empty measurement takes the source's grid and instrument.
         set_grid(*target, grid_of(*source));
-        std::copy(std::begin(source->manufacturer), std::end(source->manufacturer), target->manufacturer);
-        std::copy(std::begin(source->model), std::end(source->model), target->model);
-        std::copy(std::begin(source->serial_number), std::end(source->serial_number), target->serial_number);
-        std::copy(std::begin(source->reference_serial_number), std::end(source->reference_serial_number),
-                  target->reference_serial_number);
-        std::copy(std::begin(source->software_version), std::end(source->software_version), target->software_version);
-        std::copy(std::begin(source->comment), std::end(source->comment), target->comment);
+        target->manufacturer = source->manufacturer;
+        target->model = source->model;
+        target->serial_number = source->serial_number;
+        target->reference_serial_number = source->reference_serial_number;
+        target->software_version = source->software_version;
+        target->comment = source->comment;
     }
     SpectrumRecord* copy = collections_.add_spectrum(*target, -1, source->spectra[*n - 1]);
     if (!copy)
@@ -491,7 +472,7 @@ void Script::set_value(int line, std::string_view args)
             skip_token(args, pos);
         const ScriptValue* v = source ? variables_.find(*source) : nullptr;
         const std::string* text = source ? variables_.text(*source) : nullptr;
-        if (!v || (text && text->empty()) || (!text && !std::get<Measurement*>(*v)))
+        if (!v || (text && text->empty()) || (!text && !std::get<Handle<Measurement>>(*v).get()))
             value = std::numeric_limits<double>::quiet_NaN();  // missing or empty
         else if (text)
             value = number_from_text(*text).value_or(0.0);
@@ -587,7 +568,7 @@ void Script::min_refl_wl(int line, std::string_view args)
         report(line, not_found("measurement", *variable, "MinReflWl"));
         return;
     }
-    if (*n < 1 || *n > m->spectrum_count || !m->spectra[*n - 1]) {
+    if (*n < 1 || *n > m->spectrum_count() || !m->spectra[*n - 1]) {
         report(line, "Spectrum " + std::to_string(*n) + " not found in $" + *variable + "\r\nfor function MinReflWl");
         return;
     }

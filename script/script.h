@@ -5,7 +5,7 @@
 // line. One script at a time; user-interface thread only.
 #pragma once
 
-#include "measure/release_subscription.h"
+#include "measure/record_handle.h"
 #include "script/script_reader.h"
 #include "script/script_variables.h"
 
@@ -72,8 +72,6 @@ private:
     void execute(const ScriptStatement& statement);
     void report(int line, std::string_view message) const;
     Measurement* held(std::string_view variable) const;
-    void forget(const Measurement* m);
-    static void measurement_released(const Measurement& m, void* script);
 
     // The statements; each takes the statement's line and the text after its keyword.
     void measure_message(int line, std::string_view args);
@@ -110,14 +108,10 @@ private:
     int done_ = 0;
     int total_ = 0;
     unsigned run_number_ = 0;       // a step posted for an earlier run does nothing
-    // Measurements handed over for posted steps, in posting order; emptied when released.
-    std::deque<Measurement*> arrivals_;
+    // Measurements handed over for posted steps, in posting order; empty once deleted.
+    std::deque<Handle<Measurement>> arrivals_;
     // Posted steps hold it weakly: a step posted before the script went does nothing.
     std::shared_ptr<Script*> self_;
-    // Measurements of the collections are released on the thread the script runs on.
-    std::thread::id thread_ = std::this_thread::get_id();
-    // Last, so that it ends before the variables go.
-    ReleaseSubscription released_;
 };
 
 // Script error report: the message box "Script ERROR" with "At line number %d:\r\n" and the

@@ -20,19 +20,12 @@ const ScriptValue* ScriptVariables::find(std::string_view name) const
 Measurement* ScriptVariables::measurement(std::string_view name) const
 {
     const ScriptValue* v = find(name);
-    Measurement* const* m = v ? std::get_if<Measurement*>(v) : nullptr;
-    return m ? *m : nullptr;
+    const Handle<Measurement>* m = v ? std::get_if<Handle<Measurement>>(v) : nullptr;
+    return m ? m->get() : nullptr;
 }
 
 const std::string* ScriptVariables::text(std::string_view name) const
 {
     const ScriptValue* v = find(name);
     return v ? std::get_if<std::string>(v) : nullptr;
-}
-
-void ScriptVariables::replace_measurement(const Measurement* from, Measurement* to)
-{
-    for (Entry& e : entries_)
-        if (Measurement** m = std::get_if<Measurement*>(&e.value); m && *m == from)
-            *m = to;
 }

@@ -1,5 +1,5 @@
 // The variables of a running script, in the order they were first set: each holds a measurement
-// of the collections (not owned: it belongs to its collection) or a text (owned). Setting an
+// of the collections (a handle: empty once the measurement is deleted) or a text (owned). Setting an
 // existing name replaces its value.
 #pragma once
 
@@ -8,9 +8,11 @@
 #include <variant>
 #include <vector>
 
+#include "measure/record_handle.h"
+
 struct Measurement;
 
-using ScriptValue = std::variant<Measurement*, std::string>;
+using ScriptValue = std::variant<Handle<Measurement>, std::string>;
 
 class ScriptVariables {
 public:
@@ -21,8 +23,6 @@ public:
     Measurement* measurement(std::string_view name) const;
     // The text `name` holds: nullptr when it is missing or holds a measurement.
     const std::string* text(std::string_view name) const;
-    // Every variable that holds `from` holds `to` instead (nullptr: empty).
-    void replace_measurement(const Measurement* from, Measurement* to);
     void clear() { entries_.clear(); }
     size_t size() const { return entries_.size(); }
 

@@ -203,12 +203,12 @@ TEST_F(ArgyllDriverTest, ReadingsArriveAsReflectanceAndAverage)
     EXPECT_TRUE(host_.boxes().empty()) << box_texts()[0];
     const Measurement& m = *sink_.results[0];
     EXPECT_EQ(grid_of(m), (WavelengthGrid{.first = 380, .last = 730, .step = 10}));
-    ASSERT_EQ(m.spectrum_count, 1);
+    ASSERT_EQ(m.spectrum_count(), 1);
     const SpectrumRecord& r = *m.spectra[0];
     EXPECT_EQ(r.point_count, 36);
     EXPECT_EQ(r.spectrum_type, TT_SPECTRUM_REFLECTANCE);
     EXPECT_EQ(r.geometry, TT_GEOMETRY_TEXT);
-    EXPECT_STREQ(r.geometry_text, "ArgyllCMS spot reading");
+    EXPECT_STREQ(r.geometry_text.c_str(), "ArgyllCMS spot reading");
     EXPECT_EQ(r.filter, TT_FILTER_NONE);
     EXPECT_EQ(name_view(m.manufacturer), u"ArgyllCMS");
     EXPECT_EQ(name_view(m.model), u"spotread instrument 1");

@@ -224,7 +224,7 @@ TEST_F(CgatsTest, EverySetBecomesASampleWithItsNameGridAndValues)
     const Measurement& a1 = *samples()[0];
     EXPECT_EQ(name_of(a1.header), "A1");
     EXPECT_EQ(grid_of(a1), (WavelengthGrid{380, 410, 10}));
-    ASSERT_EQ(a1.spectrum_count, 1);
+    ASSERT_EQ(a1.spectrum_count(), 1);
     EXPECT_EQ(a1.spectra[0]->point_count, 4);
     EXPECT_DOUBLE_EQ(a1.spectra[0]->values[3], 0.0845);
     EXPECT_DOUBLE_EQ(samples()[1]->spectra[0]->values[0], 0.9);
@@ -303,7 +303,7 @@ TEST_F(CgatsTest, WrittenFileReadsBackWithKindsLinksSpectraAndOneGrid)
     const Measurement* found_other = collections().find_standard(u"other grid");
     ASSERT_TRUE(found && found_other);
     const Measurement &s = *found, &other = *found_other;
-    ASSERT_EQ(s.spectrum_count, 2);
+    ASSERT_EQ(s.spectrum_count(), 2);
     EXPECT_EQ(name_of(s.spectra[1]->header), "SCE");
     EXPECT_EQ(name_of(samples()[0]->header), "Смп 1");
     EXPECT_EQ(samples()[0]->linked_standard, &s);

@@ -99,7 +99,7 @@ TEST_F(CliColour, PrintsAHeaderAndTheColourBlockOfEverySpectrum)
     const std::pair<const char*, const std::vector<double>*> expected[] = {{"ramp", &ramp}, {"step", &step}};
     for (size_t s = 0; s < 2; ++s) {
         const auto& [name, values] = expected[s];
-        std::copy(values->begin(), values->end(), rec->values);  // the CSV text holds these values exactly
+        std::copy(values->begin(), values->end(), rec->values.first(values->size()).begin());  // the CSV text holds these values exactly
         rec->point_count = static_cast<int>(values->size());
         record_colour_compute(rec, cc);
         const std::vector<std::string> fields = split(lines[s + 1], '\t');
@@ -137,7 +137,7 @@ TEST_F(CliColour, WeightingChoosesTheTristimulusSums)
     ColourConditions cc = current_colour_conditions();
     MeasurementPtr m = make_measurement(400, 700, 10);
     SpectrumRecord* rec = spectrum_add(*m, -1, nullptr);
-    std::copy(step.begin(), step.end(), rec->values);
+    std::copy(step.begin(), step.end(), rec->values.first(step.size()).begin());
     rec->point_count = static_cast<int>(step.size());
     std::string previous;
     for (Weighting w : {Weighting::Sum, Weighting::E308Table5, Weighting::E308Table6}) {

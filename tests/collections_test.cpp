@@ -88,9 +88,9 @@ void expect_tree_matches(const TreeMirror& t)
         EXPECT_EQ(t.parent(m->header), c.parent_of(*m));
         under_samples_root += c.parent_of(*m) == &c.samples_root();
         std::vector<const NodeHeader*> own;
-        for (int i = 0; i < m->spectrum_count; ++i)
+        for (int i = 0; i < m->spectrum_count(); ++i)
             own.push_back(&m->spectra[i]->header);
-        for (int i = 0; i < m->recipe_count; ++i)
+        for (int i = 0; i < m->recipe_count(); ++i)
             own.push_back(&m->recipes[i]->header);
         const std::vector<const NodeHeader*> kids = t.children(&m->header);
         ASSERT_GE(kids.size(), own.size());
@@ -163,7 +163,7 @@ TEST_F(CollectionsTest, AStandardOfAnExistingNameIsThatStandardAndTheIndexFollow
     Measurement* red = standard(u"Red", 1);
     MeasurementPtr again = scratch(u"Red", 3);
     EXPECT_EQ(c.create_measurement(again.get(), MeasurementKind::Standard, nullptr), red);
-    EXPECT_EQ(red->spectrum_count, 1);  // nothing copied into it
+    EXPECT_EQ(red->spectrum_count(), 1);  // nothing copied into it
     // Samples are never merged, and names are exact.
     EXPECT_NE(sample(u"Red"), red);
     EXPECT_EQ(c.find_standard(u"red"), nullptr);
@@ -212,8 +212,8 @@ TEST_F(CollectionsTest, ATemplateGivesCopiesOfItsSpectraAndRecipesWithTheirSubst
     EXPECT_EQ(m->header.created, 1234);
     EXPECT_EQ(m->header.modified, 0);
     EXPECT_EQ(m->linked_standard, linked);
-    ASSERT_EQ(m->spectrum_count, 2);
-    ASSERT_EQ(m->recipe_count, 2);
+    ASSERT_EQ(m->spectrum_count(), 2);
+    ASSERT_EQ(m->recipe_count(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_NE(m->spectra[i], t->spectra[i]);
         EXPECT_EQ(m->spectra[i]->header.owner, m);
@@ -251,8 +251,8 @@ TEST_F(CollectionsTest, CapacitiesHoldOnEveryPathAndTheLogSaysWhatWasDropped)
     bool complete = false;
     Measurement* m = c.create_measurement(full.get(), MeasurementKind::Sample, nullptr, &complete);
     EXPECT_TRUE(complete);
-    EXPECT_EQ(m->spectrum_count, kMaxSpectra);
-    EXPECT_EQ(m->recipe_count, kMaxRecipes);
+    EXPECT_EQ(m->spectrum_count(), kMaxSpectra);
+    EXPECT_EQ(m->recipe_count(), kMaxRecipes);
     EXPECT_EQ(log.text(), "");
 
     SpectrumRecord* last = m->spectra[kMaxSpectra - 1];
@@ -260,15 +260,15 @@ TEST_F(CollectionsTest, CapacitiesHoldOnEveryPathAndTheLogSaysWhatWasDropped)
     EXPECT_EQ(m->spectra[kMaxSpectra - 1], last);
     EXPECT_TRUE(log.contains("spectrum '' not added to 'Full': 64 spectra already")) << log.text();
     EXPECT_EQ(c.add_recipe(*m, nullptr), nullptr);
-    EXPECT_EQ(m->recipe_count, kMaxRecipes);
+    EXPECT_EQ(m->recipe_count(), kMaxRecipes);
     EXPECT_TRUE(log.contains("'Full' holds 32 recipes, recipe '' not added")) << log.text();
 
     // Moved to the standards whole.
     c.selection_add(m->spectra[3]);
     Measurement* moved = c.move_to_standards();
     ASSERT_NE(moved, nullptr);
-    EXPECT_EQ(moved->spectrum_count, kMaxSpectra);
-    EXPECT_EQ(moved->recipe_count, kMaxRecipes);
+    EXPECT_EQ(moved->spectrum_count(), kMaxSpectra);
+    EXPECT_EQ(moved->recipe_count(), kMaxRecipes);
     EXPECT_TRUE(c.samples().empty());
     expect_tree_matches(tree);
 }
@@ -318,7 +318,7 @@ TEST_F(CollectionsTest, DeletingLeavesNoReferenceBehind)
     ASSERT_TRUE(c.delete_node(&nested->spectra[1]->header));
     EXPECT_EQ(c.current_sample(), nullptr);
     EXPECT_EQ(selected(), std::vector<const SpectrumRecord*>{plain->spectra[0]});
-    EXPECT_EQ(nested->spectrum_count, 1);
+    EXPECT_EQ(nested->spectrum_count(), 1);
     c.select_spectrum(nested->spectra[0], {.ctrl = true});
     ASSERT_TRUE(c.delete_node(&nested->header));
     EXPECT_EQ(c.current_sample(), nullptr);
@@ -584,7 +584,7 @@ TEST_F(CollectionsTest, FindByNameWalksStandardsThenSamplesAndForgetsOnFailure)
         EXPECT_EQ(c.find_by_name(step.text), step.found);
         EXPECT_EQ(c.last_match(), step.found);
         failures += step.found == nullptr;
-        if (step.found && step.found->spectrum_count > 0) {
+        if (step.found && step.found->spectrum_count() > 0) {
             EXPECT_EQ(tree.selected, &step.found->spectra[0]->header);
         }
     }
@@ -652,8 +652,8 @@ TEST_F(CollectionsTest, MoveToStandardsAndCopyToSamples)
     EXPECT_EQ(names(c.standards()), (std::vector<std::u16string>{u"Alpha", u"Beta"}));
     EXPECT_EQ(names(c.samples()), std::vector<std::u16string>{u"Gamma"});
     EXPECT_EQ(c.find_standard(u"Beta"), existing);
-    EXPECT_EQ(existing->spectrum_count, 1);  // the sample of that name went without being copied
-    EXPECT_EQ(last->spectrum_count, 2);
+    EXPECT_EQ(existing->spectrum_count(), 1);  // the sample of that name went without being copied
+    EXPECT_EQ(last->spectrum_count(), 2);
     EXPECT_EQ(tree.selected, &last->header);
     EXPECT_TRUE(c.selection().empty());
     EXPECT_EQ(c.in_progress(), nullptr);
@@ -666,7 +666,7 @@ TEST_F(CollectionsTest, MoveToStandardsAndCopyToSamples)
     EXPECT_EQ(copy->header.kind, MeasurementKind::Sample);
     EXPECT_EQ(name_of(copy->header), u"Alpha");
     EXPECT_EQ(copy->linked_standard, last);
-    EXPECT_EQ(copy->spectrum_count, 2);
+    EXPECT_EQ(copy->spectrum_count(), 2);
     EXPECT_EQ(c.parent_of(*copy), &last->header);
     EXPECT_EQ(tree.selected, &copy->header);
     expect_tree_matches(tree);

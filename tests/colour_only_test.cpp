@@ -42,7 +42,7 @@ protected:
 
     static std::optional<StatedColour> colour_of(const Measurement& m)
     {
-        return m.spectrum_count == 1 ? stated_colour(*m.spectra[0]) : std::nullopt;
+        return m.spectrum_count() == 1 ? stated_colour(*m.spectra[0]) : std::nullopt;
     }
 
     ScopedColourState colour_{true};
@@ -152,7 +152,7 @@ TEST_F(ColourOnly, IrregularCustomSpectrumIsCarriedOntoAWholeNanometreGrid)
     ASSERT_EQ(standards().size(), 1u);
     const Measurement& m = *standards()[0];
     EXPECT_EQ(grid_of(m), (WavelengthGrid{.first = 400, .last = 430, .step = 10}));
-    ASSERT_EQ(m.spectrum_count, 1);
+    ASSERT_EQ(m.spectrum_count(), 1);
     ASSERT_EQ(m.spectra[0]->point_count, 4);
     const double expected[] = {0.1, 0.3, 0.3 + 0.2 * 10.0 / 10.5, 0.6};
     for (int i = 0; i < 4; ++i)
@@ -169,7 +169,7 @@ TEST_F(ColourOnly, RealCustomSpectrumFileReadsEveryObject)
     ASSERT_EQ(standards().size(), 4u);
     for (const Measurement* m : standards()) {
         SCOPED_TRACE(name_of(m->header));
-        ASSERT_EQ(m->spectrum_count, 1);
+        ASSERT_EQ(m->spectrum_count(), 1);
         EXPECT_TRUE(grid_of(*m).valid());
         EXPECT_GT(m->spectra[0]->point_count, 1);
         EXPECT_EQ(m->spectra[0]->point_count, grid_of(*m).points());

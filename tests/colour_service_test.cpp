@@ -9,6 +9,7 @@
 #include "colour/tristimulus.h"
 #include "colour/colour_selections.h"
 #include "device/colour_service.h"
+#include "device/driver_records.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
 
@@ -19,6 +20,26 @@
 #include <thread>
 
 namespace {
+
+// Asks for a service as a driver does: on a driver record of the program record's grid, whose
+// fields the program record takes back afterwards.
+int serve(int operation, SpectrumRecord* r, void* argument)
+{
+    if (!r)
+        return driver_colour_service(operation, nullptr, argument);
+    auto owner = std::make_unique<driver::Measurement>();
+    auto record = std::make_unique<driver::SpectrumRecord>();
+    spectrum_to_driver(*r, *record);
+    if (const Measurement* m = r->header.owner) {
+        owner->first_wavelength = m->first_wavelength;
+        owner->last_wavelength = m->last_wavelength;
+        owner->step = m->step;
+        record->header.owner = owner.get();
+    }
+    const int result = driver_colour_service(operation, record.get(), argument);
+    spectrum_from_driver(*record, *r);
+    return result;
+}
 
 class ColourServiceTest : public ::testing::Test {
 protected:
@@ -34,7 +55,7 @@ protected:
     std::array<double, 3> xyz()
     {
         std::array<double, 3> out{};
-        EXPECT_EQ(driver_colour_service(TT_COLOUR_XYZ, r_, out.data()), 0);
+        EXPECT_EQ(serve(TT_COLOUR_XYZ, r_, out.data()), 0);
         return out;
     }
 
@@ -45,7 +66,7 @@ protected:
 
 TEST_F(ColourServiceTest, IlluminantAndValueAtAWavelength)
 {
-    ASSERT_EQ(driver_colour_service(TT_COLOUR_ILLUMINANT, r_, nullptr), 0);
+    ASSERT_EQ(serve(TT_COLOUR_ILLUMINANT, r_, nullptr), 0);
     EXPECT_EQ(name_view(r_->header.name), u"Illuminant D65");
     EXPECT_EQ(r_->point_count, 31);
     EXPECT_EQ(r_->values[10], illuminant_value_at(colour_selections().illuminant, 500));
@@ -54,17 +75,17 @@ TEST_F(ColourServiceTest, IlluminantAndValueAtAWavelength)
         r_->values[i] = 0.01 * i;
     spectrum_refresh_spline(*r_);
     double lambda = 455.9;  // truncated to 455 nm
-    ASSERT_EQ(driver_colour_service(TT_COLOUR_VALUE_AT, r_, &lambda), 0);
+    ASSERT_EQ(serve(TT_COLOUR_VALUE_AT, r_, &lambda), 0);
     EXPECT_NEAR(lambda, 0.055, 1e-3);
     double nan = std::nan("");
-    EXPECT_EQ(driver_colour_service(TT_COLOUR_VALUE_AT, r_, &nan), -1);
+    EXPECT_EQ(serve(TT_COLOUR_VALUE_AT, r_, &nan), -1);
 }
 
 // A spectrum built for a colour has that colour (the reconstruction on 400..700 nm is close).
 TEST_F(ColourServiceTest, SpectraFromLabAndXyzAndOneCorrectiveStep)
 {
     double lab[3] = {60.0, 20.0, -15.0};
-    ASSERT_EQ(driver_colour_service(TT_COLOUR_FROM_LAB, r_, lab), 0);
+    ASSERT_EQ(serve(TT_COLOUR_FROM_LAB, r_, lab), 0);
     EXPECT_EQ(name_view(r_->header.name), u"from Lab at D65/10°");
     EXPECT_GT(r_->header.created, 0);
     Lab got{};
@@ -74,7 +95,7 @@ TEST_F(ColourServiceTest, SpectraFromLabAndXyzAndOneCorrectiveStep)
     EXPECT_NEAR(got.b, -15.0, 1.5);
 
     double target[3] = {0.30, 0.25, 0.20};
-    ASSERT_EQ(driver_colour_service(TT_COLOUR_FROM_XYZ, r_, target), 0);
+    ASSERT_EQ(serve(TT_COLOUR_FROM_XYZ, r_, target), 0);
     EXPECT_EQ(name_view(r_->header.name), u"from XYZ at D65/10°");
     auto distance = [&] {
         const auto v = xyz();
@@ -84,7 +105,7 @@ TEST_F(ColourServiceTest, SpectraFromLabAndXyzAndOneCorrectiveStep)
     for (double& v : r_->values)
         v *= 1.1;
     const double off = distance();
-    ASSERT_EQ(driver_colour_service(TT_COLOUR_ADJUST_TO_XYZ, r_, target), 0);
+    ASSERT_EQ(serve(TT_COLOUR_ADJUST_TO_XYZ, r_, target), 0);
     EXPECT_LT(distance(), off / 4);
     EXPECT_LT(before, 0.01);
 }
@@ -96,23 +117,23 @@ TEST_F(ColourServiceTest, WhitenessAndMissingInputs)
         r_->values[i] = 1.0;
     r_->point_count = 31;
     double w = 0.0;
-    ASSERT_EQ(driver_colour_service(TT_COLOUR_WHITENESS, r_, &w), 0);
+    ASSERT_EQ(serve(TT_COLOUR_WHITENESS, r_, &w), 0);
     EXPECT_NEAR(w, 100.0, 1e-9);
     colour_selections().illuminant = nullptr;  // no illuminant: not available
     colour_service_publish_current();
-    EXPECT_EQ(driver_colour_service(TT_COLOUR_WHITENESS, r_, &w), -1);
+    EXPECT_EQ(serve(TT_COLOUR_WHITENESS, r_, &w), -1);
     EXPECT_TRUE(std::isnan(w));
 
     SpectrumPtr orphan = spectrum_new();  // no owner, so no grid
     double v[3] = {1, 2, 3};
-    EXPECT_EQ(driver_colour_service(TT_COLOUR_FROM_XYZ, orphan.get(), v), -1);
-    EXPECT_EQ(driver_colour_service(TT_COLOUR_XYZ, orphan.get(), v), -1);
-    EXPECT_EQ(driver_colour_service(TT_COLOUR_ILLUMINANT, orphan.get(), nullptr), -1);
-    EXPECT_EQ(driver_colour_service(TT_COLOUR_FROM_LAB, r_, nullptr), -1);
-    EXPECT_EQ(driver_colour_service(TT_COLOUR_XYZ, nullptr, v), -1);
-    EXPECT_EQ(driver_colour_service(7, r_, v), -1);
+    EXPECT_EQ(serve(TT_COLOUR_FROM_XYZ, orphan.get(), v), -1);
+    EXPECT_EQ(serve(TT_COLOUR_XYZ, orphan.get(), v), -1);
+    EXPECT_EQ(serve(TT_COLOUR_ILLUMINANT, orphan.get(), nullptr), -1);
+    EXPECT_EQ(serve(TT_COLOUR_FROM_LAB, r_, nullptr), -1);
+    EXPECT_EQ(serve(TT_COLOUR_XYZ, nullptr, v), -1);
+    EXPECT_EQ(serve(7, r_, v), -1);
     colour_selections().illuminant = nullptr;
-    EXPECT_EQ(driver_colour_service(TT_COLOUR_FROM_XYZ, r_, v), -1);
+    EXPECT_EQ(serve(TT_COLOUR_FROM_XYZ, r_, v), -1);
 }
 
 // A driver's thread works on what was published: the selections, the settings and the
@@ -132,8 +153,8 @@ TEST_F(ColourServiceTest, DriverThreadsWorkOnThePublishedConditions)
     std::u16string name;
     int result = -1;
     std::thread([&] {
-        result = driver_colour_service(TT_COLOUR_XYZ, r_, seen.data());
-        if (driver_colour_service(TT_COLOUR_ILLUMINANT, r_, nullptr) == 0)
+        result = serve(TT_COLOUR_XYZ, r_, seen.data());
+        if (serve(TT_COLOUR_ILLUMINANT, r_, nullptr) == 0)
             name = name_view(r_->header.name);
     }).join();
     EXPECT_EQ(result, 0);
@@ -141,7 +162,7 @@ TEST_F(ColourServiceTest, DriverThreadsWorkOnThePublishedConditions)
     EXPECT_EQ(name, u"Illuminant D65");
 
     colour_service_publish_current();  // now without illuminants
-    EXPECT_EQ(driver_colour_service(TT_COLOUR_XYZ, r_, seen.data()), -1);
+    EXPECT_EQ(serve(TT_COLOUR_XYZ, r_, seen.data()), -1);
 }
 
 // Publishing while a driver's thread asks: every answer is one whole snapshot's (for the thread
@@ -156,10 +177,10 @@ TEST_F(ColourServiceTest, PublishingWhileADriverThreadAsks)
     std::array<double, 3> under_a{}, under_d65{};
     colour_selections().illuminant = a;
     colour_service_publish_current();
-    ASSERT_EQ(driver_colour_service(TT_COLOUR_XYZ, r_, under_a.data()), 0);
+    ASSERT_EQ(serve(TT_COLOUR_XYZ, r_, under_a.data()), 0);
     colour_selections().illuminant = d65;
     colour_service_publish_current();
-    ASSERT_EQ(driver_colour_service(TT_COLOUR_XYZ, r_, under_d65.data()), 0);
+    ASSERT_EQ(serve(TT_COLOUR_XYZ, r_, under_d65.data()), 0);
     ASSERT_NE(under_a, under_d65);
 
     std::atomic<bool> done{false};
@@ -167,7 +188,7 @@ TEST_F(ColourServiceTest, PublishingWhileADriverThreadAsks)
     std::thread driver([&] {
         while (!done.load()) {
             std::array<double, 3> v{};
-            if (driver_colour_service(TT_COLOUR_XYZ, r_, v.data()) != 0 || (v != under_a && v != under_d65))
+            if (serve(TT_COLOUR_XYZ, r_, v.data()) != 0 || (v != under_a && v != under_d65))
                 ++odd;
             ++answers;
         }

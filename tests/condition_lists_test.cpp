@@ -36,7 +36,7 @@ TEST(ConditionText, GeometryOfARecord)
     r->geometry = TT_GEOMETRY_ANGLE;
     r->angle = 45.0;
     EXPECT_EQ(geometry_text(*r), "45/0");
-    std::strcpy(r->geometry_text, "45as0");
+    r->geometry_text.assign("45as0");
     EXPECT_EQ(geometry_text(*r), "45as0");
     r->geometry = TT_GEOMETRY_TEXT;
     EXPECT_EQ(geometry_text(*r), "45as0");
@@ -46,8 +46,8 @@ TEST(ConditionText, GeometryOfARecord)
     EXPECT_EQ(geometry_text(*r), "Unknown");
     // An unterminated text is read within its field only.
     r->geometry = TT_GEOMETRY_TEXT;
-    std::memset(r->geometry_text, 'x', sizeof r->geometry_text);
-    EXPECT_EQ(geometry_text(*r).size(), sizeof r->geometry_text);
+    r->geometry_text.assign(std::string(kTextCapacity, 'x'));
+    EXPECT_EQ(geometry_text(*r).size(), size_t{kTextCapacity - 1});
     EXPECT_EQ(geometry_text(TT_GEOMETRY_ANGLE, 1e300, "").substr(0, 5), "10000");  // never past its buffer
 }
 

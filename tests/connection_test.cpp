@@ -272,7 +272,7 @@ TEST_F(ConnectionTest, SynchronousReadingReachesTheSink)
     ASSERT_EQ(sink_.results.size(), 1u);
     const Measurement& m = *sink_.results[0];
     EXPECT_EQ((grid_of(m)), (WavelengthGrid{.first = 400, .last = 700, .step = 10}));
-    ASSERT_EQ(m.spectrum_count, 2);
+    ASSERT_EQ(m.spectrum_count(), 2);
     EXPECT_EQ(name_view(m.header.name), u"Red tile");
     EXPECT_EQ(name_view(m.spectra[0]->header.name), u"SPIN");
     EXPECT_EQ(m.spectra[0]->geometry, TT_GEOMETRY_SPIN);
@@ -314,7 +314,7 @@ TEST_F(ConnectionTest, ConditionsChosenWhileConnectedReachTheInstrument)
 
     c.measure();
     ASSERT_EQ(sink_.results.size(), 1u);
-    ASSERT_EQ(sink_.results[0]->spectrum_count, 1);
+    ASSERT_EQ(sink_.results[0]->spectrum_count(), 1);
     EXPECT_EQ(sink_.results[0]->spectra[0]->geometry, TT_GEOMETRY_SPEX);
     EXPECT_EQ(sink_.results[0]->spectra[0]->aperture, 150);
     EXPECT_EQ(sink_.results[0]->spectra[0]->filter, TT_FILTER_420_EXCLUDED);
@@ -474,7 +474,7 @@ TEST_F(ConnectionTest, AsynchronousReadingArrivesOnTheUserInterfaceThread)
     c.measure();
     EXPECT_TRUE(sink_.results.empty());  // reported later, from the instrument's thread
     ASSERT_TRUE(wait([&] { return sink_.results.size() == 1; }));
-    EXPECT_EQ(sink_.results[0]->spectrum_count, 1);  // geometry SPIN from the settings
+    EXPECT_EQ(sink_.results[0]->spectrum_count(), 1);  // geometry SPIN from the settings
     // An error reported asynchronously keeps its message although the driver's text changes later.
     ScopedEnv fail{{"TT_SIM_READING_ERROR", "-9:Shutter stuck"}};
     c.measure();
@@ -525,7 +525,7 @@ TEST_F(ConnectionTest, BrokenResultsAreRefusedOrCut)
             EXPECT_EQ(host_->status(0), "Ошибка измерения");
         } else {
             ASSERT_EQ(sink_.results.size(), 1u);
-            EXPECT_EQ(sink_.results[0]->spectrum_count, k.spectra);
+            EXPECT_EQ(sink_.results[0]->spectrum_count(), k.spectra);
         }
     }
 }
@@ -664,7 +664,7 @@ TEST_F(ConnectionTest, InstrumentMemoryCommands)
     EXPECT_EQ(sink_.records[0]->header.kind, MeasurementKind::Standard);
     EXPECT_EQ(sink_.records[1]->header.kind, MeasurementKind::Standard);
     EXPECT_EQ(sink_.records[2]->header.kind, MeasurementKind::Sample);
-    EXPECT_EQ(sink_.records[2]->spectrum_count, 2);
+    EXPECT_EQ(sink_.records[2]->spectrum_count(), 2);
 
     // Uploading: a measurement on another grid arrives resampled onto the instrument's.
     MeasurementPtr m = measurement_new(MeasurementKind::Sample);

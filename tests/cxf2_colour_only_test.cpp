@@ -24,7 +24,7 @@ protected:
 
     static std::optional<StatedColour> colour_of(const Measurement* m)
     {
-        return m && m->spectrum_count == 1 ? stated_colour(*m->spectra[0]) : std::nullopt;
+        return m && m->spectrum_count() == 1 ? stated_colour(*m->spectra[0]) : std::nullopt;
     }
 
     ScopedColourState colour_{true};
@@ -85,7 +85,7 @@ TEST_F(Cxf2ColourOnly, WrittenColourOnlyStandardsReadBackWithTheirLinksAndTolera
         SCOPED_TRACE(name_of(sample->header));
         EXPECT_EQ(sample->linked_standard, brand);
     }
-    const Measurement* batch = samples()[0]->spectrum_count == 1 && samples()[0]->spectra[0]->point_count == 3
+    const Measurement* batch = samples()[0]->spectrum_count() == 1 && samples()[0]->spectra[0]->point_count == 3
                                    ? samples()[0]
                                    : samples()[1];
     EXPECT_EQ(name_of(batch->header), "Batch 1");
@@ -130,7 +130,7 @@ TEST_F(Cxf2ColourOnly, ColourSpacesOfAColourWithoutSpectrum)
         const std::string logged = log_.text().substr(before);
         ASSERT_EQ(standards().size(), 1u);
         const Measurement& m = *standards()[0];
-        EXPECT_EQ(m.spectrum_count, c.spectra);
+        EXPECT_EQ(m.spectrum_count(), c.spectra);
         EXPECT_EQ(colour_of(&m), c.expected);
         if (c.expected && colour_of(&m)) {
             EXPECT_EQ(m.spectra[0]->point_count, 0);
@@ -186,7 +186,7 @@ TEST_F(Cxf2ColourOnly, CielabOfASpectrumLeavesTheMeasurementDate)
     ASSERT_EQ(standards().size(), 1u);
     const Measurement& back = *standards()[0];
     EXPECT_EQ(back.header.created, 1500000000);
-    ASSERT_EQ(back.spectrum_count, 2);
+    ASSERT_EQ(back.spectrum_count(), 2);
     EXPECT_EQ(back.spectra[1]->header.created, 1600000001);
     EXPECT_FALSE(stated_colour(*back.spectra[0]));
 }

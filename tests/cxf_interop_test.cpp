@@ -60,7 +60,7 @@ TEST_F(CxfSharedFiles, XriteTargetGivesItsStandardsWithEverySpectralValue)
         EXPECT_EQ(name_of(m.header), std::to_string(k + 1));
         EXPECT_EQ(m.header.created, 1181808000);  // 2007-06-14T00:00:00-08:00
         EXPECT_EQ(grid_of(m), (WavelengthGrid{380, 680, 10}));
-        ASSERT_EQ(m.spectrum_count, 1);
+        ASSERT_EQ(m.spectrum_count(), 1);
         const SpectrumRecord& s = *m.spectra[0];
         EXPECT_EQ(s.geometry, TT_GEOMETRY_ANGLE);
         EXPECT_EQ(s.angle, 45.0);
@@ -102,7 +102,7 @@ TEST_F(CxfSharedFiles, ObjectsWithoutReflectanceSpectraStayAndEmptyFilesOpenEmpt
         ASSERT_NE(first, st.end());
         EXPECT_EQ(utf16_to_utf8(name_view((*first)->comment, kCommentCapacity)), c.comment);
         for (const Measurement* m : st)
-            EXPECT_EQ(m->spectrum_count, 1) << name_of(m->header);
+            EXPECT_EQ(m->spectrum_count(), 1) << name_of(m->header);
     }
     EXPECT_FALSE(log_.contains("which is not read")) << log_.text();
 
@@ -118,7 +118,7 @@ TEST_F(CxfSharedFiles, XriteTargetSurvivesBothLayouts)
     ASSERT_EQ(exchange_open_file((kShared / "xrite_colorport_sample.cxf").string()), 0);
     std::vector<std::vector<double>> before;
     for (const Measurement* m : collections().standards())
-        before.emplace_back(m->spectra[0]->values, m->spectra[0]->values + 31);
+        before.emplace_back(m->spectra[0]->values.data(), m->spectra[0]->values.data() + 31);
     CxfWriteOptions o;
     o.now = 1700000000;
     const std::string v2 = cxf2_document("x.cxf", nullptr, o).text;

@@ -82,7 +82,7 @@ TEST_F(CxfTest, Version2DocumentFillsEveryFieldOfItsVocabulary)
     EXPECT_EQ(name_view(st.comment, kCommentCapacity), u"VUZ-smp");
     EXPECT_EQ(name_view(st.manufacturer), u"X-Rite");
     EXPECT_EQ(name_view(st.model), u"Ci7800 & co");
-    EXPECT_STREQ(st.serial_number, "SN-42");
+    EXPECT_STREQ(st.serial_number.c_str(), "SN-42");
     EXPECT_EQ(st.header.created, 1577923445);  // 2020-01-02T00:04:05Z
     EXPECT_EQ(grid_of(st), (WavelengthGrid{400, 700, 10}));
     EXPECT_EQ(st.tolerance_formula, 1);
@@ -95,7 +95,7 @@ TEST_F(CxfTest, Version2DocumentFillsEveryFieldOfItsVocabulary)
     EXPECT_EQ(st.custom_values[3], -2.0);
     EXPECT_EQ(st.thickness, 12.5);  // GSValue0 of a "VUZ-smp" measurement
 
-    ASSERT_EQ(st.spectrum_count, 2);
+    ASSERT_EQ(st.spectrum_count(), 2);
     const SpectrumRecord& sci = *st.spectra[0];
     EXPECT_EQ(name_of(sci.header), "SCI");
     EXPECT_EQ(sci.header.created, 1577934245);  // 2020-01-02T03:04:05Z
@@ -105,7 +105,7 @@ TEST_F(CxfTest, Version2DocumentFillsEveryFieldOfItsVocabulary)
     EXPECT_EQ(sci.filter, TT_FILTER_420_PARTIAL);
     EXPECT_EQ(sci.geometry, TT_GEOMETRY_ANGLE);
     EXPECT_EQ(sci.angle, 45.0);
-    EXPECT_STREQ(sci.geometry_text, "45as15");
+    EXPECT_STREQ(sci.geometry_text.c_str(), "45as15");
     EXPECT_EQ(sci.reading_count, 25);
     EXPECT_EQ(sci.reading_statistics[2], 0.25);
     EXPECT_EQ(sci.reading_statistics[3], 0.125);
@@ -122,7 +122,7 @@ TEST_F(CxfTest, Version2DocumentFillsEveryFieldOfItsVocabulary)
     EXPECT_EQ(sce.spectrum_type, TT_SPECTRUM_TRANSMITTANCE);
     EXPECT_EQ(sce.filter, TT_FILTER_M2);
     EXPECT_EQ(sce.geometry, TT_GEOMETRY_SPEX);
-    EXPECT_STREQ(sce.geometry_text, "");  // conditions are the spectrum's own
+    EXPECT_STREQ(sce.geometry_text.c_str(), "");  // conditions are the spectrum's own
     EXPECT_EQ(sce.reading_statistics[0], 0.4);
     EXPECT_EQ(sce.reading_count, -1);  // statistics without a count
 
@@ -174,14 +174,14 @@ TEST_F(CxfTest, ConditionTextsGiveTheirCodes)
               0);
     ASSERT_EQ(standards().size(), 1u);
     const Measurement& m = *standards()[0];
-    ASSERT_EQ(m.spectrum_count, static_cast<int>(std::size(cases)));
+    ASSERT_EQ(m.spectrum_count(), static_cast<int>(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(m.spectra[i]->spectrum_type, cases[i].type);
         EXPECT_EQ(m.spectra[i]->filter, cases[i].code);
         EXPECT_EQ(m.spectra[i]->geometry, cases[i].geometry_code);
     }
-    EXPECT_STREQ(m.spectra[8]->geometry_text, "d/8 & 45");
+    EXPECT_STREQ(m.spectra[8]->geometry_text.c_str(), "d/8 & 45");
 }
 
 TEST_F(CxfTest, GroupsLinkTheirSamplesAndPalettesGiveSamples)
@@ -268,7 +268,7 @@ TEST_F(CxfTest, RecipesFindOrAddTheirColorantsInTheDatabase)
 
     ASSERT_EQ(samples().size(), 1u);
     const Measurement& m = *samples()[0];
-    ASSERT_EQ(m.recipe_count, 2);
+    ASSERT_EQ(m.recipe_count(), 2);
     const Recipe& r = *m.recipes[0];
     EXPECT_EQ(name_of(r.header), "R1");
     EXPECT_EQ(name_view(r.comment, kCommentCapacity), u"first");
@@ -337,13 +337,13 @@ TEST_F(CxfTest, OlderLayoutReadsSamplesWithLocalDates)
     ASSERT_TRUE(standards().empty());
     ASSERT_EQ(samples().size(), 2u);
     EXPECT_EQ(name_of(samples()[1]->header), "no spectrum");
-    EXPECT_EQ(samples()[1]->spectrum_count, 0);
+    EXPECT_EQ(samples()[1]->spectrum_count(), 0);
     const Measurement& m = *samples()[0];
     EXPECT_EQ(name_view(m.header.name), u"Blue \u2603");
     EXPECT_EQ(m.header.created, 1593597600);  // 12:00 summer time in Paris is 10:00 UTC
     EXPECT_EQ(m.linked_standard, nullptr);
     EXPECT_EQ(grid_of(m), (WavelengthGrid{400, 440, 20}));
-    ASSERT_EQ(m.spectrum_count, 1);
+    ASSERT_EQ(m.spectrum_count(), 1);
     EXPECT_EQ(name_of(m.spectra[0]->header), "D65 10");
     EXPECT_EQ(m.spectra[0]->values[2], 0.3);
     EXPECT_TRUE(log_.contains("CXF: Date parse error! 'garbage'\n"));
@@ -398,7 +398,7 @@ TEST_F(CxfTest, OnlyElementsOfTheDeclaredNamespaceAreRead)
     ASSERT_EQ(read(doc), 0);
     ASSERT_EQ(standards().size(), 1u);
     EXPECT_EQ(name_of(standards()[0]->header), "seen");
-    EXPECT_EQ(standards()[0]->spectrum_count, 1);
+    EXPECT_EQ(standards()[0]->spectrum_count(), 1);
     EXPECT_EQ(standards()[0]->spectra[0]->values[0], 0.5);
     EXPECT_TRUE(log_.contains("CxF: Unknown namespace: 'o' urn:x\n"));
     EXPECT_TRUE(log_.contains("CxF: Unknown namespace: 'p' http://colorexchangeformat.com/v2/but-longer\n"));
@@ -429,20 +429,20 @@ TEST_F(CxfTest, CapacitiesOfTheRecordsAreKeptAndWhatIsDroppedLogged)
 
     ASSERT_EQ(standards().size(), 1u);
     const Measurement& many = *standards()[0];
-    EXPECT_EQ(many.spectrum_count, 64);
+    EXPECT_EQ(many.spectrum_count(), 64);
     EXPECT_EQ(name_of(many.spectra[63]->header), "s63");
     EXPECT_TRUE(log_.contains("CxF: 'many' holds 64 spectra already, spectrum 's64' dropped\n"));
     EXPECT_TRUE(log_.contains("CxF: 'many' holds 64 spectra already, spectrum 's65' dropped\n"));
-    EXPECT_EQ(many.recipe_count, 32);
+    EXPECT_EQ(many.recipe_count(), 32);
     EXPECT_TRUE(log_.contains("CxF: 'many' holds 32 recipes already, recipe 'r32' dropped\n"));
     EXPECT_EQ(many.recipes[0]->component_count, 64);
     EXPECT_TRUE(log_.contains("CxF: recipe 'r0' of 'many' holds 64 colorants already, one more dropped\n"));
 
     ASSERT_EQ(samples().size(), 2u);
-    EXPECT_EQ(samples()[1]->spectrum_count, 0);  // "single" has no spectrum left, and stays
+    EXPECT_EQ(samples()[1]->spectrum_count(), 0);  // "single" has no spectrum left, and stays
     EXPECT_EQ(grid_of(*samples()[1]), WavelengthGrid{});
     const Measurement& lng = *samples()[0];
-    ASSERT_EQ(lng.spectrum_count, 1);
+    ASSERT_EQ(lng.spectrum_count(), 1);
     EXPECT_EQ(lng.spectra[0]->point_count, 1024);
     EXPECT_EQ(grid_of(lng), (WavelengthGrid{300, 1323, 1}));  // ends at the last value kept
     EXPECT_NEAR(lng.spectra[0]->values[1023], 1023 * 0.0005, 1e-12);
@@ -571,16 +571,16 @@ TEST_F(CxfTest, Cxf3ObjectsTakeTheirSpecificationsWhereverTheyStand)
     const Measurement& t = *standards()[0];
     const Measurement& s = *standards()[1];
     EXPECT_EQ(name_of(standards()[2]->header), "no spectra");  // an object without spectra stays
-    EXPECT_EQ(standards()[2]->spectrum_count, 0);
+    EXPECT_EQ(standards()[2]->spectrum_count(), 0);
     EXPECT_EQ(name_of(t.header), "T");
     EXPECT_EQ(t.header.created, 1181808000);  // 2007-06-14T08:00:00Z
     EXPECT_EQ(name_view(t.comment, kCommentCapacity), u"a & b");
     // The first specification met sets the instrument and the grid; every spectrum its conditions.
     EXPECT_EQ(name_view(t.manufacturer), u"Datacolor");
     EXPECT_EQ(name_view(t.model), u"SF600");
-    EXPECT_STREQ(t.serial_number, "1333");
+    EXPECT_STREQ(t.serial_number.c_str(), "1333");
     EXPECT_EQ(grid_of(t), (WavelengthGrid{360, 2360, 5}));
-    ASSERT_EQ(t.spectrum_count, 2);
+    ASSERT_EQ(t.spectrum_count(), 2);
     EXPECT_EQ(name_of(t.spectra[0]->header), "long");
     EXPECT_EQ(t.spectra[0]->point_count, 401);  // far more text than 256 bytes
     EXPECT_NEAR(t.spectra[0]->values[400], 0.4, 1e-12);
@@ -593,7 +593,7 @@ TEST_F(CxfTest, Cxf3ObjectsTakeTheirSpecificationsWhereverTheyStand)
     // A spectrum of no specification keeps the defaults and the grid from 400 nm by 10.
     EXPECT_EQ(grid_of(s), (WavelengthGrid{400, 440, 10}));
     EXPECT_EQ(s.spectra[0]->geometry, TT_GEOMETRY_SPIN);
-    EXPECT_STREQ(s.spectra[0]->geometry_text, "");
+    EXPECT_STREQ(s.spectra[0]->geometry_text.c_str(), "");
 
     const Measurement& early = *samples()[0];
     const Measurement& t1 = *samples()[1];
@@ -602,7 +602,7 @@ TEST_F(CxfTest, Cxf3ObjectsTakeTheirSpecificationsWhereverTheyStand)
     EXPECT_EQ(t1.linked_standard, &t);
     EXPECT_EQ(s1.linked_standard, &s);
     EXPECT_EQ(t1.spectra[0]->geometry, TT_GEOMETRY_TEXT);
-    EXPECT_STREQ(t1.spectra[0]->geometry_text, "d/8");
+    EXPECT_STREQ(t1.spectra[0]->geometry_text.c_str(), "d/8");
     EXPECT_EQ(t1.spectra[0]->filter, TT_FILTER_400_PARTIAL);
     EXPECT_EQ(name_view(s1.model), u"Other");
     EXPECT_EQ(grid_of(s1), (WavelengthGrid{400, 700, 10}));

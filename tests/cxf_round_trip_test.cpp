@@ -54,7 +54,7 @@ std::string describe(bool version2)
                     d += " " + g(m->custom_values[i]);
                 d += " thickness " + g(m->thickness) + "\n";
             }
-            for (int i = 0; i < m->spectrum_count; ++i) {
+            for (int i = 0; i < m->spectrum_count(); ++i) {
                 const SpectrumRecord& s = *m->spectra[i];
                 d += "  spectrum '" + name_of(s.header) + "' points " + std::to_string(s.point_count) + " type " +
                      std::to_string(s.spectrum_type) + " filter " + std::to_string(s.filter) + " geometry " +
@@ -78,7 +78,7 @@ std::string describe(bool version2)
                 d += "\n";
             }
             if (version2)
-                for (int i = 0; i < m->recipe_count; ++i) {
+                for (int i = 0; i < m->recipe_count(); ++i) {
                     const Recipe& r = *m->recipes[i];
                     d += "  recipe '" + name_of(r.header) + "' '" + utf16_to_utf8(name_view(r.comment, kCommentCapacity)) +
                          "' created " + std::to_string(r.header.created) + " substrate '" +
@@ -145,7 +145,7 @@ protected:
         a->header.created = 1234567890;
         set_name(a->manufacturer, u"X-Rite");
         set_name(a->model, u"Ci7800 <&>");
-        std::strcpy(a->serial_number, "SN&<1>");
+        a->serial_number.assign("SN&<1>");
         copy_text(a->comment, std::u16string_view(u"line 1\r\nline 2 \"quoted\""));
         a->tolerance_formula = 1;
         for (int i = 0; i < 6; ++i)
@@ -162,7 +162,7 @@ protected:
         a1->custom_values[0] = 0.75;
         a1->thickness = 0.75;
         set_name(b->model, u"SF600");
-        std::strcpy(b->serial_number, "1333");
+        b->serial_number.assign("1333");
 
         // Each spectrum type, filter with a name and geometry, with its attributes.
         const struct {
@@ -181,7 +181,7 @@ protected:
             s->filter = conditions[i].filter;
             s->geometry = conditions[i].geometry;
             s->angle = conditions[i].angle;
-            std::strcpy(s->geometry_text, conditions[i].text);
+            s->geometry_text.assign(conditions[i].text);
             set_name(s->header.name, u"c" + utf8_to_utf16(std::to_string(i)));
             s->values[3] = static_cast<double>(i) / 64.0;
         }
@@ -242,13 +242,13 @@ TEST_F(CxfRoundTrip, Cxf3CarriesObjectsSpectraAndConditions)
     for (Measurement* m : CxfTest::samples())
         all.push_back(m);
     for (Measurement* m : all)
-        for (int i = 0; i < m->spectrum_count; ++i) {
+        for (int i = 0; i < m->spectrum_count(); ++i) {
             SpectrumRecord& s = *m->spectra[i];
             s.spectrum_type = 0;
             if (s.filter >= 3 && s.filter <= 6)
                 s.filter = s.filter % 2 ? 1 : 2;
             if (s.geometry == TT_GEOMETRY_ANGLE)
-                s.geometry_text[0] = 0;
+                s.geometry_text.clear();
         }
     const std::string before = describe(false);
     const std::string text = cxf3_document(nullptr, options()).text;

@@ -51,7 +51,7 @@ TEST_F(CxfTest, MeasurementsWithoutSpectraReadBackWhole)
         const Measurement& s = *standards()[0];
         EXPECT_EQ(name_of(s.header), "Script standard");
         EXPECT_EQ(name_view(s.comment, kCommentCapacity), u"made by a script");
-        EXPECT_EQ(s.spectrum_count, 0);
+        EXPECT_EQ(s.spectrum_count(), 0);
         EXPECT_EQ(grid_of(s), WavelengthGrid{});
         if (text == &v2) {  // CxF 3 carries no tolerances
             EXPECT_EQ(s.tolerance_formula, 1);
@@ -60,7 +60,7 @@ TEST_F(CxfTest, MeasurementsWithoutSpectraReadBackWhole)
         }
         std::map<std::string, std::pair<int, const Measurement*>> got;
         for (const Measurement* m : samples())
-            got[name_of(m->header)] = {m->spectrum_count, m->linked_standard};
+            got[name_of(m->header)] = {m->spectrum_count(), m->linked_standard};
         const std::map<std::string, std::pair<int, const Measurement*>> expected = {
             {"Trial", {1, &s}}, {"Emptied", {0, &s}}, {"Loose", {0, nullptr}}};
         EXPECT_EQ(got, expected);
@@ -82,7 +82,7 @@ TEST_F(CxfTest, ADroppedSpectrumLeavesTheGridOfTheOthers)
         ASSERT_EQ(read(text), 0);
         ASSERT_EQ(standards().size(), 1u);
         const Measurement& m = *standards()[0];
-        ASSERT_EQ(m.spectrum_count, 1);
+        ASSERT_EQ(m.spectrum_count(), 1);
         EXPECT_EQ(grid_of(m), (WavelengthGrid{400, 700, 10}));
         EXPECT_EQ(m.spectra[0]->point_count, 31);
         EXPECT_NEAR(m.spectra[0]->values[0], 0.3, 1e-9);
@@ -115,7 +115,7 @@ TEST_F(CxfTest, ASpectrumThatCannotBeKeptIsNamedAndItsMeasurementStays)
         const Measurement& s = *standards()[0];
         EXPECT_EQ(name_of(s.header), "Lone");
         EXPECT_EQ(name_view(s.comment, kCommentCapacity), u"c");
-        EXPECT_EQ(s.spectrum_count, 0);
+        EXPECT_EQ(s.spectrum_count(), 0);
         EXPECT_EQ(grid_of(s), WavelengthGrid{});
         ASSERT_EQ(samples().size(), 1u);
         EXPECT_EQ(samples()[0]->linked_standard, &s);

@@ -59,7 +59,7 @@ protected:
         standard_ = add(MeasurementKind::Standard, "Std <1>", {400, 420, 10}, {{0.1, 0.25, -0.0625}});
         set_name(standard_->manufacturer, u"X-Rite");
         set_name(standard_->model, u"Ci7800");
-        std::strcpy(standard_->serial_number, "SN1");
+        standard_->serial_number.assign("SN1");
         copy_text(standard_->comment, std::u16string_view(u"say \"hi\"\nthere"));
         standard_->tolerance_formula = 1;
         standard_->tolerances[0] = 1.5;
@@ -77,7 +77,7 @@ protected:
         s.filter = TT_FILTER_420_PARTIAL;
         s.geometry = TT_GEOMETRY_ANGLE;
         s.angle = 45;
-        std::strcpy(s.geometry_text, "45as0");
+        s.geometry_text.assign("45as0");
         s.reading_count = 25;
         for (int i = 0; i < 6; ++i)
             s.reading_statistics[i] = 0.5 + i;
@@ -503,7 +503,7 @@ TEST_F(CxfWriterTest, CielabColourSpaceFollowsEachSpectrumWhenAsked)
     collections().reset();
     ASSERT_EQ(read(text), 0);
     ASSERT_EQ(standards().size(), 1u);
-    EXPECT_EQ(standards()[0]->spectrum_count, 1);
+    EXPECT_EQ(standards()[0]->spectrum_count(), 1);
     o.conditions.illuminant = nullptr;
     EXPECT_EQ(cxf2_document("f.cxf", nullptr, o).text.find("ColorSpaceCIELab"), std::string::npos);
 }

@@ -54,15 +54,15 @@ TEST(DemoData, FillsEveryView)
     int standards = 0, passes = 0, fails = 0;
     for (Measurement* s : c.standards()) {
         ++standards;
-        EXPECT_EQ(s->spectrum_count, 3);
+        EXPECT_EQ(s->spectrum_count(), 3);
         EXPECT_GT(s->tolerances[0], 0.0);
-        EXPECT_GE(s->recipe_count, 1);
+        EXPECT_GE(s->recipe_count(), 1);
         int samples = 0;
         for (Measurement* m : c.samples()) {
             if (m->linked_standard != s)
                 continue;
             ++samples;
-            EXPECT_EQ(m->spectrum_count, 3);
+            EXPECT_EQ(m->spectrum_count(), 3);
             record_colour_compute(s->spectra[0]);
             record_colour_compute(m->spectra[0]);
             (sample_passes(s->spectra[0], m->spectra[0]) ? passes : fails)++;

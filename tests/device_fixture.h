@@ -159,10 +159,8 @@ public:
 
     static MeasurementPtr copy(const Measurement& m)
     {
-        MeasurementPtr c = measurement_new(m.header.kind);
-        std::memcpy(c.get(), &m, sizeof m);
-        c->spectrum_count = 0;
-        for (int i = 0; i < m.spectrum_count; ++i)
+        MeasurementPtr c = measurement_copy(m);
+        for (int i = 0; i < m.spectrum_count(); ++i)
             spectrum_add(*c, -1, m.spectra[i]);
         return c;
     }

@@ -2,6 +2,7 @@
 // nor keeping a pointer into the driver's memory.
 #include "device_fixture.h"
 
+#include "base/fixed_text.h"
 #include "device/driver_result.h"
 #include "measure/grid.h"
 
@@ -13,10 +14,17 @@
 namespace {
 
 // A result as a careless driver leaves it: texts without terminators, its own pointers set.
+void place(driver::Measurement& m, const WavelengthGrid& g)
+{
+    m.first_wavelength = g.first;
+    m.last_wavelength = g.last;
+    m.step = g.step;
+}
+
 struct DriverResult {
-    Measurement m{};
-    SpectrumRecord spectra[3]{};
-    Measurement other{};
+    driver::Measurement m{};
+    driver::SpectrumRecord spectra[3]{};
+    driver::Measurement other{};
 
     DriverResult()
     {
@@ -29,9 +37,9 @@ struct DriverResult {
         m.recipe_count = 5;
         m.accumulator_count = 2;
         m.custom_value_count = 99;
-        set_grid(m, {.first = 400, .last = 700, .step = 10});
+        place(m, {.first = 400, .last = 700, .step = 10});
         for (int i = 0; i < 3; ++i) {
-            SpectrumRecord& s = spectra[i];
+            driver::SpectrumRecord& s = spectra[i];
             s.header.owner = &other;
             s.point_count = 31;
             for (int k = 0; k < 31; ++k)
@@ -42,7 +50,7 @@ struct DriverResult {
             std::memset(s.geometry_text, 'g', sizeof s.geometry_text);
             m.spectra[i] = &s;
         }
-        set_name(spectra[0].header.name, u"SPIN");
+        copy_text(spectra[0].header.name, std::u16string_view(u"SPIN"));
         m.spectrum_count = 3;
     }
 };
@@ -60,13 +68,13 @@ TEST(DriverResult, CopyIsTerminatedAndOwnsNothingOfTheDriver)
     EXPECT_EQ(c->serial_number[kTextCapacity - 1], 0);
     EXPECT_EQ(c->linked_standard, nullptr);
     EXPECT_EQ(c->header.next, nullptr);
-    EXPECT_EQ(c->recipe_count, 0);
-    EXPECT_EQ(c->accumulator_count, 0);
+    EXPECT_EQ(c->recipe_count(), 0);
+    EXPECT_EQ(c->accumulator_count(), 0);
     EXPECT_EQ(c->custom_value_count, kMaxCustomValues);
-    ASSERT_EQ(c->spectrum_count, 3);
+    ASSERT_EQ(c->spectrum_count(), 3);
     for (int i = 0; i < 3; ++i) {
         const SpectrumRecord& s = *c->spectra[i];
-        EXPECT_NE(&s, &r.spectra[i]);
+        EXPECT_NE(static_cast<const void*>(&s), static_cast<const void*>(&r.spectra[i]));
         EXPECT_EQ(s.header.owner, c.get());
         EXPECT_EQ(s.values[30], 0.3 + i);
         EXPECT_EQ(s.values[31], 0.0);
@@ -105,7 +113,7 @@ TEST(DriverResult, GridsARecordCannotHoldAreRefused)
     const WavelengthGrid grids[] = {{400, 700, 0}, {400, 700, -10}, {700, 400, 10}, {0, 700, 10}, {380, 1404, 1}};
     for (const WavelengthGrid& g : grids) {
         DriverResult r;
-        set_grid(r.m, g);
+        place(r.m, g);
         LogCapture log;
         EXPECT_EQ(driver_result_copy(r.m), nullptr) << g.first << " " << g.last << " " << g.step;
         EXPECT_EQ(log.text().rfind("hw: Result refused: grid ", 0), 0u) << log.text();

@@ -102,7 +102,7 @@ TEST(E308Argyll, WrittenTi3AgreesWithSpec2cie)
             set_grid(*t, g);
             Measurement* m = collections().create_measurement(t.get(), MeasurementKind::Sample, nullptr);
             SpectrumRecord* r = collections().add_spectrum(*m, -1, nullptr);
-            std::copy(v.begin(), v.end(), r->values);
+            std::copy(v.begin(), v.end(), r->values.first(v.size()).begin());
             r->point_count = static_cast<int>(v.size());
         }
         double worst[3] = {0.0, 0.0, 0.0};  // plain sum, Table 5, Table 6

@@ -90,7 +90,7 @@ TEST(E308Weighting, PerfectWhiteIsLightness100InEveryMode)
                 cc.observer = obs;
                 RecordFixture f = make_record(g.first, g.last, g.step, std::vector<double>(g.points(), 1.0));
                 record_colour_compute(f.r, cc);
-                const double* c = f.r->colour;
+                const double* c = f.r->colour.data();
                 SCOPED_TRACE(testing::Message() << g.first << "-" << g.last << "/" << g.step << " mode "
                                                 << static_cast<int>(w) << " " << obs->name);
                 EXPECT_NEAR(c[kL], 100.0, 1e-9);

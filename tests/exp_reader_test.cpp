@@ -70,14 +70,14 @@ TEST_F(ExpReaderTest, RecordsBecomeStandardsWithSpectraConditionsAndRecipes)
     ASSERT_EQ(s.size(), 2u);  // the deleted record is skipped
 
     const Measurement& a = *s[0];
-    EXPECT_EQ(utf8(a.manufacturer), "CECSPERT");
-    EXPECT_EQ(utf8(a.model), "EXP");
-    EXPECT_STREQ(a.serial_number, "012345");
+    EXPECT_EQ(utf8(a.manufacturer.c_str()), "CECSPERT");
+    EXPECT_EQ(utf8(a.model.c_str()), "EXP");
+    EXPECT_STREQ(a.serial_number.c_str(), "012345");
     EXPECT_EQ(grid_of(a), (WavelengthGrid{360, 750, 10}));
     EXPECT_GT(a.header.created, 0);
-    ASSERT_EQ(a.spectrum_count, 1);
+    ASSERT_EQ(a.spectrum_count(), 1);
     const SpectrumRecord& r = *a.spectra[0];
-    EXPECT_EQ(utf8(r.header.name), "D65 10");
+    EXPECT_EQ(utf8(r.header.name.c_str()), "D65 10");
     ASSERT_EQ(r.point_count, 40);
     EXPECT_DOUBLE_EQ(r.values[0], 10.25 * 0.01);
     EXPECT_DOUBLE_EQ(r.values[39], (10.25 + 19.5) * 0.01);
@@ -85,13 +85,13 @@ TEST_F(ExpReaderTest, RecordsBecomeStandardsWithSpectraConditionsAndRecipes)
               (ExpMode{TT_SPECTRUM_REFLECTANCE, TT_GEOMETRY_SPIN, TT_FILTER_400_EXCLUDED, 250}));
 
     const SpectrumRecord& t = *s[1]->spectra[0];
-    EXPECT_EQ(utf8(t.header.name), "Красный");  // code page 1251
+    EXPECT_EQ(utf8(t.header.name.c_str()), "Красный");  // code page 1251
     EXPECT_EQ((ExpMode{t.spectrum_type, t.geometry, t.filter, t.aperture}),
               (ExpMode{TT_SPECTRUM_TRANSMITTANCE, TT_GEOMETRY_SPEX, TT_FILTER_NONE, 60}));
 
     // Recipes: the pigment both name is one colorant of the database, used twice.
-    ASSERT_EQ(a.recipe_count, 1);
-    ASSERT_EQ(s[1]->recipe_count, 1);
+    ASSERT_EQ(a.recipe_count(), 1);
+    ASSERT_EQ(s[1]->recipe_count(), 1);
     const ColorantDatabase* db = colorant_db();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->count, 3);
@@ -143,7 +143,7 @@ TEST_F(ExpReaderTest, VersionsAndPackingsReadAlike)
         ASSERT_EQ(read(exp_build::file(s)), 0);
         const auto st = standards();
         ASSERT_EQ(st.size(), 2u);
-        EXPECT_EQ(utf8(st[1]->spectra[0]->header.name), "Красный");
+        EXPECT_EQ(utf8(st[1]->spectra[0]->header.name.c_str()), "Красный");
         EXPECT_DOUBLE_EQ(st[1]->spectra[0]->values[1], 50.5 * 0.01);
         EXPECT_EQ(st[1]->recipes[0]->component_count, 2);
     }

@@ -112,12 +112,12 @@ TEST_F(FileProvenance, RecordTextsSurviveEachFormat)
         collections().reset();
         Measurement* standard = add(MeasurementKind::Standard, "Std", grid, {std::vector<double>(31, 0.5)});
         Measurement* sample = add(MeasurementKind::Sample, "Smp", grid, {std::vector<double>(31, 0.25)}, standard);
-        std::strcpy(standard->serial_number, "SN-1");
-        std::strcpy(standard->reference_serial_number, c.reference);
-        std::strcpy(standard->software_version, c.software);
+        standard->serial_number.assign("SN-1");
+        standard->reference_serial_number.assign(c.reference);
+        standard->software_version.assign(c.software);
         // The sample's own texts, not its standard's.
-        std::strcpy(sample->reference_serial_number, "WT-2");
-        std::strcpy(sample->software_version, "2.5b");
+        sample->reference_serial_number.assign("WT-2");
+        sample->software_version.assign("2.5b");
 
         const std::string text = write_all(c.format);
         if (c.format == Format::Cxf3) {
@@ -131,10 +131,10 @@ TEST_F(FileProvenance, RecordTextsSurviveEachFormat)
         const Measurement* std_read = only("Std");
         const Measurement* smp_read = only("Smp");
         ASSERT_TRUE(std_read && smp_read);
-        EXPECT_STREQ(std_read->serial_number, "SN-1");
-        EXPECT_STREQ(std_read->reference_serial_number, c.reference);
+        EXPECT_STREQ(std_read->serial_number.c_str(), "SN-1");
+        EXPECT_STREQ(std_read->reference_serial_number.c_str(), c.reference);
         EXPECT_EQ(software_of(std_read), c.software_read);
-        EXPECT_STREQ(smp_read->reference_serial_number, "WT-2");
+        EXPECT_STREQ(smp_read->reference_serial_number.c_str(), "WT-2");
         EXPECT_EQ(software_of(smp_read), "2.5b");
     }
 }
@@ -203,7 +203,7 @@ TEST_F(FileProvenance, CreatorOfOtherSoftwareBecomesSoftwareOfReadings)
         ASSERT_EQ(read(c.file), 0);
         EXPECT_EQ(software_of(only("Plain")), c.plain);
         EXPECT_EQ(software_of(only("Own")), "Firmware 7");
-        EXPECT_STREQ(only("Own")->reference_serial_number, "T-1");
+        EXPECT_STREQ(only("Own")->reference_serial_number.c_str(), "T-1");
         const std::vector<std::string> before = texts();
         for (Format f : {Format::Cxf3, Format::Cxf2, Format::Qtx}) {
             SCOPED_TRACE(format_name(f));
@@ -251,7 +251,7 @@ TEST_F(FileProvenance, RealFilesKeepWhereTheirReadingsCameFrom)
         std::vector<std::string> serials;
         for (const auto& list : {standards(), samples()})
             for (const Measurement* m : list)
-                serials.push_back(m->serial_number);
+                serials.push_back(m->serial_number.str());
         std::sort(serials.begin(), serials.end());
         for (Format f : c.formats) {
             SCOPED_TRACE(format_name(f));
@@ -260,7 +260,7 @@ TEST_F(FileProvenance, RealFilesKeepWhereTheirReadingsCameFrom)
             std::vector<std::string> again;
             for (const auto& list : {standards(), samples()})
                 for (const Measurement* m : list)
-                    again.push_back(m->serial_number);
+                    again.push_back(m->serial_number.str());
             std::sort(again.begin(), again.end());
             EXPECT_EQ(again, serials);
         }

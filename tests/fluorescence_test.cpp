@@ -16,7 +16,7 @@ TEST(Fluorescence, FluorescentPartSplitsAndRescales)
     exc.r->filter = 1;  // UV excluded: the pair is swapped into place
     SpectrumRecord* included = inc.r;
     ASSERT_EQ(uv_split(exc.r, inc.r), 0);
-    ASSERT_NE(included->work_buffer, nullptr);
+    ASSERT_TRUE(included->work_buffer.allocated());
     EXPECT_NEAR(included->work_buffer[10], 0.1, 1e-12);
     EXPECT_NEAR(included->values[10], 0.6, 1e-12);  // scale 1 keeps the values
 

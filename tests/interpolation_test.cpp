@@ -36,7 +36,7 @@ TEST(Interpolation, SplineIsFlatAtARepeatedValueAndDoesNotOvershoot)
 {
     auto f = make_record(400, 420, 10, {0.2, 0.2, 0.8});
     spline_build(*f.r);
-    EXPECT_DOUBLE_EQ(f.r->spline[1], 0.0);
+    EXPECT_DOUBLE_EQ(f.r->values.slopes()[1], 0.0);
     for (int l = 400; l <= 410; ++l)
         EXPECT_NEAR(record_value_at(f.r, l), 0.2, 1e-15) << l;
 

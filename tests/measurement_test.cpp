@@ -24,7 +24,7 @@ TEST(Measurement, AddedSpectraAreNamedByCountAndRemovalKeepsOrder)
     SpectrumRecord* s[3];
     for (auto& p : s)
         p = spectrum_add(*m, -1, nullptr);
-    ASSERT_EQ(m->spectrum_count, 3);
+    ASSERT_EQ(m->spectrum_count(), 3);
     EXPECT_EQ(name_of(s[0]), u"1");
     EXPECT_EQ(name_of(s[1]), u"2");
     EXPECT_EQ(name_of(s[2]), u"3");
@@ -34,7 +34,7 @@ TEST(Measurement, AddedSpectraAreNamedByCountAndRemovalKeepsOrder)
 
     m->header.modified = 0;
     spectrum_remove(s[1]);
-    ASSERT_EQ(m->spectrum_count, 2);
+    ASSERT_EQ(m->spectrum_count(), 2);
     EXPECT_EQ(name_of(m->spectra[0]), u"1");
     EXPECT_EQ(name_of(m->spectra[1]), u"3");
     EXPECT_EQ(m->spectra[2], nullptr);
@@ -70,7 +70,7 @@ TEST(Measurement, TemplateCopyFixesHeaderAndKeepsOrStampsCreationTime)
     EXPECT_EQ(b->header.selected, 0);
     EXPECT_EQ(b->header.tree_item, 0u);
     EXPECT_EQ(b->display_colour, 0u);
-    EXPECT_EQ(b->work_buffer, nullptr);  // never shared with the template
+    EXPECT_FALSE(b->work_buffer.allocated());  // never shared with the template
 }
 
 TEST(Measurement, ResamplingExtendsLinearlyAndClipsAtZero)
@@ -144,7 +144,7 @@ TEST(Measurement, CapacitiesAreRefusedWithoutChange)
     SpectrumRecord* last = m->spectra[kMaxSpectra - 1];
     m->header.modified = 0;
     EXPECT_EQ(spectrum_add(*m, 0, nullptr), nullptr);
-    EXPECT_EQ(m->spectrum_count, kMaxSpectra);
+    EXPECT_EQ(m->spectrum_count(), kMaxSpectra);
     EXPECT_EQ(m->spectra[kMaxSpectra - 1], last);
     EXPECT_EQ(m->header.modified, 0);
 
@@ -153,14 +153,14 @@ TEST(Measurement, CapacitiesAreRefusedWithoutChange)
     SpectrumPtr extra = spectrum_new();
     EXPECT_EQ(measurement_add_accumulator(*m, std::move(extra)), nullptr);
     EXPECT_NE(extra, nullptr);  // refused: the caller still owns it
-    EXPECT_EQ(m->accumulator_count, kMaxAccumulators);
+    EXPECT_EQ(m->accumulator_count(), kMaxAccumulators);
 
     for (int i = 0; i < kMaxRecipes; ++i)
         ASSERT_NE(measurement_add_recipe(*m, recipe_new()), nullptr);
     RecipePtr recipe = recipe_new();
     EXPECT_EQ(measurement_add_recipe(*m, std::move(recipe)), nullptr);
     EXPECT_NE(recipe, nullptr);
-    EXPECT_EQ(m->recipe_count, kMaxRecipes);
+    EXPECT_EQ(m->recipe_count(), kMaxRecipes);
 }
 
 TEST(Measurement, RemovingASubstrateSpectrumClearsTheRecipeReference)
@@ -188,7 +188,7 @@ TEST(Measurement, RemovingAnAccumulatorReleasesItOnce)
     SpectrumRecord* second = measurement_add_accumulator(*m, spectrum_new());
     ASSERT_TRUE(first && second);
     spectrum_remove(first);
-    EXPECT_EQ(m->accumulator_count, 1);
+    EXPECT_EQ(m->accumulator_count(), 1);
     EXPECT_EQ(m->accumulators[0], second);
     EXPECT_EQ(m->accumulators[1], nullptr);
 }

@@ -18,14 +18,12 @@ namespace {
 
 void set_name(Measurement& m, std::u16string_view name)
 {
-    std::copy(name.begin(), name.end(), m.header.name);
-    m.header.name[name.size()] = u'\0';
+    m.header.name.assign(name);
 }
 
 void set_comment(Measurement& m, std::u16string_view text)
 {
-    std::fill(std::begin(m.comment), std::end(m.comment), u'\0');
-    std::copy(text.begin(), text.end(), m.comment);
+    m.comment.assign(text);
 }
 
 class SpectrumPropertiesTest : public ::testing::Test {
@@ -40,7 +38,7 @@ TEST_F(SpectrumPropertiesTest, ShowsTheConditionsReadOnly)
     s.correction[0] = 0.5;
     s.spectrum_type = TT_SPECTRUM_TRANSMITTANCE;
     s.geometry = TT_GEOMETRY_TEXT;
-    std::strcpy(s.geometry_text, "45\xB0/0");  // "45°/0" in code page 1251
+    s.geometry_text.assign("45\xB0/0");  // "45°/0" in code page 1251
     s.angle = 45;
     s.aperture = 35;
     s.filter = TT_FILTER_460_EXCLUDED;
@@ -124,14 +122,14 @@ TEST_F(MeasurementPropertiesTest, SampleShowsItsStandardsTolerancesGreyedAndOkKe
     MeasurementPtr grid = make_measurement(400, 700, 10);
     Measurement* smp = collections().create_measurement(grid.get(), MeasurementKind::Sample, std1);
     ASSERT_EQ(smp->linked_standard, std1);
-    std::strcpy(smp->serial_number, "SN-\xC0");  // "SN-А"
+    smp->serial_number.assign("SN-\xC0");  // "SN-А"
     smp->tolerances[0] = 7;
 
     FieldMap fields = measurement_properties_fields(*smp);
     EXPECT_EQ(fields[kMpLinked].text, u"Std 1");
     EXPECT_EQ(fields[kMpSerial].text, u"SN-А");
     // CxF files give these fields as UTF-8: shown as such, not as code page 1251.
-    std::strcpy(smp->software_version, "Цвет 2.1");
+    smp->software_version.assign("Цвет 2.1");
     EXPECT_EQ(measurement_properties_fields(*smp)[kMpSoftware].text, u"Цвет 2.1");
     EXPECT_EQ(fields[kMpFirst].text, u"400");
     EXPECT_EQ(fields[kMpStep].text, u"10");

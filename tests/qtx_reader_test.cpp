@@ -45,7 +45,7 @@ TEST_F(QtxTest, ReadsTheKeysOfStandardAndBatchSections)
     EXPECT_EQ(name_of(st.header), "Blue Nylon");
     EXPECT_EQ(st.header.created, 1023373219);
     EXPECT_EQ(grid_of(st), (WavelengthGrid{400, 420, 10}));
-    ASSERT_EQ(st.spectrum_count, 1);
+    ASSERT_EQ(st.spectrum_count(), 1);
     const SpectrumRecord& s = *st.spectra[0];
     ASSERT_EQ(s.point_count, 3);
     EXPECT_DOUBLE_EQ(s.values[0], 0.125);
@@ -71,7 +71,7 @@ TEST_F(QtxTest, ReadsTheKeysOfStandardAndBatchSections)
     // MEASDLL_PARAMS comes after INST_TYPE and names the model again.
     EXPECT_EQ(utf16_to_utf8(name_view(b.model)), "SF600 Plus");
     EXPECT_EQ(utf16_to_utf8(name_view(b.manufacturer)), "Datacolor");
-    EXPECT_STREQ(b.serial_number, "A-17 ");
+    EXPECT_STREQ(b.serial_number.c_str(), "A-17 ");
     EXPECT_TRUE(box_texts().empty());
 }
 
@@ -82,7 +82,7 @@ TEST_F(QtxTest, TextValuesLoseTheTrailingCommaOfTheirWriter)
               0);
     ASSERT_EQ(samples().size(), 1u);
     EXPECT_EQ(utf16_to_utf8(name_view(samples()[0]->model)), "SpectraFlash SF600");
-    EXPECT_STREQ(samples()[0]->serial_number, "1333");
+    EXPECT_STREQ(samples()[0]->serial_number.c_str(), "1333");
     EXPECT_EQ(name_of(samples()[0]->header), "a,b,");  // a name is kept whole
 }
 
@@ -380,7 +380,7 @@ TEST_F(QtxTest, RealFilesOfDatacolorSoftwareRead)
         ASSERT_EQ(samples().size(), c.samples);
         for (const Measurement* m : standards()) {
             EXPECT_EQ(grid_of(*m), c.standard_grid);
-            ASSERT_EQ(m->spectrum_count, 1);
+            ASSERT_EQ(m->spectrum_count(), 1);
             EXPECT_EQ(m->spectra[0]->point_count, c.standard_grid.points());
         }
         for (const Measurement* m : samples()) {
@@ -406,7 +406,7 @@ TEST_F(QtxTest, RealFilesKeepNamesConditionsAndInstrument)
     EXPECT_EQ(name_of(pale.linked_standard->header), "BLACK");
     EXPECT_EQ(pale.header.created, 1029818443);
     EXPECT_EQ(utf16_to_utf8(name_view(pale.model)), "SpectraFlash SF600");
-    EXPECT_STREQ(pale.serial_number, "1333");
+    EXPECT_STREQ(pale.serial_number.c_str(), "1333");
     const SpectrumRecord& s = *pale.spectra[0];
     EXPECT_EQ(s.geometry, TT_GEOMETRY_SPIN);
     EXPECT_EQ(s.aperture, 260);

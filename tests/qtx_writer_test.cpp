@@ -45,7 +45,7 @@ TEST_F(QtxWriterTest, ASectionHasEveryLineInItsFormat)
     Measurement* m = add(MeasurementKind::Sample, "a,b,c", {400, 420, 10}, {{0.125, -0.01, 1.0}}, st);
     set_name(m->manufacturer, u"Datacolor");
     set_name(m->model, u"SF600");
-    std::strcpy(m->serial_number, "1333");
+    m->serial_number.assign("1333");
     SpectrumRecord& s = *m->spectra[0];
     s.header.created = 1029818443;
     s.aperture = 260;
@@ -172,7 +172,7 @@ TEST_F(QtxWriterTest, SpectraBeyondTheFirstAreNamedAsNotWritten)
     EXPECT_FALSE(log_.contains("'one'"));
     EXPECT_EQ(notes.dropped, (std::vector<std::pair<std::string, int>>{{"SCI and SCE", 2}}));
     EXPECT_TRUE(notes.renamed.empty());
-    EXPECT_EQ(m->spectrum_count, 3);
+    EXPECT_EQ(m->spectrum_count(), 3);
     EXPECT_TRUE(box_texts().empty());  // building the text tells no one yet
 
     const fs::path file = dir_ / "two.qtx";
@@ -184,9 +184,11 @@ TEST_F(QtxWriterTest, SpectraBeyondTheFirstAreNamedAsNotWritten)
     EXPECT_EQ(host_.boxes()[0].icon, MessageIcon::Warning);
 
     // Nothing left out, nothing to say; a failed write says nothing of spectra either.
-    m->spectrum_count = 1;
+    SpectrumPtr third = m->spectra.take(m->spectra[2]);
+    SpectrumPtr second = m->spectra.take(m->spectra[1]);
     ASSERT_EQ(qtx_save(file.string(), list), 1);
-    m->spectrum_count = 3;
+    m->spectra.push_back(std::move(second));
+    m->spectra.push_back(std::move(third));
     EXPECT_EQ(qtx_save((dir_ / "no-folder" / "x.qtx").string(), list), 0);
     EXPECT_EQ(box_texts().size(), 1u);
 }
@@ -203,7 +205,7 @@ TEST_F(QtxWriterTest, WrittenFilesReadBackWithStandardsAndLinks)
     add(MeasurementKind::Sample, "Smp 3", {380, 730, 10}, {ramp(36, 0.03, 0.025)}, st);
     set_name(sm->manufacturer, u"Datacolor");
     set_name(sm->model, u"Модель");
-    std::strcpy(sm->serial_number, "SN 42");
+    sm->serial_number.assign("SN 42");
     SpectrumRecord& s = *sm->spectra[0];
     s.spectrum_type = TT_SPECTRUM_TRANSMITTANCE;
     s.geometry = TT_GEOMETRY_ANGLE;
@@ -260,7 +262,7 @@ TEST_F(QtxWriterTest, WrittenFilesReadBackWithStandardsAndLinks)
     EXPECT_EQ(r.header.created, 1234567890);
     EXPECT_EQ(utf16_to_utf8(name_view(smp_back.manufacturer)), "Datacolor");
     EXPECT_EQ(utf16_to_utf8(name_view(smp_back.model)), "Модель");
-    EXPECT_STREQ(smp_back.serial_number, "SN 42");
+    EXPECT_STREQ(smp_back.serial_number.c_str(), "SN 42");
 
     // Written again, the file is the same: nothing was lost or moved on the way.
     ASSERT_EQ(exchange_save_file(file.string(), static_cast<int>(SaveFilter::Qtx), nullptr), 1);

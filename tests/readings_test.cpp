@@ -139,7 +139,7 @@ TEST_F(ReadingsTest, AveragingThreeReadingsOfTwoConditions)
     EXPECT_EQ(collections().in_progress(), nullptr);
 
     Measurement* m = only_sample();
-    ASSERT_EQ(m->spectrum_count, 8);
+    ASSERT_EQ(m->spectrum_count(), 8);
     ASSERT_EQ(closed_, std::vector<Measurement*>{m});
     const std::vector<std::u16string> names = {u"Average SPIN", u"Average SPEX", u"SPIN 1", u"SPEX 1",
                                                u"SPIN 2", u"SPEX 2", u"SPIN 3", u"SPEX 3"};
@@ -150,7 +150,7 @@ TEST_F(ReadingsTest, AveragingThreeReadingsOfTwoConditions)
         EXPECT_EQ(shown[i], &m->spectra[i]->header) << "tree position " << i;
         EXPECT_EQ(m->spectra[i]->reading_count, i < 2 ? 3 : -3);
     }
-    EXPECT_EQ(m->accumulator_count, 0);
+    EXPECT_EQ(m->accumulator_count(), 0);
 
     const ColourConditions cc = current_colour_conditions();
     for (int k = 0; k < 2; ++k) {
@@ -196,9 +196,9 @@ TEST_F(ReadingsTest, TwentyReadingsGiveTheSpreadOfTheReadings)
     for (int j = 0; j < 20; ++j)
         r.on_result(*result_of({{TT_GEOMETRY_SPEX, 0.5}, {TT_GEOMETRY_SPIN, 0.2}}, 0.003 * ((j * 7) % 11) - 0.015));
     Measurement* m = only_sample();
-    ASSERT_EQ(m->spectrum_count, 21);
+    ASSERT_EQ(m->spectrum_count(), 21);
     EXPECT_EQ(m->spectra[0]->geometry, TT_GEOMETRY_SPIN);
-    const double* stats = m->spectra[0]->reading_statistics;
+    const double* stats = m->spectra[0]->reading_statistics.data();
     double mean = 0.0, mean_cmc = 0.0;
     for (int j = 1; j <= 20; ++j) {
         mean += m->spectra[j]->reading_statistics[kStatDeltaEab] / 20;
@@ -226,7 +226,7 @@ TEST_F(ReadingsTest, TheGeometrySettingFiltersTheResult)
 
     r.on_result(*result_of({{TT_GEOMETRY_SPIN, 0.2}, {TT_GEOMETRY_SPEX, 0.1}, {TT_GEOMETRY_SPEX, 0.3}}));
     Measurement* m = only_sample();
-    ASSERT_EQ(m->spectrum_count, 1);
+    ASSERT_EQ(m->spectrum_count(), 1);
     EXPECT_EQ(m->spectra[0]->geometry, TT_GEOMETRY_SPEX);
     EXPECT_DOUBLE_EQ(m->spectra[0]->values[0], 0.1);
     EXPECT_EQ(name_of(m->spectra[0]), u"SPEX");  // a single reading keeps the instrument's name
@@ -248,7 +248,7 @@ TEST_F(ReadingsTest, ALongRunClosesBeforeTheMeasurementIsFull)
     }
     EXPECT_EQ(readings, 31);
     Measurement* m = only_sample();
-    EXPECT_EQ(m->spectrum_count, 64);
+    EXPECT_EQ(m->spectrum_count(), 64);
     EXPECT_EQ(m->spectra[0]->reading_count, 31);
     EXPECT_EQ(m->spectra[63]->reading_count, -31);
     EXPECT_EQ(name_of(m->spectra[63]), u"SPEX 31");
@@ -257,7 +257,7 @@ TEST_F(ReadingsTest, ALongRunClosesBeforeTheMeasurementIsFull)
     r.on_result(*result_of({{TT_GEOMETRY_SPIN, 0.2}, {TT_GEOMETRY_SPEX, 0.1}}));
     ASSERT_NE(collections().in_progress(), nullptr);
     EXPECT_NE(collections().in_progress(), m);
-    EXPECT_EQ(collections().in_progress()->spectrum_count, 2);
+    EXPECT_EQ(collections().in_progress()->spectrum_count(), 2);
 }
 
 // New readings are standards while the standards root is active; a sample is linked to the
@@ -409,7 +409,7 @@ TEST_F(ReadingsTest, VirtualStandardAveragesEachCondition)
     EXPECT_EQ(name_view(v->header.name), u"Virtual 2");
     EXPECT_EQ(v->header.kind, MeasurementKind::Standard);
     EXPECT_EQ(collections().standards_root().previous, &v->header);
-    ASSERT_EQ(v->spectrum_count, 2);
+    ASSERT_EQ(v->spectrum_count(), 2);
     EXPECT_EQ(v->spectra[0]->geometry, TT_GEOMETRY_SPEX);  // the first condition in list order
     EXPECT_EQ(v->spectra[1]->geometry, TT_GEOMETRY_SPIN);
     EXPECT_EQ(v->spectra[1]->aperture, 80);
@@ -430,7 +430,7 @@ TEST_F(ReadingsTest, AMemoryRecordBecomesAMeasurementOfItsKind)
     set_name(record->header.name, u"Stored 1");
     r.on_memory_record(*record);
     ASSERT_NE(collections().find_standard(u"Stored 1"), nullptr);
-    EXPECT_EQ(collections().find_standard(u"Stored 1")->spectrum_count, 1);
+    EXPECT_EQ(collections().find_standard(u"Stored 1")->spectrum_count(), 1);
     EXPECT_TRUE(collections().modified());
 }
 
@@ -532,7 +532,7 @@ TEST_F(ReadingsTest, TheBackupIsACxfFileOfTheSamples)
     Measurement* m = collections().samples().front();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(name_view(m->header.name), u"Backed up");
-    ASSERT_EQ(m->spectrum_count, 2);
+    ASSERT_EQ(m->spectrum_count(), 2);
     EXPECT_NEAR(m->spectra[1]->values[0], 0.2, 1e-6);
 }
 
@@ -597,7 +597,7 @@ TEST_F(ReadingsThroughSimulator, AnAveragingRunOnTheReadingTimer)
     ASSERT_TRUE(host_->fire_timer(kReadingTimerId));
     EXPECT_FALSE(host_->timer_running(kReadingTimerId));
     Measurement* m = only_sample();
-    ASSERT_EQ(m->spectrum_count, 8);
+    ASSERT_EQ(m->spectrum_count(), 8);
     EXPECT_EQ(m->spectra[0]->reading_count, 3);
     EXPECT_EQ(m->spectra[7]->reading_count, -3);
     EXPECT_GT(m->spectra[0]->reading_statistics[kStatMcdmEab], 0.0);  // the instrument's noise
@@ -618,12 +618,12 @@ TEST_F(ReadingsThroughSimulator, ALostConnectionKeepsTheReadingsOfTheRun)
     ASSERT_TRUE(host_->fire_timer(kReadingTimerId));
     host_->run_posted();
     Measurement* m = only_sample();
-    EXPECT_EQ(m->spectrum_count, 4);
+    EXPECT_EQ(m->spectrum_count(), 4);
     EXPECT_EQ(collections().in_progress(), m);
     ASSERT_TRUE(wait_until(*host_, [&] { return c.connected(); }));
-    EXPECT_EQ(m->spectrum_count, 4);
+    EXPECT_EQ(m->spectrum_count(), 4);
     ASSERT_TRUE(host_->fire_timer(kReadingTimerId));
-    EXPECT_EQ(m->spectrum_count, 8);
+    EXPECT_EQ(m->spectrum_count(), 8);
     EXPECT_EQ(collections().in_progress(), nullptr);
     EXPECT_EQ(name_of(m->spectra[7]).back(), u'3');
 }

@@ -46,11 +46,11 @@ TEST_F(RecipeFileTest, RowsGiveTheirMeasurementsRecipesOfThePositiveAmounts)
     EXPECT_EQ(db->count, 3);
     EXPECT_DOUBLE_EQ(db->colorants[0]->density, 1.0);
 
-    ASSERT_EQ(sample->recipe_count, 2);
+    ASSERT_EQ(sample->recipe_count(), 2);
     EXPECT_EQ(components(*sample->recipes[0]), (Components{{"Black", 0.1}, {"White", 0.9}}));  // sorted by name
     EXPECT_EQ(name_of(sample->recipes[0]->header), "Recipe 1");
     EXPECT_EQ(name_of(sample->recipes[1]->header), "Recipe 2");
-    ASSERT_EQ(standard->recipe_count, 1);
+    ASSERT_EQ(standard->recipe_count(), 1);
     EXPECT_EQ(components(*standard->recipes[0]), (Components{{"Жёлтый", 0.2505}}));
     EXPECT_EQ(db->colorants[0]->use_count, 2);  // White in both recipes of the sample
 }
@@ -67,7 +67,7 @@ TEST_F(RecipeFileTest, AmountsGoToTheColorantsTheHeaderNamesWhateverTheDatabaseH
     }
     // White named twice: one component of both amounts.
     ASSERT_EQ(recipe_file_import(";White;Black;WHITE\nS;600;300;100\n", collections()), 0);
-    ASSERT_EQ(sample->recipe_count, 1);
+    ASSERT_EQ(sample->recipe_count(), 1);
     EXPECT_EQ(components(*sample->recipes[0]), (Components{{"White", 0.7}, {"black", 0.3}}));
     EXPECT_DOUBLE_EQ(sample->recipes[0]->components[1].colorant->density, 2.0);  // its own, kept
     EXPECT_EQ(colorant_db()->count, 3);
@@ -98,13 +98,13 @@ TEST_F(RecipeFileTest, FilesWithoutATableFailWithAMessageAndChangeNothing)
         ASSERT_EQ(host_.boxes().size(), boxes + 1);
         EXPECT_EQ(host_.boxes().back().text, c.message);
         EXPECT_EQ(host_.boxes().back().caption, "Recipe file open error!");
-        EXPECT_EQ(sample->recipe_count, 0);
+        EXPECT_EQ(sample->recipe_count(), 0);
         EXPECT_EQ(colorant_db(), nullptr);
     }
     // An overlong line is skipped, not read in pieces; the lines after it still count.
     EXPECT_EQ(exchange_open_file((dir / "long.recipe").string()), 0);
     EXPECT_TRUE(log_.contains("line 2 is longer than 4095 bytes"));
-    EXPECT_EQ(sample->recipe_count, 1);
+    EXPECT_EQ(sample->recipe_count(), 1);
     fs::remove_all(dir);
 }
 
@@ -147,7 +147,7 @@ TEST_F(RecipeFileTest, FuzzSeedsImport)
         measurement(MeasurementKind::Standard, "Э");
         EXPECT_EQ(recipe_file_import(read_file(entry.path()), collections()), 0);
         for (const Measurement* m : samples())
-            for (int i = 0; i < m->recipe_count; ++i, ++recipes)
+            for (int i = 0; i < m->recipe_count(); ++i, ++recipes)
                 for (const auto& [name, amount] : components(*m->recipes[i]))
                     EXPECT_TRUE(amount > 0.0 && std::isfinite(amount)) << name;
         ++seeds;

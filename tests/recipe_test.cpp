@@ -253,7 +253,7 @@ TEST_F(RecipeTest, CreatingAndDeletingRecipesCountsColorantUses)
     recipe_delete(copy);
     EXPECT_EQ(red->use_count, 0);
     EXPECT_EQ(blue->use_count, 0);
-    EXPECT_EQ(m->recipe_count, 0);
+    EXPECT_EQ(m->recipe_count(), 0);
 
     // A 65th component and the 33rd recipe are refused and logged.
     ScopedLogCapture log;
@@ -269,7 +269,7 @@ TEST_F(RecipeTest, CreatingAndDeletingRecipesCountsColorantUses)
     for (int i = 0; i < kMaxRecipes; ++i)
         ASSERT_NE(recipe_create(*m, source.get()), nullptr);
     EXPECT_EQ(recipe_create(*m, source.get()), nullptr);
-    EXPECT_EQ(m->recipe_count, kMaxRecipes);
+    EXPECT_EQ(m->recipe_count(), kMaxRecipes);
     EXPECT_EQ(red->use_count, kMaxRecipes);
     EXPECT_TRUE(log.contains("holds 32 recipes, recipe '' not added")) << log.text();
 }

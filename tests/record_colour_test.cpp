@@ -70,7 +70,7 @@ TEST_F(RecordColour, PerfectWhiteOnEveryIlluminantObserverAndGrid)
                 MeasurementPtr m = make_measurement(g, 1.0);
                 SpectrumRecord* r = m->spectra[0];
                 record_colour_compute(r);
-                const double* c = r->colour;
+                const double* c = r->colour.data();
                 EXPECT_NEAR(c[kL], 100.0, 1e-9);
                 EXPECT_NEAR(c[kA], 0.0, 1e-9);
                 EXPECT_NEAR(c[kB], 0.0, 1e-9);
@@ -187,8 +187,8 @@ TEST_F(RecordColour, CorrectionModes)
     ASSERT_EQ(record_lab(sample, plain), 1);  // both records hold the same spectrum
     const double std_corr[3] = {1.0, 2.0, 3.0};
     const double smp_corr[3] = {0.5, -0.5, 0.25};
-    std::copy(std_corr, std_corr + 3, standard->correction);
-    std::copy(smp_corr, smp_corr + 3, sample->correction);
+    std::copy(std_corr, std_corr + 3, standard->correction.begin());
+    std::copy(smp_corr, smp_corr + 3, sample->correction.begin());
 
     const struct {
         const char* mode;
@@ -241,7 +241,7 @@ TEST_F(RecordColour, CorrectionModes)
         }
     }
     EXPECT_TRUE(lab_correction_is_zero(nullptr));
-    EXPECT_TRUE(lab_correction_is_zero(standard->correction));
+    EXPECT_TRUE(lab_correction_is_zero(standard->correction.data()));
     EXPECT_FALSE(lab_correction_is_zero(smp_corr));
 }
 
@@ -334,7 +334,7 @@ TEST_F(RecordColour, SpectrumFromXyzGivesTheTargetBack)
         m->step = 1;
         const double target[3] = {0.3, 0.25, 0.2};
         ASSERT_EQ(spectrum_from_xyz(m.get(), target), 0);
-        ASSERT_EQ(m->spectrum_count, 1);  // created, as the measurement had none
+        ASSERT_EQ(m->spectrum_count(), 1);  // created, as the measurement had none
         SpectrumRecord* r = m->spectra[0];
         EXPECT_EQ(r->point_count, 471);
         TristimulusBlock block;
@@ -349,7 +349,7 @@ TEST_F(RecordColour, SpectrumFromXyzGivesTheTargetBack)
         // The Lab entry: converted on the illuminant's stored white, then the same.
         const Lab target_lab{55, 20, -30};
         ASSERT_EQ(spectrum_from_lab(m.get(), &target_lab), 0);
-        EXPECT_EQ(m->spectrum_count, 1);  // the first record is rewritten
+        EXPECT_EQ(m->spectrum_count(), 1);  // the first record is rewritten
         Lab lab;
         ASSERT_EQ(record_lab(r, lab), 1);
         EXPECT_NEAR(lab.L, 55, 1e-6);
@@ -428,7 +428,7 @@ TEST_F(RecordColour, ExplicitConditionsAreWhatTheCurrentOnesWouldGive)
     cc.current_standard = standard;
     ASSERT_NE(cc.illuminant, nullptr);
     record_colour_compute(sample, cc);
-    const std::vector<double> explicit_block(sample->colour, sample->colour + kColourCacheSize);
+    const std::vector<double> explicit_block(sample->colour.begin(), sample->colour.end());
 
     use("CIE_A", &observer_cie1931);
     settings().correct_all = 1;

@@ -56,7 +56,7 @@ void note_measurement(const Measurement& m, void* context)
 {
     auto* h = static_cast<Heard*>(context);
     h->measurements.push_back(&m);
-    h->spectra_in_place.push_back(m.spectrum_count);
+    h->spectra_in_place.push_back(m.spectrum_count());
     g_log.push_back(h->tag);
 }
 

@@ -302,11 +302,11 @@ TEST_F(ScriptTest, CreateLinkCommentAndDelete)
         "DeleteMeasurement $g $never_set\n"
         "SetComment $g \"x\"\n");
     // The existing standard of that name is the one bound.
-    EXPECT_EQ(existing->spectrum_count, 1);
+    EXPECT_EQ(existing->spectrum_count(), 1);
     EXPECT_EQ(std::distance(collections().standards().begin(), collections().standards().end()), 1);
     Measurement* s = sample(u"S1");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->spectrum_count, 0);
+    EXPECT_EQ(s->spectrum_count(), 0);
     EXPECT_EQ(s->linked_standard, existing);
     EXPECT_EQ(text_view(s->comment), u"first \"batch\"");
     EXPECT_EQ(sample(u"gone"), nullptr);
@@ -336,7 +336,7 @@ TEST_F(ScriptTest, AddSpectrumIntoAnEmptyMeasurementTakesTheSourcesGridAndInstru
     EXPECT_EQ(text_view(n->reference_serial_number), "REF-2");
     EXPECT_EQ(text_view(n->software_version), "3.4");
     EXPECT_EQ(text_view(n->comment), u"from the instrument");
-    ASSERT_EQ(n->spectrum_count, 3);
+    ASSERT_EQ(n->spectrum_count(), 3);
     EXPECT_EQ(name_view(n->spectra[0]->header.name), u"Reading (2)");
     EXPECT_EQ(name_view(n->spectra[1]->header.name), u"Named");
     EXPECT_EQ(name_view(n->spectra[2]->header.name), u"SPIN");  // an empty string keeps the name

@@ -138,7 +138,7 @@ struct Iso787Fixture {
     static void add(Measurement& m, const std::vector<double>& v)
     {
         SpectrumRecord* r = spectrum_add(m, -1, nullptr);
-        std::copy(v.begin(), v.end(), r->values);
+        std::copy(v.begin(), v.end(), r->values.first(v.size()).begin());
         r->point_count = static_cast<int>(v.size());
     }
 };
@@ -167,7 +167,7 @@ TEST(Strength, Iso787EqualReductionsGiveTheAmountsRatioAndReturnTheReduction)
     const double strength = strength_iso787_26(g.sample.get(), cc);
     EXPECT_GT(strength, 0.0);
     EXPECT_LT(strength, 100.0);
-    Iso787Fixture back(coloured(), std::vector<double>(g.sample->spectra[2]->values, g.sample->spectra[2]->values + 31));
+    Iso787Fixture back(coloured(), std::vector<double>(g.sample->spectra[2]->values.data(), g.sample->spectra[2]->values.data() + 31));
     EXPECT_NEAR(strength_iso787_26(back.sample.get(), cc), 100.0, 1e-9);
 }
 

@@ -42,7 +42,7 @@ std::string describe(const Collections& c, const TreeMirror& tree)
         out += name_of(m->header) + " under " + name_of(*c.parent_of(*m)) + " linked " +
                (m->linked_standard ? name_of(m->linked_standard->header) : "-") + " modified " +
                std::to_string(m->header.modified) + "\n";
-        for (int i = 0; i < m->spectrum_count; ++i) {
+        for (int i = 0; i < m->spectrum_count(); ++i) {
             const SpectrumRecord* s = m->spectra[i];
             out += "  " + name_of(s->header) + " points " + std::to_string(s->point_count) + " geometry " +
                    std::to_string(s->geometry);
@@ -50,7 +50,7 @@ std::string describe(const Collections& c, const TreeMirror& tree)
                 out += " " + std::to_string(s->values[k]);
             out += s->header.owner == m ? "\n" : " WRONG OWNER\n";
         }
-        for (int j = 0; j < m->recipe_count; ++j) {
+        for (int j = 0; j < m->recipe_count(); ++j) {
             const Recipe* r = m->recipes[j];
             out += "  recipe " + name_of(r->header) + " components " + std::to_string(r->component_count) +
                    " substrate " + (r->substrate ? name_of(r->substrate->header) : "-") + "\n";

@@ -159,7 +159,7 @@ TEST_F(ValueCatalogue, ReadingStatisticsByReadingCount)
     MeasurementPtr m = value_measurement(u"Avg");
     SpectrumRecord* r = m->spectra[0];
     const double stats[6] = {0.11, 0.22, 0.33, 0.44, 0.55, 0.66};  // dEab dEcmc MCDMEab MCDMEcmc sEab sEcmc
-    std::copy(stats, stats + 6, r->reading_statistics);
+    std::copy(stats, stats + 6, r->reading_statistics.begin());
 
     struct Case {
         int count;
@@ -285,7 +285,7 @@ TEST_F(ValueCatalogue, TextRowsOfTheOwner)
     EXPECT_EQ(value_text("Device", ctx_, nullptr, r), "Ci64");
     set_name(m->manufacturer, u"X-Rite");
     EXPECT_EQ(value_text("Device", ctx_, nullptr, r), "X-Rite Ci64");
-    std::strcpy(m->serial_number, "\xB9 42");  // "№ 42" in code page 1251
+    m->serial_number.assign("\xB9 42");  // "№ 42" in code page 1251
     EXPECT_EQ(value_text("Serial", ctx_, nullptr, r), "№ 42");
     EXPECT_EQ(value_text("Range", ctx_, nullptr, r), "400 - 700");
     EXPECT_EQ(value_text("Step", ctx_, nullptr, r), "10");
@@ -331,7 +331,7 @@ TEST_F(ValueCatalogue, ConditionsWebColourAndPassUnderRealConditions)
 
     MeasurementPtr sm = value_measurement(u"Std", 1, MeasurementKind::Standard);
     SpectrumRecord* s = sm->spectra[0];
-    std::copy(r->values, r->values + 31, s->values);
+    std::copy_n(r->values.first(31).begin(), 31, s->values.first(31).begin());
     record_colour_compute(s, ctx.cc);
     sm->tolerance_formula = 0;
     sm->tolerances[0] = 1.0;

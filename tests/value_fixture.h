@@ -33,8 +33,7 @@ inline MeasurementPtr value_measurement(std::u16string_view name, int spectra = 
 // Sets a measurement's comment, which names its test method.
 inline void set_method(Measurement& m, std::u16string_view method)
 {
-    std::fill(std::begin(m.comment), std::end(m.comment), u'\0');
-    std::copy(method.begin(), method.end(), m.comment);
+    m.comment.assign(method);
 }
 
 // Sets the CIELab part of a record's colour block (with the matching chroma and hue).

@@ -86,7 +86,7 @@ TEST_F(Whiteness, LimitedWhitenessAgainstTheUnlimitedForm)
     const auto raw = [&](const SpectrumRecord* r) {
         SpectrumRecord copy = *r;
         record_colour_compute(&copy, cc);
-        const double* c = copy.colour;
+        const double* c = copy.colour.data();
         const double xn = c[kXn] / (c[kXn] + 1.0 + c[kZn]), yn = 1.0 / (c[kXn] + 1.0 + c[kZn]);
         return 100.0 * c[kY] + 800.0 * (xn - c[kx]) + 1700.0 * (yn - c[ky]);
     };
@@ -118,7 +118,7 @@ TEST_F(Whiteness, TintFactorFollowsTheObserverAndLimitsTheRange)
         cc.observer = obs;
         SpectrumRecord copy = *f.r;
         record_colour_compute(&copy, cc);
-        const double* c = copy.colour;
+        const double* c = copy.colour.data();
         const double xn = c[kXn] / (c[kXn] + 1.0 + c[kZn]), yn = 1.0 / (c[kXn] + 1.0 + c[kZn]);
         return std::pair{xn - c[kx], yn - c[ky]};
     };

@@ -158,6 +158,15 @@ void set_text(char16_t (&dst)[N], const char* src)
     dst[i] = 0;
 }
 
+template <size_t N>
+void set_text(TextField<char16_t, N>& dst, const char* src)
+{
+    std::u16string wide;
+    for (size_t i = 0; src[i] && i + 1 < N; ++i)
+        wide += static_cast<char16_t>(static_cast<unsigned char>(src[i]));
+    dst.assign(wide);
+}
+
 Colorant* colorant(const char* name)
 {
     Colorant t = colorant_template();

@@ -83,11 +83,11 @@ bool select_demo(Collections& c)
         int samples = 0;
         for (Measurement* s : c.samples())
             samples += s->linked_standard == m;
-        if (m->spectrum_count > 0 && samples > most) {
+        if (m->spectrum_count() > 0 && samples > most) {
             first = m;
             most = samples;
         }
-        for (int i = 0; i < m->recipe_count; ++i)
+        for (int i = 0; i < m->recipe_count(); ++i)
             c.recipe_selection_add(m->recipes[i]);
     }
     if (!first)
@@ -236,7 +236,7 @@ int shoot_window(QtHost& qt_host, const char* file, const QString& out)
         {CommandId::SpectrumProperties, "spectrum_properties", spectrum ? &spectrum->header : nullptr},
         {CommandId::MeasurementProperties, "measurement_properties", standard ? &standard->header : nullptr},
         {CommandId::EditColorantsDatabase, "colorants", nullptr},
-        {CommandId::EditRecipe, "recipe", standard && standard->recipe_count ? &standard->recipes[0]->header : nullptr},
+        {CommandId::EditRecipe, "recipe", standard && standard->recipe_count() ? &standard->recipes[0]->header : nullptr},
         {CommandId::About, "about", nullptr},
     };
     for (const Shot& s : shots) {

@@ -88,7 +88,7 @@ std::string results_table_csv(std::span<Measurement* const> samples, const Value
         add_field(line, utf16_to_utf8(name_view(sample->header.name)), true);
         add_field(line, standard ? utf16_to_utf8(name_view(standard->header.name)) : std::string());
         add_field(line, date_text(sample->header.created));
-        SpectrumRecord* target = sample->spectrum_count > 0 ? sample->spectra[0] : nullptr;
+        SpectrumRecord* target = sample->spectrum_count() > 0 ? sample->spectra[0] : nullptr;
         // The formatters read the records' colour blocks; the standard's is refreshed like the
         // values report does with the collections' current standard.
         auto* reference = target && standard ? const_cast<SpectrumRecord*>(matching_spectrum(*standard, *target)) : nullptr;

@@ -263,7 +263,7 @@ Measurement* method_owner(SpectrumRecord* target, std::u16string_view method, in
     Measurement* m = target->header.owner;
     if (name_view(m->comment, kCommentCapacity) != method)
         return nullptr;
-    const int n = m->spectrum_count;
+    const int n = m->spectrum_count();
     if (exact ? n != min_spectra : n < min_spectra)
         return nullptr;
     return m;
@@ -335,7 +335,7 @@ int din53235_deviation_row(Out out, Ctx, Rec, SpectrumRecord* target)
     const Measurement* m = method_owner(target, u"DIN 53235", 0);
     if (!m)
         return blank(out);
-    const double* c = target->colour;
+    const double* c = target->colour.data();
     return print_value(out, din53235_deviation(c[kX], c[kY], c[kZ], truncated(m->custom_values[0])), 3);
 }
 
@@ -381,7 +381,7 @@ double gost33778_x(const std::array<const SpectrumRecord*, 3>& s)
 bool gost33778_set(const SpectrumRecord* r, std::array<const SpectrumRecord*, 3>& s)
 {
     const Measurement* m = r ? r->header.owner : nullptr;
-    if (!m || name_view(m->comment, kCommentCapacity) != u"GOST 33778" || m->spectrum_count != 3)
+    if (!m || name_view(m->comment, kCommentCapacity) != u"GOST 33778" || m->spectrum_count() != 3)
         return false;
     for (int i = 0; i < 3; ++i)
         s[i] = m->spectra[i];
@@ -492,7 +492,7 @@ int serial_row(Out out, Ctx, Rec, SpectrumRecord* target)
     if (!target || !target->header.owner)
         return blank(out);
     ValueText t(out);
-    t.add_cp1251(text_field(target->header.owner->serial_number, kTextCapacity));
+    t.add_cp1251(target->header.owner->serial_number.view());
     return t.size();
 }
 

@@ -475,7 +475,7 @@ std::string colours_json(std::span<Measurement* const> measurements, const Colou
         doc += u"\n{\"name\":\"";
         json_escape(doc, name_view(m->header.name));
         doc += u"\",\"color\":\"";
-        SpectrumRecord* first = m->spectrum_count > 0 ? m->spectra[0] : nullptr;
+        SpectrumRecord* first = m->spectrum_count() > 0 ? m->spectra[0] : nullptr;
         if (first) {
             const Cell<16> cell(value_catalogue()[web_colour], ctx, nullptr, first);
             doc += cell.text;

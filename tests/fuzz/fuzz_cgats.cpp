@@ -46,9 +46,9 @@ size_t count_and_check(const Collections& c)
     for (const NodeRange<Measurement>& list : {c.standards(), c.samples()})
         for (const Measurement* m : list) {
             ++n;
-            if (m->spectrum_count < 1 || m->spectrum_count > kMaxSpectra || !grid_of(*m).valid())
+            if (m->spectrum_count() < 1 || m->spectrum_count() > kMaxSpectra || !grid_of(*m).valid())
                 __builtin_trap();
-            for (int i = 0; i < m->spectrum_count; ++i)
+            for (int i = 0; i < m->spectrum_count(); ++i)
                 if (m->spectra[i]->point_count != grid_of(*m).points())
                     __builtin_trap();
             if (m->linked_standard && !c.holds(m->linked_standard))

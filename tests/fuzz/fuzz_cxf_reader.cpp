@@ -29,20 +29,20 @@ bool terminated(const Char* field, size_t capacity)
 
 void check(const Measurement& m)
 {
-    if (m.spectrum_count < 0 || m.spectrum_count > kMaxSpectra || m.recipe_count < 0 || m.recipe_count > kMaxRecipes ||
+    if (m.spectrum_count() < 0 || m.spectrum_count() > kMaxSpectra || m.recipe_count() < 0 || m.recipe_count() > kMaxRecipes ||
         m.custom_value_count < 0 || m.custom_value_count > kMaxCustomValues)
         __builtin_trap();
     if (!terminated(m.header.name, kNameCapacity) || !terminated(m.comment, kCommentCapacity) ||
         !terminated(m.manufacturer, kNameCapacity) || !terminated(m.model, kNameCapacity) ||
         !terminated(m.serial_number, kTextCapacity))
         __builtin_trap();
-    for (int i = 0; i < m.spectrum_count; ++i) {
+    for (int i = 0; i < m.spectrum_count(); ++i) {
         const SpectrumRecord* s = m.spectra[i];
         if (!s || s->header.owner != &m || s->point_count < 2 || s->point_count > kMaxPoints ||
             !terminated(s->header.name, kNameCapacity) || !terminated(s->geometry_text, kTextCapacity))
             __builtin_trap();
     }
-    for (int i = 0; i < m.recipe_count; ++i) {
+    for (int i = 0; i < m.recipe_count(); ++i) {
         const Recipe* r = m.recipes[i];
         if (!r || r->component_count < 0 || r->component_count > kMaxComponents ||
             (r->substrate && r->substrate->header.owner != &m))

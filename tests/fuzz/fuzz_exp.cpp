@@ -29,12 +29,12 @@ bool terminated(const char16_t* field)
 
 void check(const Measurement& m)
 {
-    if (m.spectrum_count != 1 || m.recipe_count < 0 || m.recipe_count > 1 || !terminated(m.header.name))
+    if (m.spectrum_count() != 1 || m.recipe_count() < 0 || m.recipe_count() > 1 || !terminated(m.header.name))
         __builtin_trap();
     const SpectrumRecord* s = m.spectra[0];
     if (!s || s->header.owner != &m || s->point_count < 0 || s->point_count > 255 || !terminated(s->header.name))
         __builtin_trap();
-    for (int i = 0; i < m.recipe_count; ++i) {
+    for (int i = 0; i < m.recipe_count(); ++i) {
         const Recipe* r = m.recipes[i];
         if (!r || r->component_count < 1 || r->component_count > kMaxComponents)
             __builtin_trap();

@@ -31,7 +31,7 @@ bool terminated(const Char* field, size_t capacity)
 
 void check(const Measurement& m)
 {
-    if (m.spectrum_count != 1 || !m.spectra[0] || m.spectra[0]->header.owner != &m)
+    if (m.spectrum_count() != 1 || !m.spectra[0] || m.spectra[0]->header.owner != &m)
         __builtin_trap();
     const int n = m.spectra[0]->point_count;
     if (n < 2 || n > kMaxPoints)

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int components = 0;
     for (const NodeRange<Measurement>& list : {c.standards(), c.samples()})
         for (const Measurement* m : list)
-            for (int i = 0; i < m->recipe_count; ++i) {
+            for (int i = 0; i < m->recipe_count(); ++i) {
                 const Recipe& r = *m->recipes[i];
                 if (!db || r.component_count < 1 || r.component_count > kMaxComponents)
                     __builtin_trap();

@@ -762,7 +762,7 @@ TEST_F(MainWindowCommands, WalkThroughWithTheSimulatedInstrument)
     Measurement* standard = c.standards().front();
 
     // A sample: any other click makes the samples root active again.
-    ASSERT_EQ(standard->spectrum_count, 1);
+    ASSERT_EQ(standard->spectrum_count(), 1);
     window_->tree()->itemClicked(TreeAdapter::item_of(c.samples_root()), 0);
     command(CommandId::DeviceMeasure);
     ASSERT_TRUE(wait_for(h, [&] { return !c.samples().empty() && c.in_progress() == nullptr; }));

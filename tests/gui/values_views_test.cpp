@@ -67,12 +67,12 @@ protected:
         settings().select_samples = 1;
         standard_ = c.standards().front();
         ASSERT_NE(standard_, nullptr);
-        ASSERT_GT(standard_->spectrum_count, 0);
+        ASSERT_GT(standard_->spectrum_count(), 0);
         c.select_spectrum(standard_->spectra[0], {});
         ASSERT_FALSE(c.selection().empty()) << "the demo standard has samples";
         c.set_current_sample(c.selection().front());
         for (Measurement* m : c.standards())
-            for (int i = 0; i < m->recipe_count; ++i)
+            for (int i = 0; i < m->recipe_count(); ++i)
                 c.recipe_selection_add(m->recipes[i]);
         g_warnings.clear();
         previous_ = qInstallMessageHandler(record_warning);
