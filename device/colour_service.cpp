@@ -129,16 +129,18 @@ int TT_CDECL driver_colour_service(int operation, driver::SpectrumRecord* record
 {
     if (!record)
         return -1;
-    // The service works on a program record on the driver record's grid, written back after.
+    // The service works on a program record on the driver record's grid, written back after. Both
+    // live on this (the driver's) thread only and are never released through the handles that
+    // tell the collections of a release.
     Measurement owner;
-    SpectrumRecord loose;
-    SpectrumRecord* r = &loose;
+    SpectrumRecord r;
+    r.header.kind = MeasurementKind::Spectrum;
     if (const driver::Measurement* m = record->header.owner) {
         set_grid(owner, driver_grid(*m));
-        r = spectrum_add(owner, -1, nullptr);
+        r.header.owner = &owner;
     }
-    spectrum_from_driver(*record, *r);
-    const int result = serve(operation, r, argument);
-    spectrum_to_driver(*r, *record);
+    spectrum_from_driver(*record, r);
+    const int result = serve(operation, &r, argument);
+    spectrum_to_driver(r, *record);
     return result;
 }

@@ -136,6 +136,27 @@ TEST_F(ColourServiceTest, WhitenessAndMissingInputs)
     EXPECT_EQ(serve(TT_COLOUR_FROM_XYZ, r_, v), -1);
 }
 
+std::atomic<int> g_releases{0};
+
+void count_release(const SpectrumRecord&)
+{
+    ++g_releases;
+}
+
+// The service's own working records are never announced as released: the listeners (the
+// collections) belong to the interface thread, and a driver asks from its own.
+TEST_F(ColourServiceTest, TheServiceAnnouncesNoReleaseOnTheDriversThread)
+{
+    ASSERT_TRUE(record_release_subscribe(count_release));
+    const int before = g_releases.load();
+    std::thread([&] {
+        std::array<double, 3> v{};
+        serve(TT_COLOUR_XYZ, r_, v.data());
+        serve(TT_COLOUR_ILLUMINANT, r_, nullptr);
+    }).join();
+    EXPECT_EQ(g_releases.load(), before);
+}
+
 // A driver's thread works on what was published: the selections, the settings and the
 // illuminant list may change or go meanwhile, and only the next publication changes the answer.
 TEST_F(ColourServiceTest, DriverThreadsWorkOnThePublishedConditions)
