@@ -19,9 +19,9 @@ double haze(const Measurement* m)
     if (!m || m->spectrum_count() < 3)
         return kNotAvailable;
     const int n = grid_of(*m).points();
-    const SpectrumValues& first = m->spectra[0]->values;
-    const SpectrumValues& second = m->spectra[1]->values;
-    const SpectrumValues& third = m->spectra[2]->values;
+    const StoredValues& first = m->spectra[0]->values;
+    const StoredValues& second = m->spectra[1]->values;
+    const StoredValues& third = m->spectra[2]->values;
     double sum_first = 0.0, sum_scattered = 0.0;
     for (int i = 0; i < n; ++i) {
         sum_scattered += second[i] - third[i];

@@ -55,7 +55,7 @@ bool tristimulus_sums(const SpectrumRecord* record, const Illuminant* illuminant
         return false;
     }
     const WavelengthGrid grid = grid_of(*record->header.owner);
-    const SpectrumValues& v = record->values;
+    const StoredValues& v = record->values;
     if (const WeightingTable* t = weighting_table_last_used(illuminant, observer, grid, weighting))
         weighted_sums(*t, values_over(v, static_cast<size_t>(t->points)), sums);
     else

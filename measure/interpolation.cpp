@@ -52,7 +52,7 @@ double linear_value_at(std::span<const double> values, const WavelengthGrid& gri
     return linear_value_in(values, values.size(), grid, lambda);
 }
 
-double linear_value_at(const SpectrumValues& values, const WavelengthGrid& grid, int lambda)
+double linear_value_at(const StoredValues& values, const WavelengthGrid& grid, int lambda)
 {
     // Read as kMaxPoints values, 0 past those stored: straight from the array when it holds every
     // point of the grid (the reads never pass the grid's last point).

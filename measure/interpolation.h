@@ -13,7 +13,7 @@ double record_value_at(const SpectrumRecord* record, int lambda);
 // NaN without values or with a step that is not positive.
 double linear_value_at(std::span<const double> values, const WavelengthGrid& grid, int lambda);
 // The same over a record's values: kMaxPoints of them, 0 past those stored.
-double linear_value_at(const SpectrumValues& values, const WavelengthGrid& grid, int lambda);
+double linear_value_at(const StoredValues& values, const WavelengthGrid& grid, int lambda);
 // The same rule as used on bare arrays (resampling, CSV export); NaN without values or with step 0.
 double linear_value_at_array(std::span<const double> values, const WavelengthGrid& grid, int lambda);
 // Cubic Hermite value through the record's values with its stored slopes, never below 0.

@@ -11,7 +11,7 @@
 #include "measure/record_handle.h"
 #include "measure/records.h"
 #include "measure/release_subscription.h"
-#include "measure/spectrum_values.h"
+#include "measure/stored_values.h"
 #include "measure/stated_colour.h"
 
 #include <algorithm>
@@ -83,7 +83,7 @@ struct SpectrumRecord {
     double temperature = 0.0;
     double humidity = 0.0;
     OnDemandArray<double, 3> correction;  // corr_L, corr_a, corr_b
-    SpectrumValues values;           // fractions, 1.0 = 100 %, with the slopes of their spline
+    StoredValues values;           // fractions, 1.0 = 100 %, with the slopes of their spline
     int32_t spline_valid = 0;        // the values' spline is marked and may be used
     uint32_t display_colour = 0;     // low 24 bits RGB, top bit set when valid
     OnDemandArray<double, kColourCacheSize> colour;

@@ -1,4 +1,4 @@
-#include "measure/spectrum_values.h"
+#include "measure/stored_values.h"
 
 #include "measure/interpolation.h"
 
@@ -15,18 +15,18 @@ std::mutex& build_mutex()
 
 } // namespace
 
-const double* padded_values(const SpectrumValues& values, size_t n)
+const double* padded_values(const StoredValues& values, size_t n)
 {
     thread_local std::vector<double> scratch;
     return values_over(values, n, scratch);
 }
 
-SpectrumValues::SpectrumValues(const SpectrumValues& other)
+StoredValues::StoredValues(const StoredValues& other)
 {
     *this = other;
 }
 
-SpectrumValues& SpectrumValues::operator=(const SpectrumValues& other)
+StoredValues& StoredValues::operator=(const StoredValues& other)
 {
     if (this == &other)
         return *this;
@@ -50,7 +50,7 @@ SpectrumValues& SpectrumValues::operator=(const SpectrumValues& other)
     return *this;
 }
 
-void SpectrumValues::mark_spline(int32_t first, int32_t step, int points)
+void StoredValues::mark_spline(int32_t first, int32_t step, int points)
 {
     slopes_.reset();
     spline_first_ = first;
@@ -59,7 +59,7 @@ void SpectrumValues::mark_spline(int32_t first, int32_t step, int points)
     pending_.store(spline_points_ > 0, std::memory_order_release);
 }
 
-void SpectrumValues::set_slopes(std::span<const double> slopes)
+void StoredValues::set_slopes(std::span<const double> slopes)
 {
     pending_.store(false, std::memory_order_release);
     spline_points_ = static_cast<int32_t>(slopes.size());
@@ -67,7 +67,7 @@ void SpectrumValues::set_slopes(std::span<const double> slopes)
     std::copy(slopes.begin(), slopes.end(), slopes_.get());
 }
 
-void SpectrumValues::build() const
+void StoredValues::build() const
 {
     std::lock_guard lock(build_mutex());
     if (!pending_.load(std::memory_order_relaxed))
@@ -83,21 +83,21 @@ void SpectrumValues::build() const
     pending_.store(false, std::memory_order_release);
 }
 
-void SpectrumValues::assign(std::span<const double> values)
+void StoredValues::assign(std::span<const double> values)
 {
     settle();
     resize_to(values.size());
     std::copy(values.begin(), values.end(), values_.get());
 }
 
-void SpectrumValues::clear()
+void StoredValues::clear()
 {
     settle();
     values_.reset();
     size_ = capacity_ = 0;
 }
 
-void SpectrumValues::resize_to(size_t n)
+void StoredValues::resize_to(size_t n)
 {
     if (n > capacity_) {
         // Points are stored one after another as a file is read: grow in steps.

@@ -16,12 +16,12 @@
 #include <span>
 #include <vector>
 
-class SpectrumValues {
+class StoredValues {
 public:
-    SpectrumValues() = default;
-    SpectrumValues(const SpectrumValues& other);
-    SpectrumValues& operator=(const SpectrumValues& other);
-    ~SpectrumValues() = default;
+    StoredValues() = default;
+    StoredValues(const StoredValues& other);
+    StoredValues& operator=(const StoredValues& other);
+    ~StoredValues() = default;
 
     double operator[](size_t i) const { return i < size_ ? values_[i] : 0.0; }
     double& operator[](size_t i)
@@ -96,7 +96,7 @@ private:
 
 // The first n values as an array for the arithmetic loops: the stored values themselves, or, when
 // fewer are stored, a copy in `scratch` that is 0 past them.
-inline const double* values_over(const SpectrumValues& values, size_t n, std::vector<double>& scratch)
+inline const double* values_over(const StoredValues& values, size_t n, std::vector<double>& scratch)
 {
     if (values.size() >= n)
         return values.data();
@@ -107,8 +107,8 @@ inline const double* values_over(const SpectrumValues& values, size_t n, std::ve
 
 // The same with a scratch of the calling thread's own, for records that store fewer points than
 // their grid (rare: the common path is the first test, inline).
-const double* padded_values(const SpectrumValues& values, size_t n);
-inline const double* values_over(const SpectrumValues& values, size_t n)
+const double* padded_values(const StoredValues& values, size_t n);
+inline const double* values_over(const StoredValues& values, size_t n)
 {
     return values.size() >= n ? values.data() : padded_values(values, n);
 }
