@@ -294,8 +294,7 @@ Measurement* Collections::create_measurement(const Measurement* tmpl, Measuremen
         *complete = true;
     if (kind != MeasurementKind::Standard && kind != MeasurementKind::Sample)
         return nullptr;
-    const bool standard = kind == MeasurementKind::Standard;
-    if (standard && tmpl && tmpl->header.name[0] != 0)
+    if (kind == MeasurementKind::Standard && tmpl && tmpl->header.name[0] != 0)
         if (Measurement* existing = find_standard(name_view(tmpl->header.name)))
             return existing;
 
@@ -307,6 +306,93 @@ Measurement* Collections::create_measurement(const Measurement* tmpl, Measuremen
             *complete = false;
         return nullptr;
     }
+    Measurement* m = enter(std::move(owned), kind, linked);
+    if (tmpl) {
+        const int n = std::clamp(tmpl->spectrum_count(), 0, kMaxSpectra);
+        if (tmpl->spectrum_count() > kMaxSpectra) {
+            log_printf("main: '%s' lists %d spectra, %d dropped\n", utf8_name(tmpl->header).c_str(),
+                       tmpl->spectrum_count(), tmpl->spectrum_count() - kMaxSpectra);
+            if (complete)
+                *complete = false;
+        }
+        SpectrumRecord* copies[kMaxSpectra] = {};
+        for (int i = 0; i < n; ++i) {
+            if (!tmpl->spectra[i])
+                continue;
+            copies[i] = add_spectrum(*m, -1, tmpl->spectra[i]);
+            if (!copies[i] && complete)
+                *complete = false;
+        }
+        const Recipe* sources[kMaxRecipes] = {};
+        const int nr = std::clamp(tmpl->recipe_count(), 0, kMaxRecipes);
+        const SpectrumRecord* originals[kMaxSpectra] = {};
+        for (int i = 0; i < n; ++i)
+            originals[i] = tmpl->spectra[i];
+        for (int j = 0; j < nr; ++j)
+            sources[j] = tmpl->recipes[j];
+        copy_recipes(*m, {sources, static_cast<size_t>(nr)}, {originals, static_cast<size_t>(n)},
+                     {copies, static_cast<size_t>(n)}, complete);
+    }
+    m->header.modified = 0;
+    return m;
+}
+
+Measurement* Collections::adopt_measurement(MeasurementPtr record, MeasurementKind kind, Measurement* linked,
+                                            bool* complete)
+{
+    if (complete)
+        *complete = true;
+    if (!record || (kind != MeasurementKind::Standard && kind != MeasurementKind::Sample))
+        return nullptr;
+
+    // What a copy leaves behind stays behind: the links, the accumulators, spectra past 64. The
+    // recipes are copied back in below, as create_measurement copies them, so that they are made
+    // by the one function that checks them.
+    Measurement& r = *record;
+    r.header.tree_item = 0;
+    r.header.owner = nullptr;
+    r.header.next = r.header.previous = nullptr;
+    r.accumulators.clear();
+    if (r.spectrum_count() > kMaxSpectra) {
+        log_printf("main: '%s' lists %d spectra, %d dropped\n", utf8_name(r.header).c_str(), r.spectrum_count(),
+                   r.spectrum_count() - kMaxSpectra);
+        while (r.spectrum_count() > kMaxSpectra)
+            r.spectra.take(r.spectra[kMaxSpectra]);
+        if (complete)
+            *complete = false;
+    }
+    std::vector<RecipePtr> recipes;
+    while (!r.recipes.empty() && recipes.size() < static_cast<size_t>(kMaxRecipes)) {
+        recipes.push_back(r.recipes.take(r.recipes[0]));
+        recipes.back()->header.owner = nullptr;  // released below as no recipe of the collections
+    }
+    r.recipes.clear();
+
+    Measurement* m = enter(std::move(record), kind, linked);
+    const int n = m->spectrum_count();
+    SpectrumRecord* spectra[kMaxSpectra] = {};
+    for (int i = 0; i < n; ++i) {
+        spectrum_settle(*m, i);
+        spectra[i] = m->spectra[i];
+        spectra[i]->header.tree_item = announce_added(spectra[i]->header, spectrum_place(*m, spectra[i]));
+    }
+    if (!recipes.empty()) {
+        const Recipe* sources[kMaxRecipes] = {};
+        for (size_t j = 0; j < recipes.size(); ++j)
+            sources[j] = recipes[j].get();
+        // The recipes' substrates are m's own spectra, which stayed where they were.
+        const SpectrumRecord* originals[kMaxSpectra] = {};
+        std::copy_n(spectra, n, originals);
+        copy_recipes(*m, {sources, recipes.size()}, {originals, static_cast<size_t>(n)},
+                     {spectra, static_cast<size_t>(n)}, complete);
+    }
+    m->header.modified = 0;
+    return m;
+}
+
+Measurement* Collections::enter(MeasurementPtr owned, MeasurementKind kind, Measurement* linked)
+{
+    const bool standard = kind == MeasurementKind::Standard;
     Measurement* m = owned.get();
     NodeHeader& h = m->header;
     h.kind = kind;
@@ -330,44 +416,29 @@ Measurement* Collections::create_measurement(const Measurement* tmpl, Measuremen
     if (standard)
         index_add(m);
     h.tree_item = announce_added(h, {parent_of(*m), Placement::Last, nullptr});
+    return m;
+}
 
-    if (tmpl) {
-        const int n = std::clamp(tmpl->spectrum_count(), 0, kMaxSpectra);
-        if (tmpl->spectrum_count() > kMaxSpectra) {
-            log_printf("main: '%s' lists %d spectra, %d dropped\n", utf8_name(tmpl->header).c_str(),
-                       tmpl->spectrum_count(), tmpl->spectrum_count() - kMaxSpectra);
+void Collections::copy_recipes(Measurement& m, std::span<const Recipe* const> sources,
+                               std::span<const SpectrumRecord* const> from_spectra,
+                               std::span<SpectrumRecord* const> copies, bool* complete)
+{
+    for (const Recipe* source : sources) {
+        if (!source)
+            continue;
+        Recipe* r = add_recipe(m, source);
+        if (!r) {
             if (complete)
                 *complete = false;
+            continue;
         }
-        SpectrumRecord* copies[kMaxSpectra] = {};
-        for (int i = 0; i < n; ++i) {
-            if (!tmpl->spectra[i])
-                continue;
-            copies[i] = add_spectrum(*m, -1, tmpl->spectra[i]);
-            if (!copies[i] && complete)
-                *complete = false;
-        }
-        const int nr = std::clamp(tmpl->recipe_count(), 0, kMaxRecipes);
-        for (int j = 0; j < nr; ++j) {
-            const Recipe* source = tmpl->recipes[j];
-            if (!source)
-                continue;
-            Recipe* r = add_recipe(*m, source);
-            if (!r) {
-                if (complete)
-                    *complete = false;
-                continue;
-            }
-            // The copy's substrate is the copy of the template's substrate; the template's own
-            // recipes are left as they are.
-            r->substrate = nullptr;
-            for (int i = 0; i < n; ++i)
-                if (source->substrate && source->substrate == tmpl->spectra[i])
-                    r->substrate = copies[i];
-        }
+        // The copy's substrate is the copy of the source's substrate; the source's own recipes
+        // are left as they are.
+        r->substrate = nullptr;
+        for (size_t i = 0; i < from_spectra.size(); ++i)
+            if (source->substrate && source->substrate == from_spectra[i])
+                r->substrate = copies[i];
     }
-    h.modified = 0;
-    return m;
 }
 
 SpectrumRecord* Collections::add_spectrum(Measurement& m, int position, const SpectrumRecord* tmpl)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,6 +63,11 @@ public:
     // is exhausted. `complete`, when given, tells whether every spectrum and recipe was copied.
     Measurement* create_measurement(const Measurement* tmpl, MeasurementKind kind, Measurement* linked,
                                     bool* complete = nullptr);
+    // The same for a record built whole by a reader: it is taken over instead of copied and ends
+    // as create_measurement would have made its copy. The reader has looked for a standard of the
+    // same name already and decided what to do with it.
+    Measurement* adopt_measurement(MeasurementPtr record, MeasurementKind kind, Measurement* linked,
+                                   bool* complete = nullptr);
     // The first standard in tree order with exactly this name, or nullptr. Constant time.
     Measurement* find_standard(std::u16string_view name) const;
     // Adds a spectrum to a measurement here (position -1 appends) with its item after the previous
@@ -195,6 +201,12 @@ private:
     };
 
     void init_roots();
+    // Lists a new measurement, names it when unnamed and announces its item.
+    Measurement* enter(MeasurementPtr owned, MeasurementKind kind, Measurement* linked);
+    // Copies recipes into m, each substrate the copy of its source's (copies[i] of from_spectra[i]).
+    void copy_recipes(Measurement& m, std::span<const Recipe* const> sources,
+                      std::span<const SpectrumRecord* const> from_spectra, std::span<SpectrumRecord* const> copies,
+                      bool* complete);
     void delete_spectrum(SpectrumRecord* s);
     void delete_recipe(Recipe* r);
     void delete_measurement(Measurement* m);

@@ -43,9 +43,16 @@ void Collections::sort_standards()
         names += name;
     }
     const std::u16string_view all = names;
-    std::stable_sort(keys.begin(), keys.end(), [all](const Key& a, const Key& b) {
+    const auto less = [all](const Key& a, const Key& b) {
         return natural_compare(all.substr(a.offset, a.length), all.substr(b.offset, b.length)) < 0;
-    });
+    };
+    // Files are mostly written in name order: then the order stands as it is, in n - 1 compares.
+    if (std::is_sorted(keys.begin(), keys.end(), less)) {
+        if (observer_)
+            observer_->children_reordered(standards_);
+        return;
+    }
+    std::stable_sort(keys.begin(), keys.end(), less);
     std::vector<NodeHeader*> sorted(n);
     std::vector<size_t> rank(n);
     for (size_t k = 0; k < n; ++k) {

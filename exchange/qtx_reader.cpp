@@ -68,15 +68,16 @@ constexpr KeyName kKeys[] = {
 
 Key key_of(std::string_view name)
 {
+    // Most keys differ in length or first letter, which are compared before the text.
     for (const KeyName& k : kKeys)
-        if (k.name == name)
+        if (k.name.size() == name.size() && k.name[0] == name[0] && k.name == name)
             return k.key;
     return Key::Unknown;
 }
 
 bool starts_with(std::string_view s, std::string_view prefix)
 {
-    return s.substr(0, prefix.size()) == prefix;
+    return s.starts_with(prefix);
 }
 
 // "STANDARD_DATA..." opens a standard and "BATCH_DATA..." a sample. Files of some programs name
@@ -292,8 +293,9 @@ private:
     // end at the first field that does not start with a number.
     void read_values(std::string_view v)
     {
-        clear_values();
         values_line_ = line_number_;
+        values_ = 0;
+        double parsed[kMaxPoints];
         const char* p = v.data();
         const char* const end = p + v.size();
         while (true) {
@@ -317,16 +319,18 @@ private:
             if (r.ec == std::errc::result_out_of_range)
                 x = leading_double(std::string_view(start, static_cast<size_t>(r.ptr - start)));
             if (values_ < kMaxPoints)
-                spectrum_->values[values_] = x / 100.0;
+                parsed[values_] = x / 100.0;
             ++values_;
+            // What follows a number in its field is ignored, as atof ignores it. The comma is
+            // almost always the next character.
             p = r.ptr;
-            // What follows a number in its field is ignored, as atof ignores it.
-            const void* comma = std::memchr(p, ',', static_cast<size_t>(end - p));
-            if (!comma)
+            while (p < end && *p != ',')
+                ++p;
+            if (p == end)
                 break;
-            p = static_cast<const char*>(comma) + 1;
+            ++p;
         }
-        used_ = std::max(used_, std::min(values_, kMaxPoints));
+        spectrum_->values.assign({parsed, static_cast<size_t>(std::min(values_, kMaxPoints))});
     }
 
     // "Name:value" pairs separated by ","; an empty value or one that starts with "::" runs on
@@ -361,13 +365,6 @@ private:
         }
     }
 
-    void clear_values()
-    {
-        std::fill_n(spectrum_->values.first(static_cast<size_t>(used_)).begin(), used_, 0.0);
-        used_ = 0;
-        values_ = 0;
-    }
-
     // The scratch back to an empty record of the section `s`.
     void open(Section s)
     {
@@ -388,7 +385,8 @@ private:
         r.filter = TT_FILTER_NONE;
         r.point_count = 0;
         r.header.created = 0;
-        clear_values();
+        r.values.clear();
+        values_ = 0;
         section_ = s;
         section_line_ = line_number_;
         seen_ = 0;
@@ -405,8 +403,10 @@ private:
 
     // The standard's tolerance set from CMC_l, CMC_c, STD_TOL_PARAMS and STD_TOL_VALUES. CMC
     // factors other than 1:1 make the set's formula CMC unless the lists name another.
-    void read_tolerance(Measurement& m, const std::string& name)
+    void read_tolerance(Measurement& m)
     {
+        // The name for log lines, made only when one is written.
+        const auto name = [&m] { return utf8_of(m.header.name.c_str()); };
         ToleranceSet set = tolerance_set(m);
         bool changed = false;
         const auto factor = [&](const std::string& text, double& out, const char* key) {
@@ -417,7 +417,7 @@ private:
                 out = v;
                 changed = true;
             } else {
-                log_printf("QTX: %s: standard '%s': %s=%s is no factor, 1 is kept\n", source_.c_str(), name.c_str(),
+                log_printf("QTX: %s: standard '%s': %s=%s is no factor, 1 is kept\n", source_.c_str(), name().c_str(),
                            key, text.c_str());
             }
         };
@@ -432,7 +432,7 @@ private:
             changed = true;
         if (!skipped.empty())
             log_printf("QTX: %s: standard '%s': STD_TOL_PARAMS/STD_TOL_VALUES: %s not read\n", source_.c_str(),
-                       name.c_str(), skipped.c_str());
+                       name().c_str(), skipped.c_str());
         if (changed)
             set_tolerance_set(m, set);
     }
@@ -473,7 +473,7 @@ private:
         }
         m.last_wavelength = static_cast<int32_t>(last);
         if (s == Section::Standard)
-            read_tolerance(m, name());
+            read_tolerance(m);
         const WavelengthGrid grid = grid_of(m);
         if (!grid.valid())
             log_printf("QTX: %s: line %ld: '%s' has the grid %d-%d/%d (REFLLOW, REFLINTERVAL), on which no value can be "
@@ -490,7 +490,6 @@ private:
         }
         staged_.push_back(std::move(staged));
         // The next section fills a scratch of its own.
-        used_ = 0;
         return create();
     }
 
@@ -504,7 +503,6 @@ private:
     const char* reason_ = "";
     unsigned seen_ = 0;        // keys of the open section, one bit each
     int values_ = 0;           // values in R, also those past kMaxPoints
-    int used_ = 0;             // values stored since the last clearing
     int points_ = 0;           // REFLPOINTS
     long points_line_ = 0;     // its line, 0 while the section has none
     long values_line_ = 0;
@@ -588,9 +586,9 @@ void QtxReader::commit()
             // A batch's standard is one read before it, from this file or already there.
             linked = collections_.find_standard(s.std_name);
         }
-        if (!collections_.create_measurement(&m, s.kind, linked))
-            log_printf("QTX: %s: line %ld: '%s' could not be added\n", source_.c_str(), s.line, name().c_str());
-        s.record.reset();
+        // The staged record is handed over whole, not copied.
+        if (!collections_.adopt_measurement(std::move(s.record), s.kind, linked))
+            log_printf("QTX: %s: line %ld: the section could not be added\n", source_.c_str(), s.line);
     }
     staged_.clear();
 }

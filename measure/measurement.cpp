@@ -265,37 +265,51 @@ void set_decimal_name(NameText& dst, int number)
 
 } // namespace
 
+namespace {
+
+// What a spectrum becomes as the `number`-th of m when it comes from a template (or from itself):
+// a header of its own, none of the template's links or scratch data, a name when it has none,
+// and its values carried onto m's grid.
+void settle_copy(Measurement& m, SpectrumRecord& s, const SpectrumRecord* tmpl, int number)
+{
+    s.header.kind = MeasurementKind::Spectrum;
+    s.header.owner = &m;
+    s.header.tree_item = 0;
+    s.header.modified = 0;
+    s.header.written = 0;
+    s.header.selected = 0;
+    s.header.next = nullptr;
+    s.header.previous = nullptr;
+    s.display_colour = 0;
+    s.work_buffer.clear();
+    if (!tmpl || tmpl->header.created == 0)
+        s.header.created = static_cast<int32_t>(file_time_now());
+    if (s.header.name.empty())
+        set_decimal_name(s.header.name, number);
+    if (tmpl)
+        spectrum_resample(s, *tmpl);
+}
+
+} // namespace
+
 SpectrumRecord* spectrum_add(Measurement& m, int position, const SpectrumRecord* tmpl)
 {
     if (m.spectrum_count() >= kMaxSpectra)
         return nullptr;
     SpectrumPtr copy(tmpl ? new SpectrumRecord(*tmpl) : new SpectrumRecord);
-
-    // A copy gets its own header and keeps none of the template's links or scratch data.
     SpectrumRecord* s = copy.get();
-    s->header.kind = MeasurementKind::Spectrum;
-    s->header.owner = &m;
-    s->header.tree_item = 0;
-    s->header.modified = 0;
-    s->header.written = 0;
-    s->header.selected = 0;
-    s->header.next = nullptr;
-    s->header.previous = nullptr;
-    s->display_colour = 0;
-    s->work_buffer.clear();
-    if (!tmpl || tmpl->header.created == 0)
-        s->header.created = static_cast<int32_t>(file_time_now());
-
     if (position < 0 || position > m.spectrum_count())
         position = m.spectrum_count();
     m.spectra.insert(position, std::move(copy));
     m.header.modified = 1;
-
-    if (s->header.name.empty())
-        set_decimal_name(s->header.name, m.spectrum_count());
-    if (tmpl)
-        spectrum_resample(*s, *tmpl);
+    settle_copy(m, *s, tmpl, m.spectrum_count());
     return s;
+}
+
+void spectrum_settle(Measurement& m, int index)
+{
+    SpectrumRecord& s = *m.spectra[index];
+    settle_copy(m, s, &s, index + 1);
 }
 
 void spectrum_remove(SpectrumRecord* s)

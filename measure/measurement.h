@@ -264,6 +264,9 @@ RecipePtr recipe_new();
 // Adds a spectrum at position (-1 appends), optionally copied from a template and resampled from
 // the template owner's grid onto m's grid. nullptr (m unchanged) when full or out of memory.
 SpectrumRecord* spectrum_add(Measurement& m, int position, const SpectrumRecord* tmpl);
+// Makes the spectrum m lists at `index` what spectrum_add would have made of it as a template:
+// for a record built elsewhere and handed over whole instead of copied.
+void spectrum_settle(Measurement& m, int index);
 // Unlinks a spectrum or accumulator from its owner, clears recipe substrates pointing at it and
 // releases it (announcing the release first).
 void spectrum_remove(SpectrumRecord* s);

@@ -241,6 +241,54 @@ TEST_F(CollectionsTest, ATemplateGivesCopiesOfItsSpectraAndRecipesWithTheirSubst
     EXPECT_EQ(k->use_count, 0);
 }
 
+// A reader's record handed over whole ends as the copy create_measurement makes of it: its own
+// headers and names, values on its grid, recipes on its own spectra, no accumulators.
+TEST_F(CollectionsTest, ARecordTakenOverEndsAsItsCopyWould)
+{
+    MeasurementPtr t = scratch(u"Panel", 3);
+    t->header.created = 1234;
+    t->spectra[1]->header.name.clear();  // named by its place, as a copy is
+    t->spectra[2]->header.created = 0;
+    t->spectra[0]->display_colour = 0x80123456;
+    t->spectra[0]->header.tree_item = 77;
+    t->spectra[0]->header.selected = 1;
+    Recipe* on_third = measurement_add_recipe(*t, recipe_new());
+    on_third->substrate = t->spectra[2];
+    measurement_add_accumulator(*t, spectrum_new());
+
+    MeasurementPtr whole(new Measurement(*t));
+    measurement_add_accumulator(*whole, spectrum_new());  // a copy has none; the taken record drops its own
+    SpectrumRecord* second = whole->spectra[1];
+    Measurement* copied = c.create_measurement(t.get(), MeasurementKind::Sample, nullptr);
+    Measurement* taken = c.adopt_measurement(std::move(whole), MeasurementKind::Sample, nullptr);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->spectra[1], second);  // taken over, not copied
+    EXPECT_EQ(taken->accumulator_count(), 0);
+    EXPECT_EQ(taken->header.modified, 0);
+    EXPECT_EQ(taken->header.created, 1234);
+    ASSERT_EQ(taken->spectrum_count(), copied->spectrum_count());
+    for (int i = 0; i < taken->spectrum_count(); ++i) {
+        const SpectrumRecord &a = *taken->spectra[i], &b = *copied->spectra[i];
+        EXPECT_EQ(a.header.owner, taken);
+        EXPECT_EQ(name_of(a.header), name_of(b.header)) << i;
+        EXPECT_EQ(a.point_count, b.point_count) << i;
+        EXPECT_EQ(a.display_colour, b.display_colour) << i;
+        EXPECT_EQ(a.header.selected, 0) << i;
+        EXPECT_NE(a.header.created, 0) << i;
+        EXPECT_EQ(a.spline_valid, b.spline_valid) << i;
+        for (int k = 0; k < 31; ++k)
+            EXPECT_EQ(a.values[k], b.values[k]) << i << " " << k;
+    }
+    EXPECT_EQ(name_of(taken->spectra[1]->header), u"2");
+    ASSERT_EQ(taken->recipe_count(), 1);
+    EXPECT_EQ(taken->recipes[0]->substrate, taken->spectra[2]);
+    EXPECT_EQ(taken->recipes[0]->header.owner, taken);
+    expect_tree_matches(tree);
+    ASSERT_TRUE(c.delete_node(&taken->header));
+    expect_tree_matches(tree);
+}
+
 TEST_F(CollectionsTest, CapacitiesHoldOnEveryPathAndTheLogSaysWhatWasDropped)
 {
     ScopedLogCapture log;
@@ -548,6 +596,13 @@ TEST_F(CollectionsTest, SortingGivesExactlyTheNeighbourExchangeOrder)
         const std::vector<Measurement*> expected = neighbour_exchange_sort(before);
         c.sort_standards();
         EXPECT_EQ(std::vector<Measurement*>(c.standards().begin(), c.standards().end()), expected) << "round " << round;
+        // A list in order stays as it is, and one more standard still finds its place.
+        Measurement* late = c.create_measurement(nullptr, MeasurementKind::Standard, nullptr);
+        c.rename(&late->header, parts[random() % std::size(parts)]);
+        const std::vector<Measurement*> again(c.standards().begin(), c.standards().end());
+        c.sort_standards();
+        EXPECT_EQ(std::vector<Measurement*>(c.standards().begin(), c.standards().end()), neighbour_exchange_sort(again))
+            << "round " << round;
     }
     TreeMirror fresh;
     c.set_observer(&fresh);
