@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +52,42 @@ void BM_SplitFloor(benchmark::State& state)
     for (auto _ : state)
         if (bench_files::split_pass(path) == 0)
             state.SkipWithError("no keys");
+}
+
+// The split floor plus converting every number of the spectra (std::from_chars, comma-separated
+// after "R="): what a reader must do at least before it keeps anything.
+void BM_NumbersFloor(benchmark::State& state)
+{
+    const std::string path = source_file().string();
+    for (auto _ : state) {
+        std::string bytes, message;
+        if (input_file_read(path, bytes, message) != InputFileError::None)
+            state.SkipWithError("read failed");
+        double sum = 0;
+        size_t values = 0;
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        while (p < end) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            const char* line_end = lf ? lf : end;
+            const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(line_end - p)));
+            if (eq && eq - p >= 2 && eq[-1] == 'R' && eq[-2] == '_') {
+                for (const char* q = eq + 1; q < line_end;) {
+                    double x = 0;
+                    const auto r = std::from_chars(q, line_end, x);
+                    if (r.ec != std::errc())
+                        break;
+                    sum += x;
+                    ++values;
+                    q = r.ptr + 1;
+                }
+            }
+            p = line_end + 1;
+        }
+        benchmark::DoNotOptimize(sum);
+        if (values == 0)
+            state.SkipWithError("no values");
+    }
 }
 
 void BM_Read(benchmark::State& state)
@@ -95,6 +132,7 @@ void BM_HandOver(benchmark::State& state)
 }
 
 BENCHMARK(BM_SplitFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NumbersFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HandOver)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -104,12 +142,16 @@ void print_ratios(const char* kind, const TimesReporter& r, double (TimesReporte
     const double floor = (r.*time)("BM_SplitFloor");
     const double read = (r.*time)("BM_Read");
     const double collections = (r.*time)("BM_HandOver");
+    const double numbers = (r.*time)("BM_NumbersFloor");
     std::printf("%s median ms: split floor %.2f, read %.2f, hand-over and sort in the collections alone %.2f\n",
                 kind, floor, read, collections);
     if (floor > 0 && read > 0)
         std::printf("%s: read / split floor %.2f (at most 3); read without the collections' part / split floor "
                     "%.2f\n",
                     kind, read / floor, (read - collections) / floor);
+    if (numbers > 0 && read > 0)
+        std::printf("%s: split and number conversion floor %.2f ms; read / that floor %.2f\n", kind, numbers,
+                    read / numbers);
 }
 
 } // namespace
