@@ -531,8 +531,9 @@ void MainWindow::find_by_name()
     const QString text = search_->text();
     if (text.isEmpty())
         return;
-    collections().find_by_name(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                                              static_cast<size_t>(text.size())));
+    if (!collections().find_by_name(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                   static_cast<size_t>(text.size()))))
+        host().message_box(::text("StandardNotFoundName"), kProductName, MessageIcon::Error, MessageButtons::Ok);
     refresh_views();
 }
 

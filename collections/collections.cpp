@@ -1,13 +1,14 @@
 #include "collections/collections.h"
 
 #include "collections/undo_stack.h"
+#include "collections/document.h"
+#include "colour/colour_selections.h"
 #include "base/file_time.h"
 #include "base/text_catalogue.h"
 #include "base/encoding.h"
 #include "base/log.h"
 #include "base/product.h"
 #include "base/settings.h"
-#include "colour/colour_selections.h"
 #include "recipe/colorant_db.h"
 #include "recipe/recipe.h"
 #include "recipe/recipe_dialog.h"
@@ -19,25 +20,30 @@
 
 namespace {
 
-// The one instance, for the release listeners; set while it exists.
-Collections* g_collections = nullptr;
+// The live collections, for the release listeners: a record being released belongs to at most
+// one of them, which is told (the others find it is not theirs). One per open document; few.
+std::vector<Collections*>& live()
+{
+    static std::vector<Collections*> all;
+    return all;
+}
 
 void spectrum_released(const SpectrumRecord& s)
 {
-    if (g_collections)
-        g_collections->on_spectrum_released(s);
+    for (Collections* c : live())
+        c->on_spectrum_released(s);
 }
 
 void recipe_released(const Recipe& r)
 {
-    if (g_collections)
-        g_collections->on_recipe_released(r);
+    for (Collections* c : live())
+        c->on_recipe_released(r);
 }
 
 void colorant_db_changed(ColorantDatabase& db, bool created)
 {
-    if (g_collections)
-        g_collections->on_colorant_db(db, created);
+    for (Collections* c : live())
+        c->on_colorant_db(db, created);
 }
 
 std::string utf8_name(const NodeHeader& h)
@@ -59,17 +65,24 @@ int recipe_count(const Measurement& m)
 
 Collections& collections()
 {
-    static Collections c;
-    return c;
+    static Document& document = [] () -> Document& {
+        static Document d;
+        // The colour operations that read the current standard see this document's.
+        d.collections().set_current_standard_listener(
+            [](const SpectrumRecord* s) { colour_selections().current_standard = s; });
+        return d;
+    }();
+    return document.collections();
 }
 
 Collections::Collections()
     : undo_(std::make_unique<UndoStack>(*this))
 {
-    g_collections = this;
+    // Each listener is registered once however often it subscribes.
     record_release_subscribe(spectrum_released);
     recipe_release_subscribe(recipe_released);
     colorant_db_set_listener(colorant_db_changed);
+    live().push_back(this);
     init_roots();
 }
 
@@ -77,8 +90,9 @@ Collections::~Collections()
 {
     observer_ = nullptr;  // whoever showed the tree is gone by now
     reset();
-    colorant_db_set_listener(nullptr);
-    g_collections = nullptr;
+    std::erase(live(), this);
+    if (live().empty())
+        colorant_db_set_listener(nullptr);
 }
 
 void Collections::init_roots()
@@ -516,7 +530,7 @@ void Collections::delete_spectrum(SpectrumRecord* s)
         close_run();  // the run's readings are counted by position
     const bool was_standard = current_standard() == s;
     if (was_standard)
-        colour_selections().current_standard = nullptr;
+        forget_current_standard();
     if (current_sample_ == s)
         set_current_sample(nullptr);
     if (s->header.selected)
@@ -567,7 +581,7 @@ void Collections::delete_measurement(Measurement* m)
         }
     }
     if (const SpectrumRecord* standard = current_standard(); standard && standard->header.owner == m)
-        colour_selections().current_standard = nullptr;
+        forget_current_standard();
     if (current_sample_ && current_sample_->header.owner == m)
         set_current_sample(nullptr);
     for (int i = 0; i < spectrum_count(*m); ++i)
@@ -643,7 +657,7 @@ void Collections::on_spectrum_released(const SpectrumRecord& s)
     if (!holds(owner))
         return;
     if (current_standard() == &s)
-        colour_selections().current_standard = nullptr;
+        forget_current_standard();
     if (s.header.selected)
         selection_remove(const_cast<SpectrumRecord*>(&s));
     if (observer_ && s.header.tree_item)

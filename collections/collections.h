@@ -2,7 +2,7 @@
 // whose heads are the roots "Эталоны" and "Образцы" of the measurement tree. Here they are
 // created, deleted, renamed, linked, nested, moved between the lists, selected, sorted and found,
 // together with the current standard and sample spectra, the two selection lists, the measurement
-// in progress and the document's modified flag. One process-wide object, collections(); the tree
+// in progress and the document's modified flag. Each document owns one (document.h); the tree
 // follows it through a CollectionsObserver. User-interface thread only.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "measure/measurement.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <span>
@@ -116,6 +117,9 @@ public:
     SpectrumRecord* current_sample() const { return current_sample_; }
     // Sets the current standard spectrum (nullptr clears it) with the bold states and images.
     void set_current_standard(const SpectrumRecord* s);
+    // Told of every change of the current standard (and at once of the present one): the window
+    // hands its document's current standard to the colour operations that read it.
+    void set_current_standard_listener(std::function<void(const SpectrumRecord*)> listener);
     // Sets the current sample spectrum and the status-bar swatch.
     void set_current_sample(SpectrumRecord* s);
     // A click on a node's item: a root becomes active (any other item makes the samples root
@@ -152,8 +156,8 @@ public:
     // Sorts the standards by natural name order, keeping equal names in their order.
     void sort_standards();
     // Finds `text` in the names: the standards after the last match ignoring case, then the
-    // samples after the last match exactly. The match's first spectrum is selected; without a
-    // match the operator is told "Эталон не найден\r\nПроверьте имя эталона".
+    // samples after the last match exactly. The match's first spectrum is selected; nullptr
+    // without a match (the caller tells the operator "Эталон не найден\r\nПроверьте имя эталона").
     Measurement* find_by_name(std::u16string_view text);
     // Editing the search text starts the next search from the top.
     void forget_last_match() { last_match_ = nullptr; }
@@ -222,6 +226,7 @@ private:
     ItemPlace spectrum_place(const Measurement& m, const SpectrumRecord* s) const;
     ItemPlace recipe_place(const Measurement& m, const Recipe* r) const;
     uintptr_t announce_added(const NodeHeader& node, const ItemPlace& place);
+    void forget_current_standard();
 
     NodeHeader standards_{};
     NodeHeader samples_{};
@@ -230,6 +235,8 @@ private:
     const NodeHeader* active_root_ = &samples_;
     int standards_counter_ = 0;
     int samples_counter_ = 0;
+    Handle<const SpectrumRecord> current_standard_;
+    std::function<void(const SpectrumRecord*)> current_standard_listener_;
     Handle<SpectrumRecord> current_sample_;
     Handle<Measurement> in_progress_;
     int readings_ = 0;

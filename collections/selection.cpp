@@ -5,7 +5,6 @@
 #include "base/encoding.h"
 #include "base/text_catalogue.h"
 #include "base/settings.h"
-#include "colour/colour_selections.h"
 #include "colour/display_colour.h"
 
 #include <algorithm>
@@ -37,7 +36,21 @@ SpectrumRecord* first_spectrum(const Measurement& m)
 
 const SpectrumRecord* Collections::current_standard() const
 {
-    return colour_selections().current_standard;
+    return current_standard_;
+}
+
+void Collections::set_current_standard_listener(std::function<void(const SpectrumRecord*)> listener)
+{
+    current_standard_listener_ = std::move(listener);
+    if (current_standard_listener_)
+        current_standard_listener_(current_standard_);
+}
+
+void Collections::forget_current_standard()
+{
+    current_standard_ = nullptr;
+    if (current_standard_listener_)
+        current_standard_listener_(nullptr);
 }
 
 void Collections::set_current_standard(const SpectrumRecord* s)
@@ -45,7 +58,9 @@ void Collections::set_current_standard(const SpectrumRecord* s)
     const SpectrumRecord* previous = current_standard();
     if (previous == s)
         return;
-    colour_selections().current_standard = s;
+    current_standard_ = s;
+    if (current_standard_listener_)
+        current_standard_listener_(s);
     for (const SpectrumRecord* r : {previous, s})
         if (r && holds(r->header.owner)) {
             refresh(&r->header);

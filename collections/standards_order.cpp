@@ -2,8 +2,6 @@
 #include "collections/collections.h"
 
 #include "base/text_catalogue.h"
-#include "base/host_services.h"
-#include "base/product.h"
 #include "base/text_case.h"
 
 #include <algorithm>
@@ -92,11 +90,8 @@ Measurement* Collections::find_by_name(std::u16string_view text)
                 found = reinterpret_cast<Measurement*>(const_cast<NodeHeader*>(at));
     }
     last_match_ = found;
-    if (!found) {
-        host().message_box(::text("StandardNotFoundName"), kProductName, MessageIcon::Error,
-                           MessageButtons::Ok);
+    if (!found)
         return nullptr;
-    }
     // Finding a standard that is current already keeps it current.
     SpectrumRecord* first = found->spectrum_count() > 0 ? found->spectra[0] : nullptr;
     if (first)

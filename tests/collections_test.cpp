@@ -643,11 +643,8 @@ TEST_F(CollectionsTest, FindByNameWalksStandardsThenSamplesAndForgetsOnFailure)
             EXPECT_EQ(tree.selected, &step.found->spectra[0]->header);
         }
     }
-    const auto boxes = host.boxes();
-    ASSERT_EQ(boxes.size(), static_cast<size_t>(failures));
-    EXPECT_EQ(boxes[0].text, "Эталон не найден\r\nПроверьте имя эталона");
-    EXPECT_EQ(boxes[0].caption, "Tintrack");
-    EXPECT_EQ(boxes[0].icon, MessageIcon::Error);
+    EXPECT_EQ(failures, 2);
+    EXPECT_TRUE(host.boxes().empty());  // the caller tells the operator
 
     // Finding the current standard keeps it current.
     c.set_current_standard(red1->spectra[0]);
