@@ -382,7 +382,7 @@ void MainWindow::refresh_views()
 {
     // The views follow the colour conditions, and so do the drivers' colour services on their
     // threads: they get a fresh copy.
-    colour_service_publish_current();
+    colour_service_publish(current_colour_conditions());
     tabs_->refresh();
     // The selected samples' batch statistics in the status bar, beside the conditions they use.
     host().status_text(3, batch_statistics_summary(selection_batch_statistics()));
