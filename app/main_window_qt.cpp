@@ -139,10 +139,10 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
     };
     ro.report = show_failure;
     // The window's document: its collections, under the conditions the operator chooses.
-    readings_ = std::make_unique<Readings>(collections(), current_colour_conditions, host(), ro);
+    readings_ = std::make_unique<Readings>(collections(), current_colour_conditions, ::host(), ro);
     script_host_ = std::make_unique<QtScriptHost>(tabs_, *readings_, [this] { return panel_; },
                                                   [this] { refresh_views(); });
-    script_ = std::make_unique<Script>(*script_host_, host(), collections(), current_colour_conditions);
+    script_ = std::make_unique<Script>(*script_host_, ::host(), collections(), current_colour_conditions);
     script_host_->set_script(script_.get());
     ConnectionOptions co;
     co.driver_folder = options_.driver_folder;
@@ -151,7 +151,7 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
     co.dialogs = device_dialogs_.get();
     co.conditions = current_colour_conditions;
     co.report = show_failure;
-    connection_ = std::make_unique<Connection>(host(), co);
+    connection_ = std::make_unique<Connection>(::host(), co);
     connection_->start();
 
     // The observers and the illuminant files.
