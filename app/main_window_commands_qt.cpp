@@ -24,6 +24,7 @@
 #include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "collections/undo_stack.h"
+#include "colour/colour_conditions.h"
 #include "colour/colour_selections.h"
 #include "colour/fluorescence.h"
 #include "colour/illuminant.h"
@@ -364,7 +365,7 @@ std::optional<std::string> MainWindow::choose_export_path(const FileFilter& filt
 void MainWindow::save_results_command()
 {
     const std::optional<std::string> path = choose_export_path(results_filter(), "txt");
-    if (path && values_text_export(*path) != 1)
+    if (path && values_text_export(*path, current_report_input(collections(), current_colour_conditions())) != 1)
         host().message_box(std::string(text("FileNotWritten")) + "\n" + *path, kProductName, MessageIcon::Error, MessageButtons::Ok);
 }
 
@@ -372,7 +373,8 @@ void MainWindow::save_results_table_command()
 {
     const std::optional<std::string> path = choose_export_path(results_table_filter(), "csv");
     std::string error;
-    if (path && !results_table_export(*path, results_table_samples(), current_value_context(), &error))
+    if (path && !results_table_export(*path, results_table_samples(collections()),
+                                      current_value_context(collections(), current_colour_conditions()), &error))
         host().message_box(std::string(text("FileNotWritten")) + "\n" + *path + "\n" + error, kProductName,
                            MessageIcon::Error, MessageButtons::Ok);
 }
@@ -902,7 +904,8 @@ void MainWindow::run_script()
 {
     if (const std::string chosen = panel_text(panel_, command_int(CommandId::ScriptSelect)); !chosen.empty())
         choose_script(chosen);
-    script_->run();
+    // A script that does not start (running already, unreadable: logged) changes nothing.
+    static_cast<void>(script_->run());
 }
 
 void MainWindow::cancel_script()

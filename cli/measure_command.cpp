@@ -376,9 +376,11 @@ int measure(const Options& o)
         c.click(&c.standards_root(), {});
 
     Measurement* result = nullptr;
+    const auto report = [](const Result& r) { std::fprintf(stderr, "%s\n", result_text(r).c_str()); };
     ReadingsOptions ro;
     ro.run_closed = [&result](Measurement& m) { result = &m; };
-    Readings readings(ro);
+    ro.report = report;
+    Readings readings(c, current_colour_conditions, h, ro);
     if (o.name)
         readings.set_script_name(utf8_to_utf16(*o.name));
 
@@ -386,9 +388,11 @@ int measure(const Options& o)
     co.driver_folder = folder;
     co.readings = &readings;
     co.dialogs = &h;
+    co.conditions = current_colour_conditions;
+    co.report = report;
     int rc = kExitOk;
     {
-        Connection connection(co);
+        Connection connection(h, co);
         connection.start();
         if (!connection.driver()) {
             std::fprintf(stderr, "tintrack-cli measure: the driver '%s' does not load (see 'tintrack-cli drivers')\n",

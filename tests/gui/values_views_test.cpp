@@ -159,7 +159,7 @@ TEST_F(ValuesViewsGui, MeasurementsListSelectsAndCopiesRows)
 TEST_F(ValuesViewsGui, QcShowsTheVerdictOnABandOfItsColour)
 {
     std::unique_ptr<QWidget> view = show(ViewKind::Qc);
-    const QcVerdict verdict = current_qc_verdict(u'.');
+    const QcVerdict verdict = current_qc_verdict(collections(), current_colour_conditions(), u'.');
     ASSERT_FALSE(verdict.pairs.empty());
     const uint32_t shown = verdict.passes ? kVerdictPassColour : kVerdictFailColour;
     const uint32_t other = verdict.passes ? kVerdictFailColour : kVerdictPassColour;
@@ -184,7 +184,7 @@ TEST_F(ValuesViewsGui, PatchesShowTheStandardAboveEachSample)
 {
     std::unique_ptr<QWidget> view = show(ViewKind::Visual, 600, 400);
     const QImage image = view->grab().toImage();
-    const std::vector<Patch> patches = current_patches_layout(600, 400);
+    const std::vector<Patch> patches = current_patches_layout(collections(), current_colour_conditions(), 600, 400);
     ASSERT_FALSE(patches.empty());
     for (const Patch& p : patches) {
         ASSERT_EQ(p.parts.size(), 2u);
