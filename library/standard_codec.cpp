@@ -215,6 +215,8 @@ SpectrumPtr read_spectrum(Reader& r)
     set_name(s->header.name, r.text16());
     s->header.created = r.i32();
     s->point_count = r.i32();
+    if (s->point_count < 0 || s->point_count > kMaxPoints)
+        return {};
     s->spectrum_type = r.i32();
     s->geometry = r.i32();
     s->filter = r.i32();
