@@ -1,20 +1,25 @@
 // The library of standards in its default database (SQLite), side by side in one run:
 //  - importing a QTX file of 50,000 standards (read with the program's reader, then saved in one
 //    transaction with the colour index of D65 / 10° kept current) against reading the same file;
-//  - the 5 nearest standards by ΔE2000 to a colour in a library of 50,000 against one of 5,000.
+//  - the 5 nearest standards by ΔE2000 to a colour in a library of 50,000 smooth reflectance
+//    curves against one of 5,000.
 // Prints import / read and nearest(50,000) / nearest(5,000) (medians of the repetitions).
 #include "collections/collections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "exchange/exchange_files.h"
 #include "library/library_store.h"
+#include "measure/grid.h"
 
 #include "bench_files.h"
 #include "bench_times.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <filesystem>
 #include <random>
 #include <unistd.h>
@@ -58,8 +63,8 @@ bool import_into(const std::string& path)
     if (!store.ok() || !(*store)->index_condition(condition()).ok())
         return false;
     std::vector<const Measurement*> standards;
-    for (const Measurement& m : collections().standards())
-        standards.push_back(&m);
+    for (const Measurement* m : collections().standards())
+        standards.push_back(m);
     SaveNote note;
     note.source = "standards.qtx";
     return (*store)->save(standards, note).ok();
@@ -97,7 +102,27 @@ void BM_Import(benchmark::State& state)
     }
 }
 
-// A library of `standards` made once, its index complete before the timing starts.
+// A smooth reflectance curve of random level, tilt and one absorption or reflection band: colours
+// spread over the gamut of real standards (random numbers per point would all be near grey).
+MeasurementPtr smooth_standard(std::mt19937& random, const std::string& name)
+{
+    std::uniform_real_distribution<double> level(0.05, 0.85), tilt(-0.35, 0.35), band(-0.5, 0.5),
+        centre(400.0, 700.0), width(20.0, 90.0);
+    MeasurementPtr m = measurement_new(MeasurementKind::Standard);
+    set_name(m->header.name, std::u16string(name.begin(), name.end()));
+    set_grid(*m, WavelengthGrid{400, 700, 10});
+    SpectrumRecord* s = spectrum_add(*m, -1, nullptr);
+    const double l = level(random), t = tilt(random), h = band(random), c = centre(random), w = width(random);
+    for (int i = 0; i < 31; ++i) {
+        const double nm = 400.0 + 10.0 * i;
+        const double x = (nm - 550.0) / 150.0, d = (nm - c) / w;
+        s->values[i] = std::clamp(l + t * x + h * std::exp(-d * d), 0.01, 1.0);
+    }
+    s->point_count = 31;
+    return m;
+}
+
+// A library of `standards` smooth curves made once, its index complete before the timing starts.
 LibraryStore* library_of(int standards)
 {
     static std::map<int, std::unique_ptr<LibraryStore>> libraries;
@@ -105,14 +130,18 @@ LibraryStore* library_of(int standards)
     if (!store) {
         const std::string path = (folder() / ("library-" + std::to_string(standards) + ".sqlite")).string();
         remove_library(path);
-        if (exchange_open_file(source_file(standards).string()) != 0 || !import_into(path))
-            return nullptr;
-        collections().reset();
         LibraryResult<std::unique_ptr<LibraryStore>> opened = LibraryStore::open({LibraryBackend::Sqlite, path});
         if (!opened.ok())
             return nullptr;
         store = std::move(*opened);
-        if (!store->nearest(Lab{50, 0, 0}, condition(), SearchFormula{}, 5).ok())
+        std::mt19937 random(5);
+        std::vector<MeasurementPtr> made;
+        std::vector<const Measurement*> batch;
+        for (int i = 0; i < standards; ++i) {
+            made.push_back(smooth_standard(random, "Standard " + std::to_string(i + 1)));
+            batch.push_back(made.back().get());
+        }
+        if (!store->save(batch, {}).ok() || !store->nearest(Lab{50, 0, 0}, condition(), SearchFormula{}, 5).ok())
             return nullptr;
     }
     return store.get();
@@ -125,11 +154,11 @@ void BM_Nearest(benchmark::State& state)
         state.SkipWithError("no library");
         return;
     }
+    // New colours from the same kind of curves as the standards.
     std::mt19937 random(11);
-    std::uniform_real_distribution<double> lightness(30, 90), axis(-40, 40);
     std::vector<Lab> queries;
     for (int i = 0; i < kQueries; ++i)
-        queries.push_back({lightness(random), axis(random), axis(random)});
+        queries.push_back(library_standard_lab(*smooth_standard(random, "Query"), condition()));
     for (auto _ : state)
         for (const Lab& q : queries) {
             const auto found = store->nearest(q, condition(), SearchFormula{}, 5);

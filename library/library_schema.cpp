@@ -41,9 +41,8 @@ CREATE TABLE lab_index (
     l {REAL},
     a {REAL},
     b {REAL},
-    PRIMARY KEY (condition_id, standard_id));
+    PRIMARY KEY (standard_id, condition_id));
 CREATE INDEX lab_index_cell ON lab_index (condition_id, cell);
-CREATE INDEX lab_index_standard ON lab_index (standard_id);
 )"},
 };
 

@@ -188,8 +188,8 @@ struct LibraryStore::Impl {
         if (LibraryStatus s = db->run("INSERT INTO standard_versions (standard_id, version, deleted, user_name, host, "
                                       "saved_at, change, source, data) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                       p);
-            !s.ok())
-            return s;
+            !s.ok() || version == 1)
+            return s;  // a new standard's row names its first version already
         const SqlValue q[] = {SqlValue::of(version), SqlValue::of(int64_t{deleted}), SqlValue::of(id)};
         return db->run("UPDATE standards SET version = ?, deleted = ? WHERE id = ?", q);
     }
@@ -204,7 +204,7 @@ struct LibraryStore::Impl {
                               usable ? SqlValue::of(lab.L) : none, usable ? SqlValue::of(lab.a) : none,
                               usable ? SqlValue::of(lab.b) : none};
         return db->run("INSERT INTO lab_index (condition_id, standard_id, cell, l, a, b) VALUES (?, ?, ?, ?, ?, ?) "
-                       "ON CONFLICT (condition_id, standard_id) DO NOTHING",
+                       "ON CONFLICT (standard_id, condition_id) DO NOTHING",
                        p);
     }
 
@@ -371,7 +371,17 @@ LibraryResult<std::vector<SaveOutcome>> LibraryStore::save(std::span<const Measu
         if (outcome.name.empty())
             return d.abandon(LibraryStatus::failure(LibraryError::BadData, "a standard without a name is not saved"));
         const std::string bytes = standard_encode(*m);
-        LibraryResult<std::optional<Impl::Current>> current = d.current(outcome.name);
+        // A new name is the common case of an import: one statement makes its row.
+        SqlRows made;
+        const SqlValue name[] = {SqlValue::text(outcome.name)};
+        if (LibraryStatus s = d.db->run("INSERT INTO standards (name, version, deleted) VALUES (?, 1, 0) "
+                                        "ON CONFLICT (name) DO NOTHING RETURNING id",
+                                        name, &made);
+            !s.ok())
+            return d.abandon(s);
+        LibraryResult<std::optional<Impl::Current>> current = std::optional<Impl::Current>();
+        if (made.empty())
+            current = d.current(outcome.name);
         if (!current.ok())
             return d.abandon(current.status);
         int64_t id = 0;
@@ -393,14 +403,7 @@ LibraryResult<std::vector<SaveOutcome>> LibraryStore::save(std::span<const Measu
             if (LibraryStatus s = d.db->run("DELETE FROM lab_index WHERE standard_id = ?", p); !s.ok())
                 return d.abandon(s);
         } else {
-            SqlRows rows;
-            const SqlValue p[] = {SqlValue::text(outcome.name)};
-            if (LibraryStatus s = d.db->run("INSERT INTO standards (name, version, deleted) VALUES (?, 0, 0) "
-                                            "RETURNING id",
-                                            p, &rows);
-                !s.ok())
-                return d.abandon(s);
-            id = rows.at(0).at(0).integer();
+            id = made.at(0).at(0).integer();
             outcome.version = 1;
             if (change.empty())
                 change = "new";

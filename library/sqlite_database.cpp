@@ -195,7 +195,7 @@ LibraryResult<std::unique_ptr<LibraryDatabase>> sqlite_database_open(const std::
     if (LibraryStatus s = database->run("PRAGMA schema_version", {}, nullptr); !s.ok())
         return s;
     if (LibraryStatus s = database->run_script("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-                                               "PRAGMA foreign_keys = ON");
+                                               "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536");
         !s.ok())
         return s;
     return std::unique_ptr<LibraryDatabase>(std::move(database));
