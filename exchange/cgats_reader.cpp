@@ -135,7 +135,7 @@ Result CgatsReader::load(const std::string& path)
     std::string text, why;
     if (input_file_read(path, text, why) != InputFileError::None) {
         log_printf("CGATS: %s\n", why.c_str());
-        // A file that may not be CGATS at all is one the program does not read: no caption, no box.
+        // A file that may not be CGATS at all is not reported as a CGATS file.
         return Result::failure(ResultCode::CannotOpen, "Can't open CGATS file for reading!", {path, 0, {}},
                                require_header_ ? std::string() : std::string(kErrorTitle));
     }

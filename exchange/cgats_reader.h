@@ -18,8 +18,9 @@ struct CgatsStaged;
 class CgatsReader : public FormatReader {
 public:
     // `require_header`: a file that does not start with a CGATS file-type line, or cannot be read,
-    // is not taken for CGATS: a failure without a caption, for no message box, and a log line (for
-    // extensions that other text files share, ".txt").
+    // is not taken for CGATS: a failure without the CGATS caption (Refused, or CannotOpen), and a
+    // log line (for extensions that other text files share, ".txt", which callers check with
+    // exchange_reads before).
     CgatsReader(Collections& collections, bool require_header);
     ~CgatsReader() override;
 
