@@ -228,7 +228,7 @@ int MainWindow::open_path(const std::string& path, bool add)
     Collections& c = collections();
     const bool was_empty = c.standards().empty() && c.samples().empty();
     // The file is read whole before anything changes: a file that cannot be read leaves the lists,
-    // the document's name and its modified flag as they were, and its reader has said why.
+    // the document's name and its modified flag as they were, and the operator is told why.
     ExchangeNotice notice;
     const Result read = exchange_open_file(program_document(), path, [&] {
         if (!add)
