@@ -15,6 +15,7 @@
 #include "cli/headless_host.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "colour/colour_conditions.h"
 #include "colour/record_colour.h"
 #include "device/connection.h"
@@ -296,7 +297,7 @@ private:
 // it, so the old file stays whole when writing fails).
 bool save_all(const std::string& path)
 {
-    return exchange_save_file(path, static_cast<int>(SaveFilter::Cxf2), nullptr) == 1;
+    return exchange_save_file(program_document(), path, static_cast<int>(SaveFilter::Cxf2), nullptr).ok();
 }
 
 void print_measurement(const Measurement& m)

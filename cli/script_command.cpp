@@ -15,6 +15,7 @@
 #include "cli/headless_host.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "colour/colour_conditions.h"
 #include "device/connection.h"
 #include "device/device_dialogs.h"
@@ -411,7 +412,8 @@ int run_script(const Options& o)
         rc = kExitFailed;
 
     // Whatever was measured is kept, also after an error.
-    if (c.modified() && exchange_save_file(o.out, static_cast<int>(SaveFilter::Cxf2), nullptr) != 1) {
+    if (c.modified() &&
+        !exchange_save_file(program_document(), o.out, static_cast<int>(SaveFilter::Cxf2), nullptr).ok()) {
         std::fprintf(stderr, "tintrack-cli script: '%s' not written\n", tsv_escape(o.out).c_str());
         rc = kExitBadArguments;
     }

@@ -33,3 +33,7 @@ private:
     Collections collections_;
     std::optional<ColourConditions> chosen_;
 };
+
+// The window's document, whose collections collections() returns: for the application and the
+// command line while they still share one process-wide document.
+Document& program_document();

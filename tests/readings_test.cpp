@@ -8,6 +8,7 @@
 #include "base/atomic_file.h"
 #include "base/fixed_text.h"
 #include "base/settings.h"
+#include "collections/document.h"
 #include "colour/colour_conditions.h"
 #include "colour/delta_e.h"
 #include "colour/record_colour.h"
@@ -62,7 +63,7 @@ std::u16string name_of(const SpectrumRecord* s)
 }
 
 // Backups written by the tests: a small file naming the samples, written as the real writer does.
-int count_writer(const std::string& path, NodeHeader* samples)
+int count_writer(const Collections&, const std::string& path, NodeHeader* samples)
 {
     int n = 0;
     for (const NodeHeader* h = samples->next; h != samples; h = h->next)
@@ -70,7 +71,7 @@ int count_writer(const std::string& path, NodeHeader* samples)
     return atomic_write_file(path, "samples " + std::to_string(n)) ? 1 : 0;
 }
 
-int failing_writer(const std::string&, NodeHeader*)
+int failing_writer(const Collections&, const std::string&, NodeHeader*)
 {
     return 0;
 }
@@ -532,7 +533,7 @@ TEST_F(ReadingsTest, TheBackupIsACxfFileOfTheSamples)
     ASSERT_EQ(backups().size(), 1u);
     const std::string file = backups()[0];
     collections().reset();
-    ASSERT_EQ(exchange_open_file(file), 0);
+    ASSERT_TRUE(exchange_open_file(program_document(), file).ok());
     Measurement* m = collections().samples().front();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(name_view(m->header.name), u"Backed up");

@@ -3,6 +3,7 @@
 // colours, log scrolling, recipe orientation).
 #include "../process_state.h"
 #include "base/encoding.h"
+#include "collections/document.h"
 #include "colour/tolerance.h"
 #include "display/colour_patches.h"
 #include "display/log_ring.h"
@@ -62,7 +63,7 @@ protected:
     {
         value_catalogue_reset();
         collections().reset();
-        ASSERT_EQ(exchange_open_file(TINTRACK_BIN_DIR "/demo/demo.cxf"), 0);
+        ASSERT_TRUE(exchange_open_file(program_document(), TINTRACK_BIN_DIR "/demo/demo.cxf").ok());
         Collections& c = collections();
         settings().select_samples = 1;
         standard_ = c.standards().front();
