@@ -4,11 +4,13 @@
 # `make fuzz` runs every libFuzzer target for FUZZ_SECONDS each (clang build in build-fuzz/).
 
 PACKAGES      := build-essential cmake libexpat1-dev libsodium-dev libgtest-dev libbenchmark-dev liblcms2-dev \
+                 libsqlite3-dev libpq-dev \
                  qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev qt6-translations-l10n xvfb xauth
 # ArgyllCMS's spec2cie is a reference the colour tests compare with (they skip without it);
 # desktop-file-validate checks the installed desktop entry; locales builds TEST_LOCALE, a locale
-# with a decimal comma, for the tests that numbers in files keep their point whatever the locale.
-TEST_PACKAGES := argyll desktop-file-utils locales poppler-utils
+# with a decimal comma, for the tests that numbers in files keep their point whatever the locale;
+# the library tests start a PostgreSQL server of their own (make run needs none).
+TEST_PACKAGES := argyll desktop-file-utils locales poppler-utils postgresql
 TEST_LOCALE   := de_DE.UTF-8
 FUZZ_PACKAGES := clang libclang-rt-dev
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)

@@ -3,6 +3,7 @@
 #include "app/dialogs_qt.h"
 #include "app/utf16_text_qt.h"
 
+#include "base/host_services.h"
 #include "base/text_catalogue.h"
 
 #include "recipe/colorant_db.h"
@@ -19,6 +20,13 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A refused edit in an error box with the refusal's caption; a refusal without a message is silent.
+void show_refusal(const Result& r)
+{
+    if (!r.ok() && !r.message().empty())
+        host().message_box(r.message(), r.caption(), MessageIcon::Error, MessageButtons::Ok);
+}
 
 class ColorantsWindow : public QDialog {
 public:
@@ -109,8 +117,9 @@ private:
 
     void edited(QTableWidgetItem* item)
     {
-        // A refused text is reported by the model; the refill shows the stored value again.
-        colorants_dialog_edit(db_, item->row(), static_cast<ColorantColumn>(item->column()), to_u16string(item->text()));
+        // A refused text is shown; the refill shows the stored value again.
+        show_refusal(
+            colorants_dialog_edit(db_, item->row(), static_cast<ColorantColumn>(item->column()), to_u16string(item->text())));
         refill();
     }
 

@@ -88,7 +88,7 @@ int document_save_filter(const std::string& path)
         if (filter == 0)
             filter = 1;  // CGATS under ".cgats": its writer does not depend on the filter
     }
-    return exchange_reader(ext) && exchange_writer(ext, filter) ? filter : 0;
+    return exchange_reads_extension(ext) && exchange_writer(ext, filter) ? filter : 0;
 }
 
 std::string proposed_save_name(std::string_view document, std::string_view folder)

@@ -8,6 +8,7 @@
 #include "app/file_rules.h"
 #include "app/main_dialogs_qt.h"
 #include "app/pairs_dialog_qt.h"
+#include "app/result_box.h"
 #include "app/script_host_qt.h"
 #include "app/setting_switches.h"
 #include "app/tab_row_qt.h"
@@ -23,7 +24,9 @@
 #include "base/settings.h"
 #include "base/text_catalogue.h"
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "collections/undo_stack.h"
+#include "colour/colour_conditions.h"
 #include "colour/colour_selections.h"
 #include "colour/fluorescence.h"
 #include "colour/illuminant.h"
@@ -226,13 +229,17 @@ int MainWindow::open_path(const std::string& path, bool add)
     Collections& c = collections();
     const bool was_empty = c.standards().empty() && c.samples().empty();
     // The file is read whole before anything changes: a file that cannot be read leaves the lists,
-    // the document's name and its modified flag as they were, and its reader has said why.
-    const int rc = exchange_open_file(path, [&] {
+    // the document's name and its modified flag as they were, and the operator is told why.
+    ExchangeNotice notice;
+    const Result read = exchange_open_file(program_document(), path, [&] {
         if (!add)
             readings_->clear_all();  // the final backup of the samples, then the lists are cleared
-    });
-    if (rc != 0)
-        return rc;
+    }, &notice);
+    if (!read.ok()) {
+        show_result(read);
+        return -1;
+    }
+    show_notice(notice);
     copy_text(settings().read_path, std::string_view(folder_of(path)));
     // Reading into empty lists is opening a document, not changing one. Added to a document, the
     // file's content changes that document, which keeps its own name: Save must not propose, and
@@ -247,7 +254,7 @@ int MainWindow::open_path(const std::string& path, bool add)
     tree_->expandAll();
     update_title();
     refresh_views();
-    return rc;
+    return 0;
 }
 
 void MainWindow::open_command(bool add)
@@ -300,17 +307,21 @@ void MainWindow::save_command(NodeHeader* what)
     }
     if (!confirm_overwrite(target.path))
         return;
-    if (exchange_save_file(target.path, target.filter, what) != 1) {
+    ExchangeNotice notice;
+    if (const Result saved = exchange_save_file(program_document(), target.path, target.filter, what, &notice);
+        !saved.ok()) {
         // The writer logged why; the operator must not take the file for saved.
-        host().message_box(std::string(text("FileNotWritten")) + "\n" + target.path, kProductName, MessageIcon::Error, MessageButtons::Ok);
+        show_result(Result::failure(saved.code(), std::string(text("FileNotWritten")) + "\n" + target.path,
+                                    saved.where()));
         return;
     }
+    show_notice(notice);
     copy_text(settings().write_path, std::string_view(folder_of(target.path)));
     // Only a file the program opens again that holds the whole document becomes the document's
     // file: an export (CSV) neither names it nor counts as saving it, and after saving a part (the
     // standards, one measurement) the rest is still unsaved, so the document keeps its file, its
     // unsaved mark and the question before it is closed.
-    if (!what && exchange_reader(exchange_extension(target.path))) {
+    if (!what && exchange_reads_extension(exchange_extension(target.path))) {
         collections().clear_modified();
         document_ = target.path;
         document_filter_ = target.filter;
@@ -327,12 +338,15 @@ void MainWindow::save_document_command()
         save_command(nullptr);
         return;
     }
-    if (exchange_save_file(document_, document_filter_, nullptr) != 1) {
+    ExchangeNotice notice;
+    if (const Result saved = exchange_save_file(program_document(), document_, document_filter_, nullptr, &notice);
+        !saved.ok()) {
         // The writer logged why; the operator must not take the file for saved.
-        host().message_box(std::string(text("FileNotWritten")) + "\n" + document_, kProductName, MessageIcon::Error,
-                           MessageButtons::Ok);
+        show_result(Result::failure(saved.code(), std::string(text("FileNotWritten")) + "\n" + document_,
+                                    saved.where()));
         return;
     }
+    show_notice(notice);
     collections().clear_modified();
     update_title();
 }
@@ -364,7 +378,7 @@ std::optional<std::string> MainWindow::choose_export_path(const FileFilter& filt
 void MainWindow::save_results_command()
 {
     const std::optional<std::string> path = choose_export_path(results_filter(), "txt");
-    if (path && values_text_export(*path) != 1)
+    if (path && values_text_export(*path, current_report_input(collections(), current_colour_conditions())) != 1)
         host().message_box(std::string(text("FileNotWritten")) + "\n" + *path, kProductName, MessageIcon::Error, MessageButtons::Ok);
 }
 
@@ -372,7 +386,8 @@ void MainWindow::save_results_table_command()
 {
     const std::optional<std::string> path = choose_export_path(results_table_filter(), "csv");
     std::string error;
-    if (path && !results_table_export(*path, results_table_samples(), current_value_context(), &error))
+    if (path && !results_table_export(*path, results_table_samples(collections()),
+                                      current_value_context(collections(), current_colour_conditions()), &error))
         host().message_box(std::string(text("FileNotWritten")) + "\n" + *path + "\n" + error, kProductName,
                            MessageIcon::Error, MessageButtons::Ok);
 }
@@ -902,7 +917,8 @@ void MainWindow::run_script()
 {
     if (const std::string chosen = panel_text(panel_, command_int(CommandId::ScriptSelect)); !chosen.empty())
         choose_script(chosen);
-    script_->run();
+    // A script that does not start (running already, unreadable: logged) changes nothing.
+    static_cast<void>(script_->run());
 }
 
 void MainWindow::cancel_script()

@@ -22,6 +22,7 @@
 #include "base/settings_store.h"
 #include "base/text_catalogue.h"
 #include "collections/collections.h"
+#include "colour/colour_conditions.h"
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
@@ -58,6 +59,15 @@
 #include <vector>
 
 namespace {
+
+// A failure the operator is told of, in an error box with its caption (else the program's name);
+// a refusal without a message is not shown.
+void show_failure(const Result& r)
+{
+    if (!r.ok() && !r.message().empty())
+        host().message_box(r.message(), r.caption().empty() ? kProductName : r.caption(), MessageIcon::Error,
+                           MessageButtons::Ok);
+}
 
 // Show commands of the placement record.
 constexpr int32_t kShowNormal = 1;
@@ -127,17 +137,21 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
         if (script_)
             script_->measurement_arrived(m);
     };
-    readings_ = std::make_unique<Readings>(ro);
+    ro.report = show_failure;
+    // The window's document: its collections, under the conditions the operator chooses.
+    readings_ = std::make_unique<Readings>(collections(), current_colour_conditions, ::host(), ro);
     script_host_ = std::make_unique<QtScriptHost>(tabs_, *readings_, [this] { return panel_; },
                                                   [this] { refresh_views(); });
-    script_ = std::make_unique<Script>(*script_host_);
+    script_ = std::make_unique<Script>(*script_host_, ::host(), collections(), current_colour_conditions);
     script_host_->set_script(script_.get());
     ConnectionOptions co;
     co.driver_folder = options_.driver_folder;
     co.observer = this;
     co.readings = readings_.get();
     co.dialogs = device_dialogs_.get();
-    connection_ = std::make_unique<Connection>(co);
+    co.conditions = current_colour_conditions;
+    co.report = show_failure;
+    connection_ = std::make_unique<Connection>(::host(), co);
     connection_->start();
 
     // The observers and the illuminant files.
@@ -382,10 +396,10 @@ void MainWindow::refresh_views()
 {
     // The views follow the colour conditions, and so do the drivers' colour services on their
     // threads: they get a fresh copy.
-    colour_service_publish_current();
+    colour_service_publish(current_colour_conditions());
     tabs_->refresh();
     // The selected samples' batch statistics in the status bar, beside the conditions they use.
-    host().status_text(3, batch_statistics_summary(selection_batch_statistics()));
+    host().status_text(3, batch_statistics_summary(selection_batch_statistics(collections(), current_colour_conditions())));
     emit views_refreshed();
 }
 

@@ -3,6 +3,7 @@
 #include "app/dialogs_qt.h"
 #include "app/utf16_text_qt.h"
 
+#include "base/host_services.h"
 #include "base/settings.h"
 #include "base/text_catalogue.h"
 #include "recipe/colorant_db.h"
@@ -24,6 +25,13 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A refused edit in an error box with the refusal's caption; a refusal without a message is silent.
+void show_refusal(const Result& r)
+{
+    if (!r.ok() && !r.message().empty())
+        host().message_box(r.message(), r.caption(), MessageIcon::Error, MessageButtons::Ok);
+}
 
 constexpr int kShifts[] = {5, 10, 15};
 
@@ -63,8 +71,8 @@ public:
                                 QAbstractItemView::SelectedClicked);
         table_->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-            // A refused number is reported by the model; the refill shows the stored amounts.
-            recipe_dialog_edit(recipe_, item->row(), item->column(), to_u16string(item->text()));
+            // A refused number is shown; the refill shows the stored amounts.
+            show_refusal(recipe_dialog_edit(recipe_, item->row(), item->column(), to_u16string(item->text())));
             refill();
         });
         connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { menu(at); });

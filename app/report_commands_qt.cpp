@@ -9,6 +9,8 @@
 #include "base/product.h"
 #include "base/settings.h"
 #include "base/text_catalogue.h"
+#include "collections/collections.h"
+#include "colour/colour_conditions.h"
 #include "display/report_document.h"
 #include "exchange/exchange_files.h"
 #include "views/report_pdf_qt.h"
@@ -23,7 +25,7 @@ namespace {
 
 ReportDocument current_report(const std::string& document)
 {
-    const ReportInput input = current_report_input();
+    const ReportInput input = current_report_input(collections(), current_colour_conditions());
     ReportHeading heading;
     heading.file = document;
     heading.created = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();

@@ -4,6 +4,7 @@
 #include "app/command_panel.h"
 #include "app/main_dialogs_qt.h"
 #include "app/ui_text_qt.h"
+#include "base/host_services.h"
 #include "readings/readings.h"
 #include "script/script.h"
 
@@ -124,4 +125,9 @@ void QtScriptHost::progress(int done, int total)
 void QtScriptHost::refresh_views()
 {
     refresh_();
+}
+
+void QtScriptHost::report_error(const Result& error)
+{
+    host().message_box(error.message(), error.caption(), MessageIcon::Error, MessageButtons::Ok);
 }

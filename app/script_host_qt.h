@@ -35,6 +35,8 @@ public:
     void script_running(bool running) override;
     void progress(int done, int total) override;
     void refresh_views() override;
+    // In an error box captioned as the error says ("Script ERROR").
+    void report_error(const Result& error) override;
 
 private:
     QWidget* parent_;

@@ -3,6 +3,7 @@
 // the floor any reader on expat stands on. Prints load / floor and write / load (medians of the
 // repetitions: --benchmark_repetitions=N) and the memory the loaded collections take.
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "exchange/cxf2_writer.h"
 #include "exchange/exchange_files.h"
 #include "measure/grid.h"
@@ -68,7 +69,7 @@ void BM_Load(benchmark::State& state)
 {
     const std::string path = source_file().string();
     for (auto _ : state) {
-        if (exchange_open_file(path) != 0)
+        if (!exchange_open_file(program_document(), path).ok())
             state.SkipWithError("load failed");
         state.PauseTiming();
         collections().reset();
@@ -78,11 +79,11 @@ void BM_Load(benchmark::State& state)
 
 void BM_Write(benchmark::State& state)
 {
-    if (exchange_open_file(source_file().string()) != 0)
+    if (!exchange_open_file(program_document(), source_file().string()).ok())
         state.SkipWithError("load failed");
     const std::string out = (folder() / "written.cxf").string();
     for (auto _ : state)
-        if (!cxf2_save(out, nullptr, bench_files::cxf_options()))
+        if (!cxf2_save(collections(), out, nullptr, bench_files::cxf_options()).ok())
             state.SkipWithError("write failed");
     collections().reset();
 }
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
 
     // Memory the loaded collections hold, and the peak of a load alone.
     const size_t heap_before = mallinfo2().uordblks;
-    if (exchange_open_file(source_file().string()) != 0)
+    if (!exchange_open_file(program_document(), source_file().string()).ok())
         std::fprintf(stderr, "load failed\n");
     const size_t heap_after = mallinfo2().uordblks;
     rusage usage{};

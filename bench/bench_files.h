@@ -53,7 +53,7 @@ inline bool write_cxf_standards(const std::string& path, int standards, int spec
             s->point_count = kGrid.points();
         }
     }
-    const bool ok = cxf2_save(path, nullptr, cxf_options());
+    const bool ok = cxf2_save(c, path, nullptr, cxf_options()).ok();
     c.reset();
     return ok;
 }

@@ -9,6 +9,7 @@
 #include "base/host_services.h"
 #include "base/recording_host.h"
 #include "base/settings.h"
+#include "colour/colour_conditions.h"
 #include "device/connection.h"
 #include "device/reading_sink.h"
 
@@ -60,7 +61,8 @@ std::unique_ptr<Connection> argyll_connection(CountingSink& sink)
     copy_text(settings().device_name, "argyll.drv");
     ConnectionOptions o;
     o.readings = &sink;
-    auto c = std::make_unique<Connection>(o);
+    o.conditions = current_colour_conditions;
+    auto c = std::make_unique<Connection>(host(), o);
     c->start();
     return c;
 }

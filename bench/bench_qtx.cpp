@@ -3,6 +3,7 @@
 // the same run, and what handing the same records to the collections costs alone. Prints read /
 // floor (medians of the repetitions: --benchmark_repetitions=N).
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "exchange/exchange_files.h"
 #include "exchange/input_file.h"
 #include "measure/grid.h"
@@ -94,7 +95,7 @@ void BM_Read(benchmark::State& state)
 {
     const std::string path = source_file().string();
     for (auto _ : state) {
-        if (exchange_open_file(path) != 0)
+        if (!exchange_open_file(program_document(), path).ok())
             state.SkipWithError("read failed");
         state.PauseTiming();
         collections().reset();

@@ -5,6 +5,7 @@
 #include "base/host_services.h"
 #include "base/recording_host.h"
 #include "base/settings.h"
+#include "colour/colour_conditions.h"
 #include "device/connection.h"
 #include "device/driver_result.h"
 #include "device/reading_sink.h"
@@ -36,7 +37,8 @@ struct Connected {
         settings().device_geometry = 4;  // SPIN and SPEX from every reading
         ConnectionOptions o;
         o.readings = &sink;
-        connection = std::make_unique<Connection>(o);
+        o.conditions = current_colour_conditions;
+        connection = std::make_unique<Connection>(host(), o);
         connection->start();
         connection->connect_command();
     }

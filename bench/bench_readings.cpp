@@ -71,10 +71,11 @@ struct Instrument {
         settings().device_force_cal = 0;
         ReadingsOptions r;
         r.refresh_views = refresh_new_sample;
-        readings = std::make_unique<Readings>(r);
+        readings = std::make_unique<Readings>(collections(), current_colour_conditions, host(), r);
         ConnectionOptions o;
         o.readings = readings.get();
-        connection = std::make_unique<Connection>(o);
+        o.conditions = current_colour_conditions;
+        connection = std::make_unique<Connection>(host(), o);
         connection->start();
         connection->connect_command();
     }

@@ -5,8 +5,10 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "cli/csv_input.h"
+#include "cli/result_print.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "colour/colour_selections.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
@@ -209,7 +211,11 @@ bool batch_load(const char* command, const BatchOptions& opt)
                      std::strerror(errno));
         return false;
     }
-    if (exchange_open_file(opt.file) != 0) {
+    ExchangeNotice notice;
+    const Result read = exchange_open_file(program_document(), opt.file, {}, &notice);
+    print_result(read);
+    print_notice(notice);
+    if (!read.ok()) {
         std::fprintf(stderr, "tintrack-cli %s: cannot read '%s' (not a file of a format the program reads)\n",
                      command, tsv_escape(opt.file).c_str());
         return false;

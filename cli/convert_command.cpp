@@ -4,6 +4,8 @@
 
 #include "base/log.h"
 #include "cli/batch_input.h"
+#include "cli/result_print.h"
+#include "collections/document.h"
 #include "exchange/cgats_writer.h"
 #include "exchange/exchange_files.h"
 
@@ -79,7 +81,7 @@ int cli_convert(int argc, char** argv)
     const std::string& in = files[0];
     const std::string& out = files[1];
     const int filter = static_cast<int>(cxf3 ? SaveFilter::Cxf3 : SaveFilter::Cxf2);
-    if (!exchange_reader(exchange_extension(in))) {
+    if (!exchange_reads_extension(exchange_extension(in))) {
         std::fprintf(stderr, "tintrack-cli convert: '%s': no reader for files of this kind\n", in.c_str());
         return kExitFailed;
     }
@@ -92,16 +94,23 @@ int cli_convert(int argc, char** argv)
     if (colour && !batch_start("convert", conditions))
         return kExitFailed;
     log_set_sink([](std::string_view line) { std::fprintf(stderr, "%.*s", static_cast<int>(line.size()), line.data()); });
-    const int read = exchange_open_file(in);
-    const int written = read == 0 ? exchange_save_file(out, filter, nullptr) : 0;
+    ExchangeNotice read_notice, write_notice;
+    const Result read = exchange_open_file(program_document(), in, {}, &read_notice);
+    print_result(read);
+    print_notice(read_notice);
+    Result written = Result::failure(ResultCode::Refused, "not read");
+    if (read.ok()) {
+        written = exchange_save_file(program_document(), out, filter, nullptr, &write_notice);
+        print_notice(write_notice);
+    }
     log_set_sink({});
     if (colour)
         batch_stop();
-    if (read != 0) {
+    if (!read.ok()) {
         std::fprintf(stderr, "tintrack-cli convert: cannot read '%s'\n", in.c_str());
         return kExitFailed;
     }
-    if (written != 1) {
+    if (!written.ok()) {
         std::fprintf(stderr, "tintrack-cli convert: cannot write '%s'\n", out.c_str());
         return kExitFailed;
     }

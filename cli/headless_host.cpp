@@ -1,5 +1,7 @@
 #include "cli/headless_host.h"
 
+#include "cli/result_print.h"
+#include "collections/document.h"
 #include "exchange/exchange_files.h"
 
 #include <cerrno>
@@ -73,5 +75,9 @@ bool load_existing(const std::string& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
         return true;  // created when missing
-    return exchange_open_file(path) == 0;
+    ExchangeNotice notice;
+    const Result read = exchange_open_file(program_document(), path, {}, &notice);
+    print_result(read);
+    print_notice(notice);
+    return read.ok();
 }

@@ -6,8 +6,10 @@
 #include "base/encoding.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "cli/result_print.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "exchange/cxf_vocabulary.h"
 #include "exchange/exchange_files.h"
 #include "measure/grid.h"
@@ -102,7 +104,7 @@ int cli_list(int argc, char** argv)
         usage(stderr);
         return kExitUnreadable;
     }
-    if (!exchange_reader(exchange_extension(file))) {
+    if (!exchange_reads_extension(exchange_extension(file))) {
         std::fprintf(stderr, "tintrack-cli list: '%s': no reader for files of this kind\n", file.c_str());
         return kExitUnreadable;
     }
@@ -110,9 +112,12 @@ int cli_list(int argc, char** argv)
     core_start({.illuminant_folder = program_folder()});
     // What the reader logs (dropped spectra, unknown namespaces, dates) is for the user here.
     log_set_sink([](std::string_view line) { std::fprintf(stderr, "%.*s", static_cast<int>(line.size()), line.data()); });
-    const int read = exchange_open_file(file);
+    ExchangeNotice notice;
+    const Result read = exchange_open_file(program_document(), file, {}, &notice);
+    print_result(read);
+    print_notice(notice);
     log_set_sink({});
-    if (read != 0) {
+    if (!read.ok()) {
         std::fprintf(stderr, "tintrack-cli list: cannot read '%s'\n", file.c_str());
         return kExitUnreadable;
     }

@@ -15,6 +15,7 @@
 #include "cli/headless_host.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "colour/colour_conditions.h"
 #include "colour/record_colour.h"
 #include "device/connection.h"
@@ -296,7 +297,7 @@ private:
 // it, so the old file stays whole when writing fails).
 bool save_all(const std::string& path)
 {
-    return exchange_save_file(path, static_cast<int>(SaveFilter::Cxf2), nullptr) == 1;
+    return exchange_save_file(program_document(), path, static_cast<int>(SaveFilter::Cxf2), nullptr).ok();
 }
 
 void print_measurement(const Measurement& m)
@@ -376,9 +377,11 @@ int measure(const Options& o)
         c.click(&c.standards_root(), {});
 
     Measurement* result = nullptr;
+    const auto report = [](const Result& r) { std::fprintf(stderr, "%s\n", result_text(r).c_str()); };
     ReadingsOptions ro;
     ro.run_closed = [&result](Measurement& m) { result = &m; };
-    Readings readings(ro);
+    ro.report = report;
+    Readings readings(c, current_colour_conditions, h, ro);
     if (o.name)
         readings.set_script_name(utf8_to_utf16(*o.name));
 
@@ -386,9 +389,11 @@ int measure(const Options& o)
     co.driver_folder = folder;
     co.readings = &readings;
     co.dialogs = &h;
+    co.conditions = current_colour_conditions;
+    co.report = report;
     int rc = kExitOk;
     {
-        Connection connection(co);
+        Connection connection(h, co);
         connection.start();
         if (!connection.driver()) {
             std::fprintf(stderr, "tintrack-cli measure: the driver '%s' does not load (see 'tintrack-cli drivers')\n",

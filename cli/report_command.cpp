@@ -172,7 +172,7 @@ int cli_report(int argc, char** argv)
                 if (sample->spectrum_count() > 0)
                     sample_spectra.push_back(sample->spectra[0]);
             }
-            ReportInput input = current_report_input();
+            ReportInput input = current_report_input(collections(), current_colour_conditions());
             if (!pdf_file.empty()) {
                 input.values.cc = pairs[0];
                 input.values.secondary.assign(pairs.begin() + 1, pairs.end());
@@ -195,7 +195,7 @@ int cli_report(int argc, char** argv)
         }
         rc = kExitOk;
         if (!csv_file.empty()) {
-            ValueContext ctx = current_value_context();
+            ValueContext ctx = current_value_context(collections(), current_colour_conditions());
             ctx.cc = pairs[0];
             ctx.secondary.assign(pairs.begin() + 1, pairs.end());
             if (std::string error; !results_table_export(csv_file, table_samples, ctx, &error)) {
@@ -268,7 +268,7 @@ int cli_json(int argc, char** argv)
         const char* separator = "";
         for (Measurement* standard : batch_standards(opt)) {
             batch_select(standard);
-            ValueContext ctx = current_value_context();
+            ValueContext ctx = current_value_context(collections(), current_colour_conditions());
             std::vector<SpectrumRecord*> sample_spectra;
             for (Measurement* sample : batch_samples_of(standard)) {
                 sample_spectra.push_back(sample->spectra[0]);

@@ -15,6 +15,8 @@
 #include "cli/headless_host.h"
 #include "cli/tsv_output.h"
 #include "collections/collections.h"
+#include "collections/document.h"
+#include "colour/colour_conditions.h"
 #include "device/connection.h"
 #include "device/device_dialogs.h"
 #include "exchange/exchange_files.h"
@@ -171,14 +173,9 @@ public:
     explicit CliScriptHost(Answers& answers) : answers_(answers) {}
 
     // ---- host services
-    MessageAnswer message_box(std::string_view text, std::string_view caption, MessageIcon, MessageButtons buttons) override
+    MessageAnswer message_box(std::string_view text, std::string_view, MessageIcon, MessageButtons buttons) override
     {
-        if (caption == "Script ERROR") {
-            ++script_errors;
-            print_text("Script ERROR: ", text);
-        } else {
-            print_text("", text);
-        }
+        print_text("", text);
         return refusing_answer(buttons);
     }
     void status_text(int part, std::string_view text) override
@@ -221,6 +218,11 @@ public:
     void script_running(bool) override {}
     void progress(int, int) override {}
     void refresh_views() override {}
+    void report_error(const Result& error) override
+    {
+        ++script_errors;
+        print_text(error.caption() + ": ", error.message());
+    }
 
     Readings* readings = nullptr;
     int runs_closed = 0;  // averaging runs complete: each is a measurement for the script
@@ -279,7 +281,9 @@ public:
             co.driver_folder = folder_;
             co.readings = &readings_;
             co.dialogs = &host_;
-            connection_ = std::make_unique<Connection>(co);
+            co.conditions = current_colour_conditions;
+            co.report = [](const Result& r) { print_text("", result_text(r)); };
+            connection_ = std::make_unique<Connection>(host_, co);
             connection_->start();
             if (!connection_->driver()) {
                 std::fprintf(stderr, "tintrack-cli script: the driver '%s' does not load (see 'tintrack-cli drivers')\n",
@@ -362,13 +366,14 @@ int run_script(const Options& o)
 
     int rc = kExitOk;
     {
-        Script script(h);
+        Script script(h, h, c, current_colour_conditions);
         ReadingsOptions ro;
         ro.run_closed = [&script, &h](Measurement& m) {
             ++h.runs_closed;
             script.measurement_arrived(m);
         };
-        Readings readings(ro);
+        ro.report = [](const Result& r) { print_text("", result_text(r)); };
+        Readings readings(c, current_colour_conditions, h, ro);
         h.readings = &readings;
         Instrument instrument(o.driver, h, readings);
 
@@ -407,7 +412,8 @@ int run_script(const Options& o)
         rc = kExitFailed;
 
     // Whatever was measured is kept, also after an error.
-    if (c.modified() && exchange_save_file(o.out, static_cast<int>(SaveFilter::Cxf2), nullptr) != 1) {
+    if (c.modified() &&
+        !exchange_save_file(program_document(), o.out, static_cast<int>(SaveFilter::Cxf2), nullptr).ok()) {
         std::fprintf(stderr, "tintrack-cli script: '%s' not written\n", tsv_escape(o.out).c_str());
         rc = kExitBadArguments;
     }

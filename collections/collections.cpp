@@ -63,7 +63,7 @@ int recipe_count(const Measurement& m)
 
 } // namespace
 
-Collections& collections()
+Document& program_document()
 {
     static Document& document = [] () -> Document& {
         static Document d;
@@ -72,7 +72,12 @@ Collections& collections()
             [](const SpectrumRecord* s) { colour_selections().current_standard = s; });
         return d;
     }();
-    return document.collections();
+    return document;
+}
+
+Collections& collections()
+{
+    return program_document().collections();
 }
 
 Collections::Collections()

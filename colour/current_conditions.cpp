@@ -290,7 +290,7 @@ double en410_colour_rendering(const SpectrumRecord* record)
 
 // ---- illuminant/observer pairs ------------------------------------------------------------
 
-std::vector<ColourConditions> current_pair_conditions(std::string* error)
+std::vector<ColourConditions> setting_pair_conditions(const ColourConditions& primary, std::string* error)
 {
     std::vector<IlluminantObserverPair> secondary;
     std::string why;
@@ -301,5 +301,10 @@ std::vector<ColourConditions> current_pair_conditions(std::string* error)
     } else if (error) {
         error->clear();
     }
-    return pair_conditions(current_colour_conditions(), secondary);
+    return pair_conditions(primary, secondary);
+}
+
+std::vector<ColourConditions> current_pair_conditions(std::string* error)
+{
+    return setting_pair_conditions(current_colour_conditions(), error);
 }

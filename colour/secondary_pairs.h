@@ -35,6 +35,8 @@ std::string format_pairs(std::span<const IlluminantObserverPair> pairs);
 // observer in place (the metamerism illuminant stays the primary's).
 std::vector<ColourConditions> pair_conditions(const ColourConditions& primary,
                                               std::span<const IlluminantObserverPair> secondary);
-// The conditions now in force and the "Secondary pairs" setting. A setting that does not parse
-// gives the primary pair alone and, in `error` when given, why.
+// `primary` and the pairs of the "Secondary pairs" setting. A setting that does not parse gives
+// the primary pair alone and, in `error` when given, why.
+std::vector<ColourConditions> setting_pair_conditions(const ColourConditions& primary, std::string* error = nullptr);
+// The same for the conditions now in force.
 std::vector<ColourConditions> current_pair_conditions(std::string* error = nullptr);

@@ -67,11 +67,6 @@ void colour_service_publish(const ColourConditions& conditions)
     // The previous snapshot goes with `next` after the lock, or with its last reader.
 }
 
-void colour_service_publish_current()
-{
-    colour_service_publish(current_colour_conditions());
-}
-
 namespace {
 
 int serve(int operation, SpectrumRecord* record, void* argument)

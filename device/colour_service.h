@@ -14,8 +14,6 @@
 // works with that one finishes with it). Call on the user-interface thread whenever the
 // conditions may have changed, and before handing the driver control.
 void colour_service_publish(const ColourConditions& conditions);
-// The same with the conditions now in force (current_colour_conditions()).
-void colour_service_publish_current();
 
 // The callback the program installs (TT_COLOUR_* operations): 0 done, -1 when the record, its
 // owner, the argument, the illuminant or observer is missing (nothing published yet counts as

@@ -12,6 +12,7 @@
 #include "device/colour_service.h"
 #include "device/device_dialogs.h"
 #include "device/driver_calls.h"
+#include "device/driver_fault.h"
 #include "device/driver_records.h"
 #include "device/driver_result.h"
 #include "device/reading_sink.h"
@@ -121,8 +122,8 @@ struct Connection::ConnectParameters {
 
 // ---- construction, start-up, exit ------------------------------------------------------------
 
-Connection::Connection(ConnectionOptions options)
-    : options_(std::move(options)), ui_thread_(std::this_thread::get_id())
+Connection::Connection(HostServices& host, ConnectionOptions options)
+    : host_(host), options_(std::move(options)), ui_thread_(std::this_thread::get_id())
 {
     if (options_.driver_folder.empty())
         options_.driver_folder = program_folder();
@@ -151,7 +152,7 @@ void Connection::update(DeviceControl c, Change change, bool always)
 template <typename Task>
 void Connection::post(Task task)
 {
-    host().post([alive = std::weak_ptr<int>(alive_), task = std::move(task)]() mutable {
+    host_.post([alive = std::weak_ptr<int>(alive_), task = std::move(task)]() mutable {
         if (alive.lock())
             task();
     });
@@ -205,7 +206,7 @@ bool Connection::begin_shutdown()
 
 void Connection::shutdown()
 {
-    host().timer_kill(kReadingTimerId);
+    host_.timer_kill(kReadingTimerId);
     // The exit alone waits for the thread: the driver is unloaded after this.
     if (!begin_shutdown())
         thread_.join();
@@ -301,6 +302,28 @@ void Connection::select_driver_now(const std::string& file)
     start_autoconnect();
 }
 
+// ---- faults and conditions -------------------------------------------------------------------
+
+void Connection::report(Result fault)
+{
+    if (options_.report)
+        options_.report(fault);
+    else
+        host_.message_box(fault.message(), fault.caption().empty() ? kProductName : fault.caption(),
+                          MessageIcon::Error, MessageButtons::Ok);
+}
+
+std::string Connection::driver_file() const
+{
+    return loaded_ ? loaded_->path() : std::string();
+}
+
+void Connection::publish_conditions()
+{
+    if (options_.conditions)
+        colour_service_publish(options_.conditions());
+}
+
 // ---- connecting ------------------------------------------------------------------------------
 
 Connection::ConnectParameters Connection::connect_parameters() const
@@ -331,8 +354,8 @@ bool Connection::try_connect(bool on_thread)
     const ConnectParameters p = connect_parameters();
     if (driver_connect(d, p.port.c_str(), p.baud_rate) < 0) {
         if (!on_thread && !auto_.load())
-            host().message_box(replace_first(text("ConnectionCannotConnect"), shown(driver_text(d->display_name))),
-                               kProductName, MessageIcon::Error, MessageButtons::Ok);
+            report(driver_fault(replace_first(text("ConnectionCannotConnect"), shown(driver_text(d->display_name))),
+                                driver_file(), "connect"));
         return false;
     }
     driver_set_mode(d, p.mode);
@@ -363,7 +386,7 @@ void Connection::show_connected(uint64_t generation)
     update(DeviceControl::Calibrate, [&](ControlState& st) { st.enabled = d.calibrate != nullptr; });
     update(DeviceControl::ForceCalibration, [&](ControlState& st) { st.enabled = d.calibrate != nullptr; });
     update(DeviceControl::Measure, [&](ControlState& st) { st.enabled = d.measure != nullptr; });
-    host().status_text(0, shown(driver_text(d.description)));
+    host_.status_text(0, shown(driver_text(d.description)));
 }
 
 bool Connection::connect_now()
@@ -377,7 +400,7 @@ bool Connection::connect_now()
         return false;
     if (loaded_)
         loaded_->connect_stop(false);
-    colour_service_publish_current();
+    publish_conditions();
     return try_connect(false);
 }
 
@@ -403,7 +426,7 @@ void Connection::disconnect_now()
     for (DeviceControl c : {DeviceControl::Disconnect, DeviceControl::ForceCalibration, DeviceControl::Calibrate,
                             DeviceControl::Measure})
         update(c, [](ControlState& st) { st.enabled = false; });
-    host().status_text(0, text("ConnectionDisconnected"));
+    host_.status_text(0, text("ConnectionDisconnected"));
 }
 
 void Connection::disconnect_command()
@@ -426,7 +449,7 @@ void Connection::start_autoconnect()
         return;
     if (thread_.joinable())
         thread_.join();  // it has finished
-    colour_service_publish_current();
+    publish_conditions();
     stop_.reset();
     {
         std::lock_guard lock(thread_mutex_);
@@ -685,7 +708,7 @@ void Connection::measure()
 {
     if (!connected_.load())
         return;
-    colour_service_publish_current();
+    publish_conditions();
     driver_measure(descriptor_);
 }
 
@@ -693,21 +716,21 @@ void Connection::calibrate()
 {
     if (!connected_.load())
         return;
-    colour_service_publish_current();
+    publish_conditions();
     driver_calibrate(descriptor_, 0.0);
 }
 
 void Connection::reading_finished(int value, const std::string& message, const std::shared_ptr<Measurement>& copy)
 {
     if (value < 0) {
-        host().message_box(format_code_text(text("ConnectionMeasureErrorCode"), value, shown(message)), kProductName,
-                           MessageIcon::Error, MessageButtons::Ok);
-        host().status_text(0, text("ConnectionMeasureError"));
+        report(driver_fault(format_code_text(text("ConnectionMeasureErrorCode"), value, shown(message)), driver_file(),
+                            "measure"));
+        host_.status_text(0, text("ConnectionMeasureError"));
         return;
     }
     if (!copy) {
         // Refused: the log says why; the reading counts as failed.
-        host().status_text(0, text("ConnectionMeasureError"));
+        host_.status_text(0, text("ConnectionMeasureError"));
         return;
     }
     if (!options_.readings)
@@ -717,11 +740,11 @@ void Connection::reading_finished(int value, const std::string& message, const s
     const int period = device_period_seconds(settings().device_period);
     if (period <= 0)
         return;
-    host().timer_start(kReadingTimerId, period * 1000,
+    host_.timer_start(kReadingTimerId, period * 1000,
                        [alive = std::weak_ptr<int>(alive_), this] {
                            if (!alive.lock())
                                return;
-                           host().timer_kill(kReadingTimerId);
+                           host_.timer_kill(kReadingTimerId);
                            measure();
                        });
 }
@@ -729,9 +752,8 @@ void Connection::reading_finished(int value, const std::string& message, const s
 void Connection::memory_record_read(int value, const std::string& message, const std::shared_ptr<Measurement>& copy)
 {
     if (value < 0) {
-        host().message_box(replace_first(text("ConnectionReadError"), shown(message)), kProductName, MessageIcon::Error,
-                           MessageButtons::Ok);
-        host().status_text(0, replace_first(text("ConnectionReadErrorStatus"), shown(message)));
+        report(driver_fault(replace_first(text("ConnectionReadError"), shown(message)), driver_file(), "read"));
+        host_.status_text(0, replace_first(text("ConnectionReadErrorStatus"), shown(message)));
         return;
     }
     if (copy && options_.readings)
@@ -768,20 +790,20 @@ void Connection::calibration_step(Spectro* descriptor, int step, const std::stri
         // A host whose operator cannot answer (a closed terminal) does not confirm: the instrument
         // must not go on measuring a reference nobody has placed.
         if (!prompt.empty() &&
-            host().message_box(shown(prompt), kProductName, MessageIcon::Information, MessageButtons::Ok) !=
+            host_.message_box(shown(prompt), kProductName, MessageIcon::Information, MessageButtons::Ok) !=
                 MessageAnswer::Ok)
             return;  // not confirmed: the calibration stops here
         if (connected_.load())
             driver_calibrate(descriptor_, 0.0);
         break;
     case TT_CALIBRATION_FAILED:
-        host().status_text(0, text("ConnectionCalibrationFailedStatus"));
-        host().message_box(replace_first(text("ConnectionCalibrationFailed"), shown(message)), kProductName,
-                           MessageIcon::Error, MessageButtons::Ok);
+        host_.status_text(0, text("ConnectionCalibrationFailedStatus"));
+        report(driver_fault(replace_first(text("ConnectionCalibrationFailed"), shown(message)), driver_file(),
+                            "calibrate"));
         break;
     case TT_CALIBRATION_DONE:
-        host().status_text(0, text("ConnectionCalibrationDone"));
-        host().message_box(text("ConnectionCalibrationDone"), kProductName, MessageIcon::Information, MessageButtons::Ok);
+        host_.status_text(0, text("ConnectionCalibrationDone"));
+        host_.message_box(text("ConnectionCalibrationDone"), kProductName, MessageIcon::Information, MessageButtons::Ok);
         break;
     default:
         break;
@@ -839,13 +861,13 @@ void Connection::connection_lost(Spectro* descriptor)
 
 void Connection::progress(const std::string& text, int value)
 {
-    host().status_text(0, shown(text));
-    host().status_text(1, std::to_string(value));
+    host_.status_text(0, shown(text));
+    host_.status_text(1, std::to_string(value));
 }
 
 void Connection::notice(const std::string& text)
 {
-    host().message_box(shown(text), kProductName, MessageIcon::Information, MessageButtons::Ok);
+    host_.message_box(shown(text), kProductName, MessageIcon::Information, MessageButtons::Ok);
 }
 
 // ---- driver events ---------------------------------------------------------------------------
@@ -951,20 +973,20 @@ bool Connection::upload_measurements(std::span<const Measurement* const> measure
             return false;
         }
     }
-    host().status_text(0, text("ConnectionMeasurementLoaded"));
+    host_.status_text(0, text("ConnectionMeasurementLoaded"));
     return true;
 }
 
 void Connection::clear_standards()
 {
     if (connected_.load() && driver_clear_standards(descriptor_) >= 0)
-        host().status_text(0, text("ConnectionStandardsCleared"));
+        host_.status_text(0, text("ConnectionStandardsCleared"));
 }
 
 void Connection::clear_samples()
 {
     if (connected_.load() && driver_clear_samples(descriptor_) >= 0)
-        host().status_text(0, text("ConnectionSamplesCleared"));
+        host_.status_text(0, text("ConnectionSamplesCleared"));
 }
 
 int Connection::aux_op_1()

@@ -2,7 +2,8 @@
 // automatic-connection thread, pushing the measuring conditions, the calibration dialogue,
 // readings and the reading timer, the instrument-memory commands, the driver's events, and the
 // exit order. It keeps the device group of the panel as a model (device_panel.h) and talks to
-// the operator through the host services and the device dialogs.
+// the operator through the host services it is given and the device dialogs; the faults of the
+// instrument and its driver go to its `report` as Results.
 //
 // Threads: every method is called on the user-interface thread (the one that made the object).
 // The automatic-connection thread calls the driver's `connect` and condition setters only while
@@ -15,6 +16,8 @@
 // user-interface thread.
 #pragma once
 
+#include "base/result.h"
+#include "colour/colour_conditions.h"
 #include "device/auto_reset_event.h"
 #include "device/condition_lists.h"
 #include "device/device_panel.h"
@@ -35,6 +38,7 @@
 #include <vector>
 
 class DeviceDialogs;
+class HostServices;
 class ReadingSink;
 struct Measurement;
 
@@ -52,11 +56,20 @@ struct ConnectionOptions {
     DevicePanelObserver* observer = nullptr;
     ReadingSink* readings = nullptr;
     DeviceDialogs* dialogs = nullptr;
+    // The conditions the driver's colour service computes under (the document's), published
+    // before connecting, measuring and calibrating. Empty: nothing is published.
+    std::function<ColourConditions()> conditions;
+    // The faults of the instrument and its driver (code Device: the driver file and the
+    // operation): a failed connection by hand, reading, memory record or calibration. Empty:
+    // shown in an error box through the host services.
+    std::function<void(const Result&)> report;
 };
 
 class Connection final : private DriverEventHandler {
 public:
-    explicit Connection(ConnectionOptions options = {});
+    // `host` shows the status text, runs the timers and posted tasks and asks the calibration's
+    // questions; it outlives the object.
+    explicit Connection(HostServices& host, ConnectionOptions options = {});
     // The exit order (shutdown), then the driver is unloaded.
     ~Connection() override;
     Connection(const Connection&) = delete;
@@ -171,6 +184,11 @@ private:
     template <typename Change>
     void update(DeviceControl c, Change change, bool always = false);
 
+    void report(Result fault);
+    std::string driver_file() const;
+    void publish_conditions();
+
+    HostServices& host_;
     ConnectionOptions options_;
     std::thread::id ui_thread_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted tasks hold it weakly

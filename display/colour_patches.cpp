@@ -82,12 +82,11 @@ std::vector<Patch> patches_layout(SpectrumRecord* standard, std::span<SpectrumRe
     return out;
 }
 
-std::vector<Patch> current_patches_layout(int width, int height)
+std::vector<Patch> current_patches_layout(const Collections& c, const ColourConditions& cc, int width, int height)
 {
-    const Collections& c = collections();
     std::vector<SpectrumRecord*> selection;
     for (SpectrumRecord* s : c.selection())
         selection.push_back(s);
     return patches_layout(const_cast<SpectrumRecord*>(c.current_standard()), selection, width, height,
-                          current_colour_conditions());
+                          cc);
 }

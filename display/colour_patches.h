@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class Collections;
 struct SpectrumRecord;
 
 struct PatchRect {
@@ -43,7 +44,8 @@ struct Patch {
 // the colour blocks of the spectra shown. Empty with neither standard nor selection.
 std::vector<Patch> patches_layout(SpectrumRecord* standard, std::span<SpectrumRecord* const> selection,
                                   int width, int height, const ColourConditions& cc);
-// The same for the collections' current standard and selection under the conditions in force.
-std::vector<Patch> current_patches_layout(int width, int height);
+// The same for the collections' current standard and selection under the document's conditions.
+std::vector<Patch> current_patches_layout(const Collections& collections, const ColourConditions& cc, int width,
+                                          int height);
 // Caption colour for a colour of lightness L*.
 uint32_t patch_text_colour(double lightness);

@@ -71,14 +71,13 @@ MeasurementsTable measurements_table(const MeasurementsInput& in)
     return t;
 }
 
-MeasurementsInput current_measurements_input(char16_t decimal)
+MeasurementsInput current_measurements_input(const Collections& c, const ColourConditions& cc, char16_t decimal)
 {
-    const Collections& c = collections();
     MeasurementsInput in;
     in.standard = const_cast<SpectrumRecord*>(c.current_standard());
     in.sample = c.current_sample();
     in.show_standard = settings().show_standard != 0;
-    in.values = current_value_context();
+    in.values = current_value_context(c, cc);
     in.decimal = decimal;
     return in;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+class Collections;
 struct SpectrumRecord;
 
 // Longest cell in UTF-16 characters (the formatters' buffer less its terminator) and longest
@@ -37,8 +38,9 @@ std::vector<SpectrumRecord*> measurements_rows(const MeasurementsInput& in);
 // The whole table; refreshes the colour block of every row's spectrum before formatting it.
 MeasurementsTable measurements_table(const MeasurementsInput& in);
 // The list's input now: the collections' current spectra and selection, "Show standard" and the
-// colour conditions in force, with `decimal` as separator.
-MeasurementsInput current_measurements_input(char16_t decimal);
+// document's colour conditions `cc`, with `decimal` as separator.
+MeasurementsInput current_measurements_input(const Collections& collections, const ColourConditions& cc,
+                                             char16_t decimal);
 
 // The clipboard text of "Копировать": the folder and file name line, the captions line and the
 // cells of `selected_rows` (row indices into the table), tab-separated, each line ended by "\r\n".

@@ -164,15 +164,14 @@ double qc_verdict_height_units(const std::vector<QcVerdictRow>& rows)
     return units;
 }
 
-QcVerdict current_qc_verdict(char16_t decimal)
+QcVerdict current_qc_verdict(const Collections& c, const ColourConditions& cc, char16_t decimal)
 {
-    const Collections& c = collections();
     const SpectrumRecord* standard = c.current_standard();
     const SpectrumRecord* sample = c.current_sample();
     if (!standard || !sample || standard == sample)
         return {};
     std::string error;
-    const std::vector<ColourConditions> pairs = current_pair_conditions(&error);
+    const std::vector<ColourConditions> pairs = setting_pair_conditions(cc, &error);
     const Judgement j = judge_sample(*standard, *sample, pairs);
     QcVerdict v = qc_verdict(j, tolerance_label(j.tolerance), decimal, stated_conditions_missing(*standard));
     const auto owner_name = [](const SpectrumRecord* s) {

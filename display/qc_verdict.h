@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+class Collections;
+
 // Colours of the verdict, 0xRRGGBB.
 inline constexpr uint32_t kVerdictPassColour = 0x1E9E3A;
 inline constexpr uint32_t kVerdictFailColour = 0xD02020;
@@ -51,10 +53,10 @@ QcVerdict qc_verdict(const Judgement& judgement, std::string_view label, char16_
 // stated illuminant or observer the program lacks says which); empty: the general message.
 QcVerdict qc_verdict(const Judgement& judgement, std::string_view label, char16_t decimal,
                      std::string_view no_colour);
-// The verdict of the collections' current sample against the current standard under the current
-// pair and the secondary pairs of the settings; no pairs when there is no standard, no sample, or
-// the sample is the standard.
-QcVerdict current_qc_verdict(char16_t decimal);
+// The verdict of the collections' current sample against their current standard under the
+// document's conditions `cc` and the secondary pairs of the settings; no pairs when there is no
+// standard, no sample, or the sample is the standard.
+QcVerdict current_qc_verdict(const Collections& collections, const ColourConditions& cc, char16_t decimal);
 
 // The verdict as rows to draw, top to bottom. Component and total rows lay their four cells out
 // in columns (caption, value, word, limit); the other rows are one line across the columns.

@@ -91,10 +91,10 @@ RecipeTable recipe_list_table(std::span<Recipe* const> recipes, const RecipeScal
     return t;
 }
 
-RecipeTable current_recipe_list_table()
+RecipeTable current_recipe_list_table(const Collections& c)
 {
     std::vector<Recipe*> recipes;
-    for (Recipe* r : collections().recipe_selection())
+    for (Recipe* r : c.recipe_selection())
         recipes.push_back(r);
     return recipe_list_table(recipes, current_recipe_scale(), settings().recipe_list_mode);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class Collections;
 struct Recipe;
 
 struct RecipeCell {
@@ -26,7 +27,7 @@ struct RecipeTable {
 // empty where a recipe lacks the colorant, dE is "%.2f". Mode 0 ends with a "ΔE" column.
 RecipeTable recipe_list_table(std::span<Recipe* const> recipes, const RecipeScale& scale, int mode);
 // The same for the collections' recipe selection, the current scale and "Recipe list mode".
-RecipeTable current_recipe_list_table();
+RecipeTable current_recipe_list_table(const Collections& collections);
 
 // The whole table as text: cells joined by tabs, rows (the header first) ended by "\r\n"; number
 // cells with `decimal` as separator.

@@ -3,7 +3,6 @@
 #include "base/file_time.h"
 #include "base/cgats_table.h"
 #include "base/encoding.h"
-#include "base/host_services.h"
 #include "base/log.h"
 #include "collections/collections.h"
 #include "exchange/cgats_vocabulary.h"
@@ -130,37 +129,36 @@ CgatsReader::CgatsReader(Collections& collections, bool require_header)
 
 CgatsReader::~CgatsReader() = default;
 
-int CgatsReader::load(const std::string& path)
+Result CgatsReader::load(const std::string& path)
 {
     staged_.clear();
     std::string text, why;
     if (input_file_read(path, text, why) != InputFileError::None) {
         log_printf("CGATS: %s\n", why.c_str());
-        // A file that may not be CGATS at all is one the program does not read: no message.
-        if (!require_header_)
-            host().message_box("Can't open CGATS file for reading!", kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
-        return -1;
+        // A file that may not be CGATS at all is not reported as a CGATS file.
+        return Result::failure(ResultCode::CannotOpen, "Can't open CGATS file for reading!", {path, 0, {}},
+                               require_header_ ? std::string() : std::string(kErrorTitle));
     }
     return load_text(text, path);
 }
 
-int CgatsReader::load_text(std::string_view text, std::string_view name)
+Result CgatsReader::load_text(std::string_view text, std::string_view name)
 {
     staged_.clear();
     const std::string file(name);
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](ResultCode code, const std::string& why, long line) {
         log_printf("CGATS: %s: %s\n", file.c_str(), why.c_str());
-        host().message_box(why, kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
         staged_.clear();
-        return -1;
+        return Result::failure(code, why, {file, line, {}}, std::string(kErrorTitle));
     };
     if (require_header_ && !cgats_has_header(text)) {
         log_printf("CGATS: %s does not start with a CGATS header and is not read\n", file.c_str());
-        return -1;
+        return Result::failure(ResultCode::Refused, "does not start with a CGATS header", {file, 1, {}});
     }
     const CgatsParse parse = cgats_parse(text);
     if (parse.error != CgatsError::None)
-        return fail(parse.message + " at line " + std::to_string(parse.error_line));
+        return fail(ResultCode::Syntax, parse.message + " at line " + std::to_string(parse.error_line),
+                    parse.error_line);
 
     const CgatsTable* table = nullptr;
     CgatsSpectralFields fields;
@@ -171,9 +169,11 @@ int CgatsReader::load_text(std::string_view text, std::string_view name)
             break;
         }
     if (!table)
-        return fail("No spectra in the file: " + why);
+        return fail(ResultCode::NothingRead, "No spectra in the file: " + why, 0);
     if (table->sets() == 0)
-        return fail("The table of spectra at line " + std::to_string(table->data_line) + " holds no sets");
+        return fail(ResultCode::NothingRead,
+                    "The table of spectra at line " + std::to_string(table->data_line) + " holds no sets",
+                    table->data_line);
     if (table->declared_sets >= 0 && static_cast<size_t>(table->declared_sets) != table->sets())
         log_printf("CGATS: %s: NUMBER_OF_SETS says %ld, the table at line %d holds %zu\n", file.c_str(),
                    table->declared_sets, table->data_line, table->sets());
@@ -188,14 +188,15 @@ int CgatsReader::load_text(std::string_view text, std::string_view name)
     // Every value is checked and every measurement made before the first joins the collections.
     const TableImport import(*table, fields);
     if (!import.check(why))
-        return fail(why + " (the table begins at line " + std::to_string(table->data_line) + ")");
+        return fail(ResultCode::Syntax, why + " (the table begins at line " + std::to_string(table->data_line) + ")",
+                    table->data_line);
     for (PlannedMeasurement& p : import.plan()) {
         MeasurementPtr record = import.build(p);
         if (!record)
-            return fail("Out of memory");
+            return fail(ResultCode::OutOfMemory, "Out of memory", 0);
         staged_.push_back(CgatsStaged{std::move(p), std::move(record)});
     }
-    return 0;
+    return Result::success();
 }
 
 void CgatsReader::commit()
@@ -219,10 +220,10 @@ void CgatsReader::commit()
     staged_.clear();
 }
 
-int CgatsReader::read_text(std::string_view text, std::string_view name)
+Result CgatsReader::read_text(std::string_view text, std::string_view name)
 {
-    if (load_text(text, name) != 0)
-        return -1;
-    commit();
-    return 0;
+    Result r = load_text(text, name);
+    if (r.ok())
+        commit();
+    return r;
 }

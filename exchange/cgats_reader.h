@@ -18,22 +18,23 @@ struct CgatsStaged;
 class CgatsReader : public FormatReader {
 public:
     // `require_header`: a file that does not start with a CGATS file-type line, or cannot be read,
-    // is not taken for CGATS: -1 with a log line and no message box (for extensions that other text
-    // files share, ".txt").
+    // is not taken for CGATS: a failure without the CGATS caption (Refused, or CannotOpen), and a
+    // log line (for extensions that other text files share, ".txt", which callers check with
+    // exchange_reads before).
     CgatsReader(Collections& collections, bool require_header);
     ~CgatsReader() override;
 
-    // Reads the whole file and stages its measurements: 0 on success; -1 after a message box
-    // titled "CGATS open error!" saying why (the file cannot be read, is no CGATS file, the text
-    // is malformed at a line, or holds no spectra), with a "CGATS: " log line.
-    int load(const std::string& path) override;
-    // The same for a file's text held in memory; `name` is used in messages.
-    int load_text(std::string_view text, std::string_view name);
+    // Reads the whole file and stages its measurements: success; or a failure captioned "CGATS
+    // open error!" saying why (the file cannot be read, is no CGATS file, the text is malformed at
+    // a line, or holds no spectra), with its line where there is one and a "CGATS: " log line.
+    Result load(const std::string& path) override;
+    // The same for a file's text held in memory; `name` is used in messages and as the source.
+    Result load_text(std::string_view text, std::string_view name);
     // Hands the staged measurements to the collections in file order; a sample is linked to the
     // standard its TINTRACK_STANDARD names when one is there by then.
     void commit() override;
     // load_text, then commit on success.
-    int read_text(std::string_view text, std::string_view name);
+    Result read_text(std::string_view text, std::string_view name);
 
 private:
     Collections& collections_;

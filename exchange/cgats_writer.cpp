@@ -72,14 +72,15 @@ bool cgats_written_extension(std::string_view extension)
     return extension == "ti3" || extension == "cgats";
 }
 
-std::string cgats_document(NodeHeader* what, const ColourConditions& cc, std::string_view created, std::string& error)
+std::string cgats_document(const Collections& from, NodeHeader* what, const ColourConditions& cc,
+                           std::string_view created, std::string& error)
 {
     if (!cc.illuminant || !cc.observer) {
         error = "no illuminant or observer is selected, so XYZ and CIELab cannot be written";
         return {};
     }
     CxfSelection selection;
-    if (!cxf_select(collections(), what, true, CxfOrder::Version3, selection)) {
+    if (!cxf_select(from, what, true, CxfOrder::Version3, selection)) {
         error = "nothing to write";
         return {};
     }
@@ -187,22 +188,17 @@ std::string cgats_document(NodeHeader* what, const ColourConditions& cc, std::st
     return out;
 }
 
-int cgats_save(const std::string& path, NodeHeader* what, const ColourConditions& cc)
+Result cgats_save(const Collections& from, const std::string& path, NodeHeader* what, const ColourConditions& cc)
 {
     std::string error;
-    const std::string text = cgats_document(what, cc, now_text(), error);
+    const std::string text = cgats_document(from, what, cc, now_text(), error);
     if (text.empty()) {
         log_printf("CGATS: %s not written: %s\n", path.c_str(), error.c_str());
-        return 0;
+        return Result::failure(ResultCode::NothingToWrite, error, {path, 0, {}});
     }
     if (!atomic_write_file(path, text, &error)) {
         log_printf("CGATS: %s not written: %s\n", path.c_str(), error.c_str());
-        return 0;
+        return Result::failure(ResultCode::CannotWrite, "cannot write: " + error, {path, 0, {}});
     }
-    return 1;
-}
-
-int cgats_save(const std::string& path, NodeHeader* what)
-{
-    return cgats_save(path, what, current_colour_conditions());
+    return Result::success();
 }

@@ -12,20 +12,23 @@
 #include <string>
 #include <string_view>
 
-// The file's text for `what` (one measurement, the standards or samples list head, or nullptr for
-// everything) under `cc`, dated `created`. Empty, with the reason in `error`, when `what` is none of
-// these, holds no spectrum, or `cc` has no illuminant or observer.
-std::string cgats_document(NodeHeader* what, const ColourConditions& cc, std::string_view created, std::string& error);
-// Writes the document to `path` atomically: 1, or 0 (logged "CGATS: ") when there is nothing to
-// write or the file cannot be written (the old file then stays).
-int cgats_save(const std::string& path, NodeHeader* what, const ColourConditions& cc);
-// The same under the conditions in force.
-int cgats_save(const std::string& path, NodeHeader* what);
+// The file's text for `what` of `from` (one measurement, the standards or samples list head, or
+// nullptr for everything) under `cc`, dated `created`. Empty, with the reason in `error`, when
+// `what` is none of these, holds no spectrum, or `cc` has no illuminant or observer.
+std::string cgats_document(const Collections& from, NodeHeader* what, const ColourConditions& cc,
+                           std::string_view created, std::string& error);
+// Writes the document to `path` atomically: success; or, logged "CGATS: ", NothingToWrite when
+// there is nothing to write, CannotWrite when the file cannot be written (the old file then stays).
+Result cgats_save(const Collections& from, const std::string& path, NodeHeader* what, const ColourConditions& cc);
 
 // Whether the program writes CGATS files with this extension ("ti3", "cgats").
 bool cgats_written_extension(std::string_view extension);
 
 class CgatsWriter : public FormatWriter {
 public:
-    int write(const std::string& path, NodeHeader* what) override { return cgats_save(path, what); }
+    Result write(const Collections& from, const ColourConditions& conditions, const std::string& path,
+                 NodeHeader* what) override
+    {
+        return cgats_save(from, path, what, conditions);
+    }
 };

@@ -170,15 +170,15 @@ bool csv_document(const Collections& collections, const NodeHeader* what, std::s
     return true;
 }
 
-int csv_save(const std::string& path, NodeHeader* what)
+Result csv_save(const Collections& from, const std::string& path, NodeHeader* what)
 {
     std::string text;
-    if (path.empty() || !csv_document(collections(), what, text))
-        return 0;
+    if (path.empty() || !csv_document(from, what, text))
+        return Result::failure(ResultCode::NothingToWrite, "nothing to write", {path, 0, {}});
     std::string error;
     if (!atomic_write_file(path, text, &error)) {
         log_printf("CSV: cannot write '%s': %s\n", path.c_str(), error.c_str());
-        return 0;
+        return Result::failure(ResultCode::CannotWrite, "cannot write: " + error, {path, 0, {}});
     }
-    return 1;
+    return Result::success();
 }

@@ -26,11 +26,15 @@ std::string csv_measurement_text(const Measurement& m);
 // `what` is none of these.
 bool csv_document(const Collections& collections, const NodeHeader* what, std::string& text);
 
-// Writes the file for `what` to `path` through a temporary file renamed over it: 1, or 0 when
-// the path is empty, `what` is not writable or the file cannot be written (the old one stays).
-int csv_save(const std::string& path, NodeHeader* what);
+// Writes the file for `what` of `from` to `path` through a temporary file renamed over it:
+// success; NothingToWrite when the path is empty or `what` is not writable, CannotWrite when the
+// file cannot be written (the old one stays).
+Result csv_save(const Collections& from, const std::string& path, NodeHeader* what);
 
 class CsvWriter : public FormatWriter {
 public:
-    int write(const std::string& path, NodeHeader* what) override { return csv_save(path, what); }
+    Result write(const Collections& from, const ColourConditions&, const std::string& path, NodeHeader* what) override
+    {
+        return csv_save(from, path, what);
+    }
 };

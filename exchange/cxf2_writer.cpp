@@ -506,28 +506,21 @@ std::string_view file_name_of(std::string_view path)
 
 } // namespace
 
-CxfDocumentText cxf2_document(std::string_view file_name, NodeHeader* what, const CxfWriteOptions& options)
+CxfDocumentText cxf2_document(const Collections& from, std::string_view file_name, NodeHeader* what,
+                              const CxfWriteOptions& options)
 {
     CxfDocumentText doc;
     CxfSelection selection;
-    if (!cxf_select(collections(), what, options.with_standards, CxfOrder::Version2, selection))
+    if (!cxf_select(from, what, options.with_standards, CxfOrder::Version2, selection))
         return doc;
     doc.text.reserve(selection.points * 72 + selection.measurements * 1600 + 1024);
     Cxf2Document(options, doc).write(file_name, selection);
     return doc;
 }
 
-int cxf2_save(const std::string& path, NodeHeader* what, const CxfWriteOptions& options)
+Result cxf2_save(const Collections& from, const std::string& path, NodeHeader* what, const CxfWriteOptions& options)
 {
     if (path.empty())
-        return 0;
-    const CxfDocumentText doc = cxf2_document(file_name_of(path), what, options);
-    if (doc.text.empty())
-        return 0;
-    return cxf_write_document(path, doc);
-}
-
-int cxf2_save(const std::string& path, NodeHeader* what)
-{
-    return cxf2_save(path, what, cxf_write_options());
+        return cxf_write_document(path, {});
+    return cxf_write_document(path, cxf2_document(from, file_name_of(path), what, options));
 }

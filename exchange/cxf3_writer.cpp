@@ -269,28 +269,20 @@ private:
 
 } // namespace
 
-CxfDocumentText cxf3_document(NodeHeader* what, const CxfWriteOptions& options)
+CxfDocumentText cxf3_document(const Collections& from, NodeHeader* what, const CxfWriteOptions& options)
 {
     CxfDocumentText doc;
     CxfSelection selection;
-    if (!cxf_select(collections(), what, options.with_standards, CxfOrder::Version3, selection))
+    if (!cxf_select(from, what, options.with_standards, CxfOrder::Version3, selection))
         return doc;
     doc.text.reserve(selection.points * 10 + selection.measurements * 400 + 1024);
     Cxf3Document(options, doc).write(selection);
     return doc;
 }
 
-int cxf3_save(const std::string& path, NodeHeader* what, const CxfWriteOptions& options)
+Result cxf3_save(const Collections& from, const std::string& path, NodeHeader* what, const CxfWriteOptions& options)
 {
     if (path.empty())
-        return 0;
-    const CxfDocumentText doc = cxf3_document(what, options);
-    if (doc.text.empty())
-        return 0;
-    return cxf_write_document(path, doc);
-}
-
-int cxf3_save(const std::string& path, NodeHeader* what)
-{
-    return cxf3_save(path, what, cxf_write_options());
+        return cxf_write_document(path, {});
+    return cxf_write_document(path, cxf3_document(from, what, options));
 }

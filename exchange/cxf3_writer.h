@@ -11,14 +11,17 @@
 // The document for `what`: one measurement, the standards or samples list head, or nullptr for
 // both lists. Every sample follows its standard (when `with_standards`, and always for both
 // lists); samples without their standard come first. Empty text when `what` is none of these.
-CxfDocumentText cxf3_document(NodeHeader* what, const CxfWriteOptions& options);
-// Writes the document to `path`: 1, or 0 when the path is empty, `what` is not writable or the
-// file cannot be written (the old file then stays).
-int cxf3_save(const std::string& path, NodeHeader* what, const CxfWriteOptions& options);
-// The same with the options in force (cxf_write_options).
-int cxf3_save(const std::string& path, NodeHeader* what);
+CxfDocumentText cxf3_document(const Collections& from, NodeHeader* what, const CxfWriteOptions& options);
+// Writes the document of `from` to `path`: success; NothingToWrite when the path is empty or
+// `what` is not writable, CannotWrite when the file cannot be written (the old file then stays).
+Result cxf3_save(const Collections& from, const std::string& path, NodeHeader* what, const CxfWriteOptions& options);
 
 class Cxf3Writer : public FormatWriter {
 public:
-    int write(const std::string& path, NodeHeader* what) override { return cxf3_save(path, what); }
+    // With the options in force (cxf_write_options) under `conditions`.
+    Result write(const Collections& from, const ColourConditions& conditions, const std::string& path,
+                 NodeHeader* what) override
+    {
+        return cxf3_save(from, path, what, cxf_write_options(conditions));
+    }
 };

@@ -1,7 +1,6 @@
 #include "exchange/cxf_reader.h"
 
 #include "base/encoding.h"
-#include "base/host_services.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "collections/collections.h"
@@ -26,9 +25,9 @@ constexpr char kNamespaceSeparator = '|';
 constexpr std::string_view kErrorTitle = "CxF open error!";
 constexpr std::string_view kNothingRead = "No standard, sample or colorant found in the CxF file!";
 
-void error_box(std::string_view text)
+Result failure(ResultCode code, std::string_view text, const std::string& source, long line = 0)
 {
-    host().message_box(text, kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
+    return Result::failure(code, std::string(text), {source, line, {}}, std::string(kErrorTitle));
 }
 
 // One document being parsed: the parser, the three layouts and the one in force.
@@ -62,20 +61,21 @@ public:
         return true;
     }
 
-    // Gives the parser one block; false after an error, which has been reported.
-    bool parse(const char* data, size_t size, bool final, const std::string& source)
+    // Gives the parser one block: success, or the parser's error (logged).
+    Result parse(const char* data, size_t size, bool final, const std::string& source)
     {
         if (XML_Parse(parser_, data, static_cast<int>(size), final) != XML_STATUS_ERROR)
-            return true;
-        const char* what = XML_ErrorString(XML_GetErrorCode(parser_));
+            return Result::success();
+        const XML_Error code = XML_GetErrorCode(parser_);
+        const char* what = XML_ErrorString(code);
         const unsigned long line = XML_GetCurrentLineNumber(parser_);
         const unsigned long column = XML_GetCurrentColumnNumber(parser_);
         char text[512];
         std::snprintf(text, sizeof text, "%s at line %lu, column %lu\n", what ? what : "", line, column);
         log_printf("CxF: %s: %s", source.c_str(), text);
         import_.discard();
-        error_box(text);
-        return false;
+        return failure(code == XML_ERROR_NO_MEMORY ? ResultCode::OutOfMemory : ResultCode::Syntax, text, source,
+                       static_cast<long>(line));
     }
 
     // A CxF document with no object, colour or measurement at all: an empty document, which the
@@ -191,29 +191,27 @@ private:
 };
 
 // The block loop over any source of bytes: `next` fills a block and returns its size, or -1 on a
-// read error. What the document holds is staged in `import`; a failure is reported here.
+// read error. What the document holds is staged in `import`; a failure is returned from here.
 template <typename Source>
-int parse_blocks(CxfImport& import, const std::string& name, Source next)
+Result parse_blocks(CxfImport& import, const std::string& name, Source next)
 {
     CxfDocument doc(import);
     if (!doc.create()) {
         log_printf("CxF: %s: cannot create the parser\n", name.c_str());
-        error_box("Can't create CxF parser!");
-        return -1;
+        return failure(ResultCode::OutOfMemory, "Can't create CxF parser!", name);
     }
     char block[kBlockBytes];
     for (;;) {
         const long n = next(block);
         if (n < 0) {
             log_printf("CxF: %s: read error: %s\n", name.c_str(), std::strerror(errno));
-            error_box("Can't read CxF file!");
-            return -1;
+            return failure(ResultCode::CannotOpen, "Can't read CxF file!", name);
         }
         // A short block is the last; a file of whole blocks ends with an empty read, which still
         // tells the parser that the document is complete, so that a cut document is an error.
         const bool final = static_cast<size_t>(n) < kBlockBytes;
-        if (!doc.parse(block, static_cast<size_t>(n), final, name))
-            return -1;
+        if (Result r = doc.parse(block, static_cast<size_t>(n), final, name); !r.ok())
+            return r;
         if (final)
             break;
     }
@@ -222,14 +220,13 @@ int parse_blocks(CxfImport& import, const std::string& name, Source next)
     // CxF document without any object is an empty document, read as one.
     if (import.empty() && doc.empty_document()) {
         log_printf("CxF: %s holds no measurement: an empty document\n", name.c_str());
-        return 0;
+        return Result::success();
     }
     if (import.empty()) {
         log_printf("CxF: %s holds no standard, sample or colorant this reader can place\n", name.c_str());
-        error_box(kNothingRead);
-        return -1;
+        return failure(ResultCode::NothingRead, kNothingRead, name);
     }
-    return 0;
+    return Result::success();
 }
 
 } // namespace
@@ -259,38 +256,37 @@ CxfReader::CxfReader(Collections& collections) : collections_(collections) {}
 
 CxfReader::~CxfReader() = default;
 
-int CxfReader::load(const std::string& path)
+Result CxfReader::load(const std::string& path)
 {
     staged_.reset();
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) {
         log_printf("CxF: cannot open '%s': %s\n", path.c_str(), std::strerror(errno));
-        error_box("Can't open CxF file for reading!");
-        return -1;
+        return failure(ResultCode::CannotOpen, "Can't open CxF file for reading!", path);
     }
     auto import = std::make_unique<CxfImport>();
-    const int result = parse_blocks(*import, path, [&](char* block) -> long {
+    Result result = parse_blocks(*import, path, [&](char* block) -> long {
         const size_t n = std::fread(block, 1, kBlockBytes, file.get());
         return n < kBlockBytes && std::ferror(file.get()) ? -1 : static_cast<long>(n);
     });
-    if (result == 0)
+    if (result.ok())
         staged_ = std::move(import);
     return result;
 }
 
-int CxfReader::load_bytes(std::string_view bytes)
+Result CxfReader::load_bytes(std::string_view bytes)
 {
     staged_.reset();
     auto import = std::make_unique<CxfImport>();
     size_t at = 0;
-    const int result = parse_blocks(*import, "(memory)", [&](char* block) -> long {
+    Result result = parse_blocks(*import, "(memory)", [&](char* block) -> long {
         const size_t n = std::min(kBlockBytes, bytes.size() - at);
         if (n > 0)
             std::memcpy(block, bytes.data() + at, n);
         at += n;
         return static_cast<long>(n);
     });
-    if (result == 0)
+    if (result.ok())
         staged_ = std::move(import);
     return result;
 }
@@ -302,15 +298,10 @@ void CxfReader::commit()
     staged_.reset();
 }
 
-int CxfReader::read_bytes(std::string_view bytes)
+Result CxfReader::read_bytes(std::string_view bytes)
 {
-    if (load_bytes(bytes) != 0)
-        return -1;
-    commit();
-    return 0;
-}
-
-int cxf_open(const std::string& path)
-{
-    return CxfReader(collections()).read(path);
+    Result r = load_bytes(bytes);
+    if (r.ok())
+        commit();
+    return r;
 }

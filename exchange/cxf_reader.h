@@ -20,23 +20,19 @@ public:
     explicit CxfReader(Collections& collections);
     ~CxfReader() override;
 
-    // Reads the whole file in blocks of 4096 bytes and stages what it holds. 0 on success; -1
-    // after a message box titled "CxF open error!": "Can't open CxF file for reading!", "Can't
-    // create CxF parser!", the parser's error "%s at line %lu, column %lu", or "No standard,
-    // sample or colorant found in the CxF file!" for a document of nothing the reader can place.
-    // Nothing of a failed file reaches the collections.
-    int load(const std::string& path) override;
+    // Reads the whole file in blocks of 4096 bytes and stages what it holds. Success; or a
+    // failure captioned "CxF open error!": "Can't open CxF file for reading!", "Can't create CxF
+    // parser!", the parser's error "%s at line %lu, column %lu" (with its line), or "No standard, sample or colorant found in the CxF file!" for a document of
+    // nothing the reader can place. Nothing of a failed file reaches the collections.
+    Result load(const std::string& path) override;
     // The same for the bytes of a file held in memory, given to the parser in the same blocks.
-    int load_bytes(std::string_view bytes);
+    Result load_bytes(std::string_view bytes);
     // Hands the staged measurements and colorants to the collections and the colorants database.
     void commit() override;
     // load_bytes, then commit on success.
-    int read_bytes(std::string_view bytes);
+    Result read_bytes(std::string_view bytes);
 
 private:
     Collections& collections_;
     std::unique_ptr<CxfImport> staged_;
 };
-
-// Reads a CxF file into the program's collections (CxfReader::read).
-int cxf_open(const std::string& path);

@@ -9,26 +9,26 @@
 
 #include <ctime>
 
-CxfWriteOptions cxf_write_options()
+CxfWriteOptions cxf_write_options(const ColourConditions& conditions)
 {
     CxfWriteOptions o;
     o.with_standards = settings().save_standards != 0;
     o.cielab = settings().save_cielab != 0;
-    o.conditions = current_colour_conditions();
+    o.conditions = conditions;
     o.now = static_cast<int64_t>(file_time_now());
     return o;
 }
 
-int cxf_write_document(const std::string& path, const CxfDocumentText& document)
+Result cxf_write_document(const std::string& path, const CxfDocumentText& document)
 {
-    if (path.empty())
-        return 0;
+    if (path.empty() || document.text.empty())
+        return Result::failure(ResultCode::NothingToWrite, "nothing to write", {path, 0, {}});
     std::string error;
     if (!atomic_write_file(path, document.text, &error)) {
         log_printf("CxF: cannot write '%s': %s\n", path.c_str(), error.c_str());
-        return 0;
+        return Result::failure(ResultCode::CannotWrite, "cannot write: " + error, {path, 0, {}});
     }
     for (NodeHeader* h : document.written)
         h->modified = 0;
-    return 1;
+    return Result::success();
 }

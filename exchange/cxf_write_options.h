@@ -3,6 +3,7 @@
 // function of its inputs.
 #pragma once
 
+#include "base/result.h"
 #include "colour/colour_conditions.h"
 #include "measure/record_fwd.h"
 
@@ -17,9 +18,9 @@ struct CxfWriteOptions {
     int64_t now = 0;             // time of the document, UTC seconds
 };
 
-// The options in force: the settings "Save standards" and "Save CIELab", the current colour
-// conditions and the current time.
-CxfWriteOptions cxf_write_options();
+// The options in force: the settings "Save standards" and "Save CIELab", the document's colour
+// `conditions` and the current time.
+CxfWriteOptions cxf_write_options(const ColourConditions& conditions);
 
 // A document's text and the records it holds, whose modified flags are cleared once the
 // document is safely in its file.
@@ -29,6 +30,6 @@ struct CxfDocumentText {
 };
 
 // Writes `document` to `path` through a temporary file renamed over it; on success the written
-// records' modified flags are cleared and 1 is returned, otherwise 0 with the old file in place
-// (logged).
-int cxf_write_document(const std::string& path, const CxfDocumentText& document);
+// records' modified flags are cleared, otherwise the old file stays in place (CannotWrite, logged).
+// NothingToWrite for an empty path or text.
+Result cxf_write_document(const std::string& path, const CxfDocumentText& document);

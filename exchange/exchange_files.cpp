@@ -1,7 +1,7 @@
 #include "exchange/exchange_files.h"
 
 #include "base/cgats_table.h"
-#include "collections/collections.h"
+#include "collections/document.h"
 #include "exchange/cgats_reader.h"
 #include "exchange/cgats_writer.h"
 #include "exchange/cxf2_writer.h"
@@ -18,9 +18,9 @@
 
 namespace {
 
-std::unique_ptr<FormatReader> cxf_reader()
+std::unique_ptr<FormatReader> cxf_reader(Collections& into)
 {
-    return std::make_unique<CxfReader>(collections());
+    return std::make_unique<CxfReader>(into);
 }
 
 std::unique_ptr<FormatWriter> cxf_writer(int filter)
@@ -30,9 +30,9 @@ std::unique_ptr<FormatWriter> cxf_writer(int filter)
     return std::make_unique<Cxf2Writer>();
 }
 
-std::unique_ptr<FormatReader> qtx_reader()
+std::unique_ptr<FormatReader> qtx_reader(Collections& into)
 {
-    return std::make_unique<QtxReader>(collections());
+    return std::make_unique<QtxReader>(into);
 }
 
 std::unique_ptr<FormatWriter> qtx_writer(int)
@@ -45,20 +45,25 @@ std::unique_ptr<FormatWriter> csv_writer(int)
     return std::make_unique<CsvWriter>();
 }
 
-std::unique_ptr<FormatReader> recipe_reader()
+std::unique_ptr<FormatReader> exp_reader(Collections& into)
 {
-    return std::make_unique<RecipeFileReader>(collections());
+    return std::make_unique<ExpReader>(into);
 }
 
-std::unique_ptr<FormatReader> cgats_reader()
+std::unique_ptr<FormatReader> recipe_reader(Collections& into)
 {
-    return std::make_unique<CgatsReader>(collections(), false);
+    return std::make_unique<RecipeFileReader>(into);
+}
+
+std::unique_ptr<FormatReader> cgats_reader(Collections& into)
+{
+    return std::make_unique<CgatsReader>(into, false);
 }
 
 // ".txt" is many things: read as CGATS only when the file starts with a CGATS header.
-std::unique_ptr<FormatReader> cgats_text_reader()
+std::unique_ptr<FormatReader> cgats_text_reader(Collections& into)
 {
-    return std::make_unique<CgatsReader>(collections(), true);
+    return std::make_unique<CgatsReader>(into, true);
 }
 
 std::unique_ptr<FormatWriter> cgats_writer(int)
@@ -68,8 +73,8 @@ std::unique_ptr<FormatWriter> cgats_writer(int)
 
 struct ExchangeFormat {
     std::string_view extension;
-    std::unique_ptr<FormatReader> (*reader)();      // nullptr: nothing is read, the result is -1
-    std::unique_ptr<FormatWriter> (*writer)(int);   // nullptr: nothing is written, the result is 0
+    std::unique_ptr<FormatReader> (*reader)(Collections&);  // nullptr: files of the kind are not read
+    std::unique_ptr<FormatWriter> (*writer)(int);           // nullptr: files of the kind are not written
 };
 
 // The formats by extension. CSV is written only; EXP, recipe tables and text files (CGATS when
@@ -78,7 +83,7 @@ constexpr ExchangeFormat kFormats[] = {
     {"cxf", cxf_reader, cxf_writer},
     {"csv", nullptr, csv_writer},
     {"qtx", qtx_reader, qtx_writer},
-    {"exp", [] () -> std::unique_ptr<FormatReader> { return std::make_unique<ExpReader>(collections()); }, nullptr},
+    {"exp", exp_reader, nullptr},
     {"recipe", recipe_reader, nullptr},
     {"ti3", cgats_reader, cgats_writer},
     {"cgats", cgats_reader, cgats_writer},
@@ -108,10 +113,16 @@ std::string exchange_extension(std::string_view path)
     return ext;
 }
 
-std::unique_ptr<FormatReader> exchange_reader(std::string_view extension)
+std::unique_ptr<FormatReader> exchange_reader(std::string_view extension, Collections& into)
 {
     const ExchangeFormat* f = format_of(extension);
-    return f && f->reader ? f->reader() : nullptr;
+    return f && f->reader ? f->reader(into) : nullptr;
+}
+
+bool exchange_reads_extension(std::string_view extension)
+{
+    const ExchangeFormat* f = format_of(extension);
+    return f && f->reader;
 }
 
 std::unique_ptr<FormatWriter> exchange_writer(std::string_view extension, int filter)
@@ -123,7 +134,7 @@ std::unique_ptr<FormatWriter> exchange_writer(std::string_view extension, int fi
 bool exchange_reads(const std::string& path)
 {
     const std::string extension = exchange_extension(path);
-    if (!exchange_reader(extension))
+    if (!exchange_reads_extension(extension))
         return false;
     if (extension != "txt")
         return true;
@@ -135,21 +146,33 @@ bool exchange_reads(const std::string& path)
     return cgats_has_header(head);
 }
 
-int exchange_open_file(const std::string& path, const std::function<void()>& before_hand_over)
+Result exchange_open_file(Document& doc, const std::string& path, const std::function<void()>& before_hand_over,
+                          ExchangeNotice* notice)
 {
-    const std::unique_ptr<FormatReader> reader = exchange_reader(exchange_extension(path));
-    if (!reader || reader->load(path) != 0)
-        return -1;
+    Collections& into = doc.collections();
+    const std::unique_ptr<FormatReader> reader = exchange_reader(exchange_extension(path), into);
+    if (!reader)
+        return Result::failure(ResultCode::Refused, "no reader for files of this kind", {path, 0, {}});
+    if (Result r = reader->load(path); !r.ok())
+        return r;
     if (before_hand_over)
         before_hand_over();
     reader->commit();
     // What was read takes its place in the order of the standards.
-    collections().sort_standards();
-    return 0;
+    into.sort_standards();
+    if (notice)
+        *notice = reader->notice();
+    return Result::success();
 }
 
-int exchange_save_file(const std::string& path, int filter, NodeHeader* what)
+Result exchange_save_file(const Document& doc, const std::string& path, int filter, NodeHeader* what,
+                          ExchangeNotice* notice)
 {
     const std::unique_ptr<FormatWriter> writer = exchange_writer(exchange_extension(path), filter);
-    return writer ? writer->write(path, what) : 0;
+    if (!writer)
+        return Result::failure(ResultCode::Refused, "no writer for files of this kind", {path, 0, {}});
+    Result r = writer->write(doc.collections(), doc.conditions(), path, what);
+    if (r.ok() && notice)
+        *notice = writer->notice();
+    return r;
 }

@@ -1,6 +1,5 @@
 #include "exchange/exp_reader.h"
 
-#include "base/host_services.h"
 #include "base/log.h"
 #include "collections/collections.h"
 #include "exchange/exp_checksum.h"
@@ -19,6 +18,41 @@ constexpr std::string_view kErrorTitle = "EXP open error!";
 constexpr std::string_view kScramblingNote =
     "The file may be scrambled in a way this program does not read yet: ColorECSpert's own "
     "databases cannot be imported so far.";
+
+// The part of the file a failure concerns.
+std::string_view element_of(ExpError e)
+{
+    switch (e) {
+    case ExpError::NoPcs:
+    case ExpError::NotFic:
+    case ExpError::HeaderCut:
+    case ExpError::HeaderTooLarge: return "header";
+    case ExpError::Lzw:
+    case ExpError::Checksum:
+    case ExpError::ItemTableCut: return "item table";
+    case ExpError::RecordsOutside:
+    case ExpError::NoRecords: return "records";
+    case ExpError::NoName: return "NAME";
+    case ExpError::NoSpectral:
+    case ExpError::SpectralNotFloats: return "SPECTRAL";
+    case ExpError::NoType: return "TYPE";
+    case ExpError::NoMode: return "MODE";
+    default: return {};
+    }
+}
+
+ResultCode code_of(ExpError e)
+{
+    switch (e) {
+    case ExpError::CantOpen:
+    case ExpError::CantGetSize:
+    case ExpError::CantCreateMapping:
+    case ExpError::CantMapView: return ResultCode::CannotOpen;
+    case ExpError::OutOfMemory: return ResultCode::OutOfMemory;
+    case ExpError::NoRecords: return ResultCode::NothingRead;
+    default: return ResultCode::Syntax;
+    }
+}
 
 ExpError parse(std::span<const uint8_t> file, std::vector<ExpEntry>& out)
 {
@@ -54,7 +88,7 @@ ExpError exp_parse(std::span<const uint8_t> file, std::vector<ExpEntry>& out)
     return e;
 }
 
-int ExpReader::fail(ExpError e)
+Result ExpReader::fail(ExpError e) const
 {
     const std::string_view text = exp_error_text(e);
     log_printf("EXP open error: %.*s\n", static_cast<int>(text.size()), text.data());
@@ -64,47 +98,49 @@ int ExpReader::fail(ExpError e)
         box += "\n";
         box += kScramblingNote;
     }
-    host().message_box(box, kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
-    return -1;
+    return Result::failure(code_of(e), box, {source_, 0, std::string(element_of(e))}, std::string(kErrorTitle));
 }
 
-int ExpReader::load_bytes(std::span<const uint8_t> file)
+Result ExpReader::load_bytes(std::span<const uint8_t> file)
 {
     entries_.clear();
     if (const ExpError e = exp_parse(file, entries_); e != ExpError::None)
         return fail(e);
     if (entries_.empty())
         return fail(ExpError::NoRecords);
-    return 0;
+    return Result::success();
 }
 
 void ExpReader::commit()
 {
-    const int loaded = exp_import(collections_, entries_);
+    loaded_ = exp_import(collections_, entries_);
     entries_.clear();
-    log_printf("HF: Loaded:        %d spectrums\n", loaded);
-    host().status_text(0, "Спектров загружено: " + std::to_string(loaded));
+    log_printf("HF: Loaded:        %d spectrums\n", loaded_);
 }
 
-int ExpReader::read_bytes(std::span<const uint8_t> file)
+ExchangeNotice ExpReader::notice() const
 {
-    if (load_bytes(file) != 0)
-        return -1;
-    commit();
-    return 0;
+    ExchangeNotice n;
+    if (loaded_ >= 0)
+        n.status = "Спектров загружено: " + std::to_string(loaded_);
+    return n;
 }
 
-int ExpReader::load(const std::string& path)
+Result ExpReader::read_bytes(std::span<const uint8_t> file)
+{
+    Result r = load_bytes(file);
+    if (r.ok())
+        commit();
+    return r;
+}
+
+Result ExpReader::load(const std::string& path)
 {
     entries_.clear();
+    source_ = path;
     log_printf("HF: opening '%s' ...\n", path.c_str());
     ExpMapping mapping;
     if (const ExpError e = mapping.open(path); e != ExpError::None)
         return fail(e);
     return load_bytes(mapping.bytes());
-}
-
-int exp_open(const std::string& path)
-{
-    return ExpReader(collections()).read(path);
 }

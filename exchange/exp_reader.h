@@ -23,22 +23,24 @@ class ExpReader : public FormatReader {
 public:
     explicit ExpReader(Collections& collections) : collections_(collections) {}
 
-    // Maps the file read-only and reads it whole into entries. 0 on success; -1 after a message
-    // box titled "EXP open error!" that says why, also when no record is left to import.
-    int load(const std::string& path) override;
+    // Maps the file read-only and reads it whole into entries. Success; or a failure captioned
+    // "EXP open error!" that says why (with the part of the file it concerns, a column's name or
+    // "header", "item table", "records"), also when no record is left to import.
+    Result load(const std::string& path) override;
     // The same for the bytes of a file held in memory.
-    int load_bytes(std::span<const uint8_t> file);
-    // Imports the entries, with "Спектров загружено: %d" in the status bar.
+    Result load_bytes(std::span<const uint8_t> file);
+    // Imports the entries.
     void commit() override;
+    // After a commit, "Спектров загружено: %d" for the status bar.
+    ExchangeNotice notice() const override;
     // load_bytes, then commit on success.
-    int read_bytes(std::span<const uint8_t> file);
+    Result read_bytes(std::span<const uint8_t> file);
 
 private:
-    int fail(ExpError e);
+    Result fail(ExpError e) const;
 
     Collections& collections_;
+    std::string source_ = "EXP data";
     std::vector<ExpEntry> entries_;
+    int loaded_ = -1;  // measurements the last commit imported; -1 before one
 };
-
-// Reads an EXP file into the program's collections (ExpReader::read).
-int exp_open(const std::string& path);

@@ -1,7 +1,6 @@
 #include "exchange/qtx_reader.h"
 
 #include "base/encoding.h"
-#include "base/host_services.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/text_scan.h"
@@ -22,6 +21,7 @@ namespace {
 constexpr std::string_view kErrorTitle = "QTX open error!";
 constexpr std::string_view kCannotOpen = "Can't open QTX file for reading!";
 constexpr std::string_view kNothingRead = "No standard or batch with a spectrum found in the QTX file!";
+constexpr const char* kOutOfMemory = "out of memory";
 
 enum class Section { None, Standard, Sample };
 
@@ -174,11 +174,12 @@ public:
             ++line_number_;
             begin = end + 1;
         }
-        return complete() || fail("out of memory");
+        return complete() || fail(kOutOfMemory);
     }
 
     long error_line() const { return line_number_; }
     const char* error_reason() const { return reason_; }
+    bool out_of_memory() const { return reason_ == kOutOfMemory; }
     std::vector<QtxStaged>& staged() { return staged_; }
 
 private:
@@ -206,7 +207,7 @@ private:
             if (close == std::string_view::npos)
                 return fail("a section header without \"]\"");
             if (!complete())
-                return fail("out of memory");
+                return fail(kOutOfMemory);
             open(section_of(line.substr(1, close - 1)));
             return true;
         }
@@ -513,9 +514,9 @@ private:
     std::vector<QtxStaged> staged_;
 };
 
-void error_box(std::string_view text)
+Result failure(ResultCode code, std::string_view text, std::string_view source, long line = 0)
 {
-    host().message_box(text, kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
+    return Result::failure(code, std::string(text), {std::string(source), line, {}}, std::string(kErrorTitle));
 }
 
 } // namespace
@@ -524,28 +525,26 @@ QtxReader::QtxReader(Collections& collections) : collections_(collections) {}
 
 QtxReader::~QtxReader() = default;
 
-int QtxReader::load(const std::string& path)
+Result QtxReader::load(const std::string& path)
 {
     staged_.clear();
     std::string bytes, message;
     if (input_file_read(path, bytes, message) != InputFileError::None) {
         log_printf("QTX open error: %.*s\n", static_cast<int>(kCannotOpen.size()), kCannotOpen.data());
         log_printf("QTX: %s\n", message.c_str());
-        error_box(kCannotOpen);
-        return -1;
+        return failure(ResultCode::CannotOpen, kCannotOpen, path);
     }
     return load_bytes(bytes, path);
 }
 
-int QtxReader::load_bytes(std::string_view bytes, std::string_view source)
+Result QtxReader::load_bytes(std::string_view bytes, std::string_view source)
 {
     staged_.clear();
     source_.assign(source);
     QtxParse parse(source);
     if (!parse.create()) {
         log_printf("QTX: %.*s: out of memory\n", static_cast<int>(source.size()), source.data());
-        error_box(kCannotOpen);
-        return -1;
+        return failure(ResultCode::OutOfMemory, kCannotOpen, source);
     }
     if (!parse.run(bytes)) {
         char text[64];
@@ -553,8 +552,8 @@ int QtxReader::load_bytes(std::string_view bytes, std::string_view source)
         log_printf("QTX open error: %.*s\n", static_cast<int>(std::strlen(text) - 1), text);
         log_printf("QTX: %.*s: line %ld: %s\n", static_cast<int>(source.size()), source.data(), parse.error_line(),
                    parse.error_reason());
-        error_box(text);
-        return -1;
+        return failure(parse.out_of_memory() ? ResultCode::OutOfMemory : ResultCode::Syntax, text, source,
+                       parse.error_line());
     }
     // Nothing to show is no document: a text file of another kind, or sections none of which
     // holds a spectrum.
@@ -562,11 +561,10 @@ int QtxReader::load_bytes(std::string_view bytes, std::string_view source)
         log_printf("QTX open error: %.*s\n", static_cast<int>(kNothingRead.size()), kNothingRead.data());
         log_printf("QTX: %.*s holds no standard or batch section with a spectrum\n", static_cast<int>(source.size()),
                    source.data());
-        error_box(kNothingRead);
-        return -1;
+        return failure(ResultCode::NothingRead, kNothingRead, source);
     }
     staged_ = std::move(parse.staged());
-    return 0;
+    return Result::success();
 }
 
 void QtxReader::commit()
@@ -593,15 +591,10 @@ void QtxReader::commit()
     staged_.clear();
 }
 
-int QtxReader::read_bytes(std::string_view bytes, std::string_view source)
+Result QtxReader::read_bytes(std::string_view bytes, std::string_view source)
 {
-    if (load_bytes(bytes, source) != 0)
-        return -1;
-    commit();
-    return 0;
-}
-
-int qtx_open(const std::string& path)
-{
-    return QtxReader(collections()).read(path);
+    Result r = load_bytes(bytes, source);
+    if (r.ok())
+        commit();
+    return r;
 }

@@ -24,25 +24,22 @@ public:
     explicit QtxReader(Collections& collections);
     ~QtxReader() override;
 
-    // Reads the whole file and stages its sections. 0 on success; -1 after a message box titled
-    // "QTX open error!" saying "Can't open QTX file for reading!", "Syntax error at line %d" (a
-    // section header without "]", a key line without "=", a line longer than kQtxLineLimit), or
-    // "No standard or batch with a spectrum found in the QTX file!" when no section could be read.
-    // Nothing of a failed file reaches the collections.
-    int load(const std::string& path) override;
-    // The same for the bytes of a file held in memory; `source` names it in log lines.
-    int load_bytes(std::string_view bytes, std::string_view source = "QTX data");
+    // Reads the whole file and stages its sections. Success; or a failure captioned "QTX open
+    // error!" saying "Can't open QTX file for reading!", "Syntax error at line %d" (a section
+    // header without "]", a key line without "=", a line longer than kQtxLineLimit; with that
+    // line), or "No standard or batch with a spectrum found in the QTX file!" when no section
+    // could be read. Nothing of a failed file reaches the collections.
+    Result load(const std::string& path) override;
+    // The same for the bytes of a file held in memory; `source` names it in log lines and results.
+    Result load_bytes(std::string_view bytes, std::string_view source = "QTX data");
     // Hands the staged sections to the collections in file order: a batch is linked to the
     // standard its STD_NAME names, when one is there by then.
     void commit() override;
     // load_bytes, then commit on success.
-    int read_bytes(std::string_view bytes, std::string_view source = "QTX data");
+    Result read_bytes(std::string_view bytes, std::string_view source = "QTX data");
 
 private:
     Collections& collections_;
     std::string source_;
     std::vector<QtxStaged> staged_;
 };
-
-// Reads a QTX file into the program's collections (QtxReader::read).
-int qtx_open(const std::string& path);

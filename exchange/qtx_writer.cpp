@@ -3,7 +3,6 @@
 #include "base/atomic_file.h"
 #include "base/encoding.h"
 #include "base/fixed_text.h"
-#include "base/host_services.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/settings.h"
@@ -25,7 +24,6 @@ namespace {
 
 // The files are text files of Windows programs: every line ends in CR LF.
 constexpr std::string_view kEnd = "\r\n";
-constexpr std::string_view kSavedCaption = "QTX save";
 
 bool colour_only(const Measurement* m)
 {
@@ -377,25 +375,32 @@ bool qtx_document(const Collections& collections, const NodeHeader* what, const 
     return true;
 }
 
-int qtx_save(const std::string& path, NodeHeader* what, const QtxWriteOptions& options)
+Result qtx_save(const Collections& from, const std::string& path, NodeHeader* what, const QtxWriteOptions& options,
+                std::string* warning)
 {
+    if (warning)
+        warning->clear();
     std::string text;
     QtxWriteNotes notes;
-    if (path.empty() || !qtx_document(collections(), what, options, text, &notes))
-        return 0;
+    if (path.empty() || !qtx_document(from, what, options, text, &notes))
+        return Result::failure(ResultCode::NothingToWrite, "nothing to write", {path, 0, {}});
     std::string error;
     if (!atomic_write_file(path, text, &error)) {
         log_printf("QTX: cannot write '%s': %s\n", path.c_str(), error.c_str());
-        return 0;
+        return Result::failure(ResultCode::CannotWrite, "cannot write: " + error, {path, 0, {}});
     }
     // Spectra left out and names changed are what the operator may be counting on: said to them,
     // not only logged.
-    if (const std::string told = notes_text(notes); !told.empty())
-        host().message_box(told, kSavedCaption, MessageIcon::Warning, MessageButtons::Ok);
-    return 1;
+    if (warning)
+        *warning = notes_text(notes);
+    return Result::success();
 }
 
-int qtx_save(const std::string& path, NodeHeader* what)
+Result QtxWriter::write(const Collections& from, const ColourConditions&, const std::string& path, NodeHeader* what)
 {
-    return qtx_save(path, what, qtx_write_options());
+    notice_ = {};
+    Result r = qtx_save(from, path, what, qtx_write_options(), &notice_.warning);
+    if (!notice_.warning.empty())
+        notice_.warning_caption = kQtxSavedCaption;
+    return r;
 }

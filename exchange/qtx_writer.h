@@ -9,6 +9,7 @@
 #include "measure/record_fwd.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,15 +60,23 @@ struct QtxWriteNotes {
 bool qtx_document(const Collections& collections, const NodeHeader* what, const QtxWriteOptions& options,
                   std::string& text, QtxWriteNotes* notes = nullptr);
 
-// Writes the file for `what` to `path` through a temporary file renamed over it: 1, or 0 when
-// the path is empty, `what` is not writable or the file cannot be written (the old one stays).
-// What the file leaves out or renames (QtxWriteNotes) is told to the operator in one warning box
-// (on the command line, stderr).
-int qtx_save(const std::string& path, NodeHeader* what, const QtxWriteOptions& options);
-// The same with the option in force.
-int qtx_save(const std::string& path, NodeHeader* what);
+// The caption of the warning that tells what a written file leaves out or renames.
+inline constexpr std::string_view kQtxSavedCaption = "QTX save";
+
+// Writes the file for `what` of `from` to `path` through a temporary file renamed over it:
+// success; NothingToWrite when the path is empty or `what` is not writable, CannotWrite when the
+// file cannot be written (the old one stays). What a written file leaves out or renames
+// (QtxWriteNotes), for the operator to be warned of, goes to `warning` (empty when nothing).
+Result qtx_save(const Collections& from, const std::string& path, NodeHeader* what, const QtxWriteOptions& options,
+                std::string* warning = nullptr);
 
 class QtxWriter : public FormatWriter {
 public:
-    int write(const std::string& path, NodeHeader* what) override { return qtx_save(path, what); }
+    // With the option in force; the warning of the last written file is its notice.
+    Result write(const Collections& from, const ColourConditions& conditions, const std::string& path,
+                 NodeHeader* what) override;
+    ExchangeNotice notice() const override { return notice_; }
+
+private:
+    ExchangeNotice notice_;
 };

@@ -2,7 +2,6 @@
 
 #include "base/encoding.h"
 #include "base/fixed_text.h"
-#include "base/host_services.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/text_scan.h"
@@ -69,15 +68,21 @@ namespace {
 
 constexpr std::string_view kErrorTitle = "Recipe file open error!";
 
-// Why a table cannot be read; empty when it can.
-std::string parse_table(std::string_view text, RecipeFileTable& table)
+// Why a table from `source` cannot be read; success when it can.
+Result parse_table(std::string_view text, const std::string& source, RecipeFileTable& table)
 {
+    const auto fail = [&](ResultCode code, std::string why, long line) {
+        return Result::failure(code, std::move(why), {source, line, {}}, std::string(kErrorTitle));
+    };
     size_t pos = 0;
     std::string_view line;
     if (!next_line(text, pos, line))
-        return "The recipe file is empty!";
+        return fail(ResultCode::NothingRead, "The recipe file is empty!", 0);
     if (line.size() > kRecipeFileLineBytes)
-        return "The first line of the recipe file is longer than " + std::to_string(kRecipeFileLineBytes) + " bytes!";
+        return fail(ResultCode::Syntax,
+                    "The first line of the recipe file is longer than " + std::to_string(kRecipeFileLineBytes) +
+                        " bytes!",
+                    1);
     const std::vector<std::string_view> header = fields_of(line);
     bool named = false;
     for (size_t k = 1; k < header.size(); ++k) {
@@ -87,7 +92,7 @@ std::string parse_table(std::string_view text, RecipeFileTable& table)
     }
     // Without a colorant no amount has a place: this is no recipe table.
     if (!named)
-        return "The first line of the recipe file names no colorant!";
+        return fail(ResultCode::NothingRead, "The first line of the recipe file names no colorant!", 1);
 
     int number = 1;
     while (next_line(text, pos, line)) {
@@ -103,7 +108,7 @@ std::string parse_table(std::string_view text, RecipeFileTable& table)
             row.amounts.push_back(amount_of(fields[k]));
         table.rows.push_back(std::move(row));
     }
-    return {};
+    return Result::success();
 }
 
 void import_table(const RecipeFileTable& table, Collections& collections)
@@ -164,48 +169,37 @@ void import_table(const RecipeFileTable& table, Collections& collections)
 
 } // namespace
 
-int recipe_file_import(std::string_view text, Collections& collections)
+Result recipe_file_import(std::string_view text, Collections& collections)
 {
     RecipeFileTable table;
-    if (const std::string why = parse_table(text, table); !why.empty()) {
-        log_printf("main: recipe file: %s\n", why.c_str());
-        return -1;
+    if (Result r = parse_table(text, "recipe data", table); !r.ok()) {
+        log_printf("main: recipe file: %s\n", r.message().c_str());
+        return r;
     }
     import_table(table, collections);
-    return 0;
-}
-
-int recipe_file_open(const std::string& path)
-{
-    std::string text, why;
-    if (input_file_read(path, text, why) != InputFileError::None) {
-        log_printf("main: recipe file: %s\n", why.c_str());
-        return -1;
-    }
-    return recipe_file_import(text, collections());
+    return Result::success();
 }
 
 RecipeFileReader::RecipeFileReader(Collections& collections) : collections_(collections) {}
 
 RecipeFileReader::~RecipeFileReader() = default;
 
-int RecipeFileReader::load(const std::string& path)
+Result RecipeFileReader::load(const std::string& path)
 {
     table_.reset();
     std::string text, why;
     if (input_file_read(path, text, why) != InputFileError::None) {
         log_printf("main: recipe file: %s\n", why.c_str());
-        host().message_box("Can't open recipe file for reading!", kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
-        return -1;
+        return Result::failure(ResultCode::CannotOpen, "Can't open recipe file for reading!", {path, 0, {}},
+                               std::string(kErrorTitle));
     }
     auto table = std::make_unique<RecipeFileTable>();
-    if (const std::string reason = parse_table(text, *table); !reason.empty()) {
-        log_printf("main: recipe file: %s: %s\n", path.c_str(), reason.c_str());
-        host().message_box(reason, kErrorTitle, MessageIcon::Error, MessageButtons::Ok);
-        return -1;
+    if (Result r = parse_table(text, path, *table); !r.ok()) {
+        log_printf("main: recipe file: %s: %s\n", path.c_str(), r.message().c_str());
+        return r;
     }
     table_ = std::move(table);
-    return 0;
+    return Result::success();
 }
 
 void RecipeFileReader::commit()

@@ -20,21 +20,20 @@ inline constexpr size_t kRecipeFileLineBytes = 4095;
 // the colorants database with density 1.0; each line whose name equals a standard's or sample's
 // (in code page 1251, standards first) gives that measurement a new recipe of the positive amounts
 // / 1000, each on the colorant its column names. Lines naming no measurement, and amounts that are
-// not above 0, add nothing. 0, or -1 with nothing changed when the text has no first line, a first
-// line longer than kRecipeFileLineBytes, or a first line that names no colorant.
-int recipe_file_import(std::string_view text, Collections& collections);
-// The same for the file at `path`; -1 also when it cannot be read. No message box.
-int recipe_file_open(const std::string& path);
+// not above 0, add nothing. Success; or, with nothing changed, a failure captioned "Recipe file
+// open error!" when the text has no first line, a first line longer than kRecipeFileLineBytes, or
+// a first line that names no colorant.
+Result recipe_file_import(std::string_view text, Collections& collections);
 
 class RecipeFileReader : public FormatReader {
 public:
     explicit RecipeFileReader(Collections& collections);
     ~RecipeFileReader() override;
 
-    // Reads and checks the whole table: 0, or -1 after a message box titled "Recipe file open
-    // error!" saying why (the file cannot be read, has no first line, or its first line is too
-    // long or names no colorant).
-    int load(const std::string& path) override;
+    // Reads and checks the whole table: success, or a failure captioned "Recipe file open error!"
+    // saying why (the file cannot be read, has no first line, or its first line is too long or
+    // names no colorant).
+    Result load(const std::string& path) override;
     // Adds the header's colorants and the recipes of the rows that name a measurement there.
     void commit() override;
 

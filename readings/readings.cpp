@@ -3,8 +3,8 @@
 #include "base/text_catalogue.h"
 #include "base/encoding.h"
 #include "base/host_services.h"
+#include "collections/document.h"
 #include "base/log.h"
-#include "base/product.h"
 #include "base/settings.h"
 #include "colour/colour_conditions.h"
 #include "measure/grid.h"
@@ -46,10 +46,18 @@ bool same_condition(const SpectrumRecord& a, const SpectrumRecord& b)
 
 } // namespace
 
-Readings::Readings(ReadingsOptions options)
-    : collections_(options.collections ? *options.collections : collections()),
+Readings::Readings(Collections& collections, std::function<ColourConditions()> conditions, HostServices& host,
+                   ReadingsOptions options)
+    : collections_(collections),
+      conditions_(std::move(conditions)),
+      host_(host),
       options_(std::move(options)),
       backup_(collections_, options_.backup_writer, options_.data_folder, options_.clock)
+{
+}
+
+Readings::Readings(Document& document, HostServices& host, ReadingsOptions options)
+    : Readings(document.collections(), [&document] { return document.conditions(); }, host, std::move(options))
 {
 }
 
@@ -58,7 +66,7 @@ Readings::Readings(ReadingsOptions options)
 NextReading Readings::on_result(const Measurement& result)
 {
     // Posted, so it is applied after this handler and is the text that stays.
-    host().post([] { host().status_text(0, text("SampleMeasured")); });
+    host_.post([&host = host_] { host.status_text(0, text("SampleMeasured")); });
     const Settings& s = settings();
 
     NextReading next = NextReading::None;
@@ -83,9 +91,9 @@ NextReading Readings::on_result(const Measurement& result)
     collections_.mark_modified();
     if (options_.refresh_views)
         options_.refresh_views();
-    host().status_text(0, text("SampleMeasured"));
+    host_.status_text(0, text("SampleMeasured"));
     if (s.beep)
-        host().beep(kBeepHz, kBeepMs);
+        host_.beep(kBeepHz, kBeepMs);
     if (s.backup_measure && !collections_.in_progress())
         backup_.run(false);
     return next;
@@ -94,7 +102,7 @@ NextReading Readings::on_result(const Measurement& result)
 NextReading Readings::add_reading(const Measurement& result, const std::vector<const SpectrumRecord*>& spectra)
 {
     const Settings& s = settings();
-    const ColourConditions cc = current_colour_conditions();
+    const ColourConditions cc = conditions_();
     const int average = std::clamp(s.device_average, 1, kMaxAverage);
 
     Measurement* m = collections_.in_progress();
@@ -229,10 +237,10 @@ const SpectrumRecord* Readings::search_standard(SpectrumRecord* sample, bool ctr
         return nullptr;
     const Settings& s = settings();
     const SearchMatch match = ::search_standard(*sample, collections_.standards(), static_cast<SearchType>(s.search_type),
-                                                s.search_geom != 0, current_colour_conditions());
+                                                s.search_geom != 0, conditions_());
     if (!match.spectrum) {
-        host().message_box(text("StandardNotFoundGeometry"), kProductName,
-                           MessageIcon::Error, MessageButtons::Ok);
+        if (options_.report)
+            options_.report(Result::failure(ResultCode::Refused, std::string(text("StandardNotFoundGeometry"))));
         return nullptr;
     }
     // One of the standards here: the collections own it and it may be selected.

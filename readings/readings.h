@@ -5,7 +5,9 @@
 // the run, fed by the connection through ReadingSink; user-interface thread only.
 #pragma once
 
+#include "base/result.h"
 #include "collections/collections.h"
+#include "colour/colour_conditions.h"
 #include "device/reading_sink.h"
 #include "readings/samples_backup.h"
 
@@ -14,8 +16,10 @@
 #include <string>
 #include <vector>
 
+class Document;
+class HostServices;
+
 struct ReadingsOptions {
-    Collections* collections = nullptr;  // nullptr: the process-wide collections()
     SamplesWriter backup_writer = nullptr;  // nullptr: the build's CxF version 2 writer
     std::string data_folder;             // where "backup/" goes; empty: the data folder
     BackupClock clock;                   // the time backups are named after; empty: the system clock
@@ -25,11 +29,20 @@ struct ReadingsOptions {
     std::function<bool()> as_standard;
     // An averaging run was closed on this measurement (a script waiting for it may go on).
     std::function<void(Measurement&)> run_closed;
+    // What the operator is to be told of (a search that found no standard, also after a reading);
+    // the window shows it in a message box. Empty: nobody is told.
+    std::function<void(const Result&)> report;
 };
 
 class Readings final : public ReadingSink {
 public:
-    explicit Readings(ReadingsOptions options = {});
+    // The readings go into `collections`; their colours are computed under what `conditions`
+    // gives at each reading (the document's conditions then). `host` shows the status text, beeps
+    // and runs posted tasks; it outlives the object.
+    Readings(Collections& collections, std::function<ColourConditions()> conditions, HostServices& host,
+             ReadingsOptions options = {});
+    // The same for a document and its conditions.
+    Readings(Document& document, HostServices& host, ReadingsOptions options = {});
 
     // Add measured result: the reading goes into the measurement in progress (a new one when no
     // run is open); with "Device average" above 1 it is averaged, and the run closes after that
@@ -42,8 +55,8 @@ public:
 
     // "Найти эталон" for a sample spectrum: selects the closest standard spectrum by "Search
     // type" (and its first recipe: appended to the recipe selection with `ctrl`, else the only
-    // one) and returns it; nothing found: "Эталон не найден\r\nПроверьте геометрию эталонов и
-    // образца" and nullptr. Only for a spectrum of a sample.
+    // one) and returns it; nothing found: nullptr, and "Эталон не найден\r\nПроверьте геометрию
+    // эталонов и образца" goes to the options' `report`. Only for a spectrum of a sample.
     const SpectrumRecord* search_standard(SpectrumRecord* sample, bool ctrl = false);
 
     // "Создать виртуальный эталон": a standard "Virtual %d" with, per condition of the selected
@@ -68,6 +81,8 @@ private:
     void close_run(Measurement& m);
 
     Collections& collections_;
+    std::function<ColourConditions()> conditions_;
+    HostServices& host_;
     ReadingsOptions options_;
     SamplesBackup backup_;
     std::optional<std::u16string> script_name_;

@@ -15,7 +15,9 @@
 
 SamplesWriter cxf_samples_writer()
 {
-    return [](const std::string& path, NodeHeader* samples) { return cxf2_save(path, samples); };
+    return [](const Collections& from, const std::string& path, NodeHeader* samples) {
+        return cxf2_save(from, path, samples, cxf_write_options(current_colour_conditions())).ok() ? 1 : 0;
+    };
 }
 
 SamplesBackup::SamplesBackup(Collections& collections, SamplesWriter writer, std::string data_folder,
@@ -60,7 +62,7 @@ bool SamplesBackup::run(bool final)
         return false;
     }
     const std::string file = free_name(file_for(static_cast<long long>(std::chrono::system_clock::to_time_t(clock_()))));
-    if (writer_(file, const_cast<NodeHeader*>(&c.samples_root())) != 1) {
+    if (writer_(c, file, const_cast<NodeHeader*>(&c.samples_root())) != 1) {
         log_printf("main: Backup '%s' not written\n", file.c_str());
         return false;
     }

@@ -10,9 +10,9 @@
 struct NodeHeader;
 class Collections;
 
-// Writes the samples (their list head) as a CxF version 2 file at `path`, through a temporary
-// file renamed over the target when complete: 1 written, 0 not (the old file then stays).
-using SamplesWriter = int (*)(const std::string& path, NodeHeader* samples);
+// Writes the samples of `from` (their list head) as a CxF version 2 file at `path`, through a
+// temporary file renamed over the target when complete: 1 written, 0 not (the old file then stays).
+using SamplesWriter = int (*)(const Collections& from, const std::string& path, NodeHeader* samples);
 
 // The CxF version 2 writer (cxf2_save with the options in force).
 SamplesWriter cxf_samples_writer();

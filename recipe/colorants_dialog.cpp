@@ -2,8 +2,8 @@
 
 #include "base/encoding.h"
 #include "base/fixed_text.h"
-#include "base/host_services.h"
 #include "base/number_text.h"
+#include "base/result.h"
 #include "base/text_catalogue.h"
 #include "base/text_case.h"
 #include "recipe/colorant_db.h"
@@ -30,11 +30,17 @@ std::u16string widen(const std::string& ascii)
 }
 
 // `message` and kCaption are keys of the text catalogue.
-bool refuse(std::string_view message)
+Result refuse(std::string_view message)
 {
-    host().message_box(text(message), text(kCaption), MessageIcon::Error, MessageButtons::Ok);
-    return false;
+    return Result::failure(ResultCode::Refused, std::string(text(message)), {}, std::string(text(kCaption)));
 }
+
+// A refusal the operator is not told of: the edit changes nothing.
+Result ignored()
+{
+    return Result::failure(ResultCode::Refused, {});
+}
+
 
 Colorant* row_of(const ColorantDatabase& db, int row)
 {
@@ -107,15 +113,15 @@ bool colorant_rename(ColorantDatabase& db, Colorant& c, std::u16string_view name
     return true;
 }
 
-bool colorants_dialog_edit(ColorantDatabase& db, int row, ColorantColumn column, std::u16string_view text)
+Result colorants_dialog_edit(ColorantDatabase& db, int row, ColorantColumn column, std::u16string_view text)
 {
     Colorant* c = row_of(db, row);
     if (!c || !colorants_dialog_editable(column))
-        return false;
+        return ignored();
     if (column == ColorantColumn::Name) {
         if (text.empty())
             return refuse(kNameEmpty);
-        return colorant_rename(db, *c, text) || refuse(kNameTaken);
+        return colorant_rename(db, *c, text) ? Result::success() : refuse(kNameTaken);
     }
     double v = 0;
     if (!parse_typed_number(utf16_to_utf8(text), v) || v < 0)
@@ -128,8 +134,8 @@ bool colorants_dialog_edit(ColorantDatabase& db, int row, ColorantColumn column,
         break;
     case ColorantColumn::Price: c->price = v; break;
     case ColorantColumn::Concentration: c->concentration = v; break;
-    default: return false;
+    default: return ignored();
     }
     db.header.modified = 1;
-    return true;
+    return Result::success();
 }

@@ -3,6 +3,8 @@
 // database modified; the window then refills its list.
 #pragma once
 
+#include "base/result.h"
+
 #include <string>
 #include <string_view>
 
@@ -30,8 +32,9 @@ bool colorants_dialog_delete(ColorantDatabase& db, int row);
 bool colorants_dialog_make_base(ColorantDatabase& db, int row);
 // Stores the text typed into a cell: a new name (refused when another colorant has it, ignoring
 // case, or when empty), a density above 0, a price or concentration of at least 0. A refused text
-// changes nothing and is reported to the operator in a message box captioned "Колоранты".
-bool colorants_dialog_edit(ColorantDatabase& db, int row, ColorantColumn column, std::u16string_view text);
+// changes nothing; the refusal carries the text the operator is shown and the caption
+// "Колоранты" (none for a cell that cannot be edited).
+Result colorants_dialog_edit(ColorantDatabase& db, int row, ColorantColumn column, std::u16string_view text);
 
 // Renames colorant `c` of `db`: false (nothing changed) when the name is empty or another
 // colorant has it, ignoring case. Shared by the colorants and the recipe dialogs.

@@ -2,8 +2,8 @@
 
 #include "base/encoding.h"
 #include "base/fixed_text.h"
-#include "base/host_services.h"
 #include "base/number_text.h"
+#include "base/result.h"
 #include "base/text_catalogue.h"
 #include "recipe/colorant_db.h"
 #include "recipe/colorants_dialog.h"
@@ -41,10 +41,20 @@ std::u16string fixed(double v, int precision)
 }
 
 // `message` and kCaption are keys of the text catalogue.
-bool refuse(std::string_view message)
+Result refuse(std::string_view message)
 {
-    host().message_box(text(message), text(kCaption), MessageIcon::Error, MessageButtons::Ok);
-    return false;
+    return Result::failure(ResultCode::Refused, std::string(text(message)), {}, std::string(text(kCaption)));
+}
+
+// A refusal the operator is not told of: the edit changes nothing.
+Result ignored()
+{
+    return Result::failure(ResultCode::Refused, {});
+}
+
+Result changed(bool done)
+{
+    return done ? Result::success() : ignored();
 }
 
 int component_count(const Recipe& r)
@@ -107,18 +117,18 @@ std::u16string recipe_dialog_copy_text(const Recipe& recipe, const RecipeScale& 
     return text;
 }
 
-bool recipe_dialog_edit(Recipe& recipe, int row, int column, std::u16string_view text)
+Result recipe_dialog_edit(Recipe& recipe, int row, int column, std::u16string_view text)
 {
     if (row < 0 || row >= component_count(recipe) || column < 0 || column > 2)
-        return false;
+        return ignored();
     if (column == 0) {
         ColorantDatabase* db = colorant_db();
         Colorant* c = recipe.components[row].colorant;
         if (!db || !c)
-            return false;
+            return ignored();
         if (text.empty())
             return refuse(kNameEmpty);
-        return colorant_rename(*db, *c, text) || refuse(kNameTaken);
+        return colorant_rename(*db, *c, text) ? Result::success() : refuse(kNameTaken);
     }
     double x = 0;
     if (!parse_typed_number(utf16_to_utf8(text), x) || x < 0)
@@ -129,12 +139,12 @@ bool recipe_dialog_edit(Recipe& recipe, int row, int column, std::u16string_view
         // so that the batch stays as it is.
         RecipeScale percent = scale;
         percent.unit = scale.u().mass ? 1 : 8;
-        return recipe_type_amount(recipe, row, x, percent);
+        return changed(recipe_type_amount(recipe, row, x, percent));
     }
     if (!recipe_type_amount(recipe, row, x, scale))
-        return false;
+        return ignored();
     store_recipe_scale(scale);
-    return true;
+    return Result::success();
 }
 
 bool recipe_dialog_add_colorant(Recipe& recipe, int position)

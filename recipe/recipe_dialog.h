@@ -3,6 +3,7 @@
 // typed amounts, and the text of "Copy".
 #pragma once
 
+#include "base/result.h"
 #include "recipe/recipe_units.h"
 
 #include <array>
@@ -29,10 +30,11 @@ std::u16string recipe_dialog_copy_text(const Recipe& recipe, const RecipeScale& 
 
 // Text typed into a cell of component `row`: column 0 renames its colorant, column 1 is an
 // amount in the current unit, column 2 a share of the whole in percent (re-balanced as in
-// "% веса" or "% объёма", the batch unchanged). Numbers that are not numbers,
-// negative or not finite are refused in a message box captioned "Рецептура" and change nothing.
+// "% веса" or "% объёма", the batch unchanged). Numbers that are not numbers, negative or not
+// finite change nothing and are refused with the text the operator is shown and the caption
+// "Рецептура"; a text that changes nothing for another reason is refused without a message.
 // Absolute units carry "Recipe total" and "Recipe fix base" along in the settings.
-bool recipe_dialog_edit(Recipe& recipe, int row, int column, std::u16string_view text);
+Result recipe_dialog_edit(Recipe& recipe, int row, int column, std::u16string_view text);
 
 // "Добавить колорант": appends the database's colorant at `position`; false when there is none
 // or the recipe is full.

@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "base/text_scan.h"
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "colour/strength.h"
 #include "measure/grid.h"
 #include "measure/interpolation.h"
@@ -66,6 +67,11 @@ void skip_token(std::string_view args, size_t& pos)
         ++pos;
 }
 
+Result already_running(std::string_view name)
+{
+    return Result::failure(ResultCode::Refused, "A script is running already", {std::string(name), 0, {}});
+}
+
 } // namespace
 
 const Script::Keyword Script::kKeywords[] = {
@@ -84,17 +90,27 @@ const Script::Keyword Script::kKeywords[] = {
     {"MinReflWl", &Script::min_refl_wl},
 };
 
-void script_error_report(int line, std::string_view message)
+Result script_error(std::string_view script, int line, std::string_view message)
 {
     std::string text = "At line number " + std::to_string(line) + ":\r\n";
     text += message;
     if (text.size() > kErrorReportCapacity - 1)
         text.resize(kErrorReportCapacity - 1);
-    host().message_box(text, "Script ERROR", MessageIcon::Error, MessageButtons::Ok);
+    return Result::failure(ResultCode::Script, std::move(text), {std::string(script), line, {}}, "Script ERROR");
 }
 
-Script::Script(ScriptHost& host, Collections* collections)
-    : host_(host), collections_(collections ? *collections : ::collections()), self_(std::make_shared<Script*>(this))
+Script::Script(ScriptHost& host, HostServices& services, Collections& collections,
+               std::function<ColourConditions()> conditions)
+    : host_(host),
+      services_(services),
+      collections_(collections),
+      conditions_(std::move(conditions)),
+      self_(std::make_shared<Script*>(this))
+{
+}
+
+Script::Script(ScriptHost& host, HostServices& services, Document& document)
+    : Script(host, services, document.collections(), [&document] { return document.conditions(); })
 {
 }
 
@@ -102,43 +118,44 @@ Script::~Script() = default;
 
 // ---- run, cancel, step -----------------------------------------------------------------------
 
-bool Script::run()
+Result Script::run()
 {
     const Settings& s = settings();
     const std::string name(text_view(s.script_name, sizeof s.script_name));
     return run_file(program_folder() + "/" + name, name);
 }
 
-bool Script::run_file(const std::string& path, std::string_view name)
+Result Script::run_file(const std::string& path, std::string_view name)
 {
     if (running_)
-        return false;
+        return already_running(name);
     std::optional<ScriptStatements> statements = read_script_file(path);
     if (!statements) {
         log_printf("main: Script '%s' cannot be read\n", path.c_str());
-        return false;
+        return Result::failure(ResultCode::CannotOpen, "Script '" + path + "' cannot be read", {path, 0, {}});
     }
     return run_statements(std::move(*statements), name);
 }
 
-bool Script::run_text(std::string_view text, std::string_view name)
+Result Script::run_text(std::string_view text, std::string_view name)
 {
     if (running_)
-        return false;
+        return already_running(name);
     return run_statements(read_script_text(text), name);
 }
 
-bool Script::run_statements(ScriptStatements statements, std::string_view name)
+Result Script::run_statements(ScriptStatements statements, std::string_view name)
 {
     if (running_)
-        return false;
+        return already_running(name);
     waiting_measurement_ = waiting_wavelength_ = false;
     host_.progress(0, 0);
     host_.message_title(name);
     variables_.clear();
     arrivals_.clear();
     if (statements.empty())
-        return false;
+        return Result::failure(ResultCode::NothingRead, "The script holds no statement", {std::string(name), 0, {}});
+    name_ = name;
     statements_ = std::move(statements);
     done_ = 0;
     total_ = static_cast<int>(statements_.size());
@@ -147,7 +164,7 @@ bool Script::run_statements(ScriptStatements statements, std::string_view name)
     host_.progress(0, total_);
     running_ = true;
     post_step(nullptr);
-    return true;
+    return Result::success();
 }
 
 void Script::cancel()
@@ -161,7 +178,7 @@ void Script::cancel()
     variables_.clear();
     arrivals_.clear();
     statements_.clear();
-    host().status_text(0, "Script cancelled");
+    services_.status_text(0, "Script cancelled");
     host_.script_running(false);
     host_.refresh_views();
 }
@@ -200,7 +217,7 @@ void Script::post_step(Measurement* measurement)
     if (measurement)
         arrivals_.push_back(measurement);
     std::weak_ptr<Script*> self = self_;
-    host().post([self, run = run_number_, arrival = measurement != nullptr] {
+    services_.post([self, run = run_number_, arrival = measurement != nullptr] {
         const std::shared_ptr<Script*> script = self.lock();
         if (!script || (*script)->run_number_ != run)
             return;
@@ -265,7 +282,7 @@ void Script::finish()
     running_ = waiting_measurement_ = waiting_wavelength_ = false;
     host_.measurement_name(std::nullopt);
     variables_.clear();
-    host().status_text(0, "Script finished");
+    services_.status_text(0, "Script finished");
     host_.script_running(false);
     host_.refresh_views();
 }
@@ -283,7 +300,7 @@ void Script::execute(const ScriptStatement& statement)
 
 void Script::report(int line, std::string_view message) const
 {
-    script_error_report(line, message);
+    host_.report_error(script_error(name_, line, message));
 }
 
 Measurement* Script::held(std::string_view variable) const
@@ -452,7 +469,7 @@ void Script::set_comment(int line, std::string_view args)
     }
     copy_text(m->comment, std::u16string_view(cp1251_to_utf16(*comment)));
     if (text_view(m->comment) == kIso787Comment)
-        strength_iso787_26(m);
+        strength_iso787_26(m, conditions_());
     collections_.mark_modified();
 }
 
@@ -549,7 +566,7 @@ void Script::set_wavelength(int line, std::string_view args)
     std::string status = std::to_string(wavelength) + " nm";
     if (const SpectrumRecord* sample = collections_.current_sample())
         status += " : " + format_fixed(100.0 * record_value_at(sample, wavelength), 2);
-    host().status_text(2, status);
+    services_.status_text(2, status);
     host_.refresh_views();
 }
 

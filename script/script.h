@@ -1,40 +1,52 @@
 // The script interpreter: runs a script's statements one per pass of the user-interface loop
 // (each statement posts the next through the host services), stops at the statements that wait
 // for a measurement or a wavelength and goes on when that event arrives; nothing blocks while it
-// waits. Errors in statements are reported ("Script ERROR") and the script goes on with the next
-// line. One script at a time; user-interface thread only.
+// waits. An error in a statement goes to the script host as a Result ("Script ERROR", the script's
+// name and the line) and the script goes on with the next line. One script at a time;
+// user-interface thread only.
 #pragma once
 
+#include "base/result.h"
+#include "colour/colour_conditions.h"
 #include "measure/record_handle.h"
 #include "script/script_reader.h"
 #include "script/script_variables.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 
 class Collections;
+class Document;
+class HostServices;
 class ScriptHost;
 struct Measurement;
 
 class Script {
 public:
-    // `collections`: nullptr for the process-wide collections. The host must outlive the script.
-    explicit Script(ScriptHost& host, Collections* collections = nullptr);
+    // A script on `collections`, whose colours are computed under what `conditions` gives when
+    // a statement needs them. `host` is the operator's side, `services` takes the status text
+    // and the posted steps; both must outlive the script.
+    Script(ScriptHost& host, HostServices& services, Collections& collections,
+           std::function<ColourConditions()> conditions);
+    // The same on a document and its conditions.
+    Script(ScriptHost& host, HostServices& services, Document& document);
     ~Script();
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
 
     // Run script (@ScrRun): the file named by "Script name" in the program folder.
-    bool run();
+    Result run();
     // Loads the statements of a file (or a text) and starts them; `name` titles the operator
-    // balloon. False, and nothing starts, while a script runs, or when the file cannot be read
-    // or holds no statement.
-    bool run_file(const std::string& path, std::string_view name);
-    bool run_text(std::string_view text, std::string_view name);
-    bool run_statements(ScriptStatements statements, std::string_view name);
+    // balloon and names the script in its errors. A failure, and nothing starts, while a script
+    // runs (Refused), when the file cannot be read (CannotOpen, also logged) or when it holds no
+    // statement (NothingRead).
+    Result run_file(const std::string& path, std::string_view name);
+    Result run_text(std::string_view text, std::string_view name);
+    Result run_statements(ScriptStatements statements, std::string_view name);
     // Cancel script (@ScrCnl): the remaining statements are dropped ("Script cancelled").
     void cancel();
 
@@ -97,7 +109,10 @@ private:
     static const Keyword kKeywords[];
 
     ScriptHost& host_;
+    HostServices& services_;
     Collections& collections_;
+    std::function<ColourConditions()> conditions_;
+    std::string name_;              // of the script running, for its errors
     ScriptStatements statements_;
     ScriptVariables variables_;
     bool running_ = false;
@@ -114,6 +129,7 @@ private:
     std::shared_ptr<Script*> self_;
 };
 
-// Script error report: the message box "Script ERROR" with "At line number %d:\r\n" and the
-// message (at most 4096 bytes in all).
-void script_error_report(int line, std::string_view message);
+// A statement's error as the operator reads it: code Script, caption "Script ERROR", the text
+// "At line number %d:\r\n" and the message (at most 4095 bytes in all), where: the script's name
+// and the line.
+Result script_error(std::string_view script, int line, std::string_view message);

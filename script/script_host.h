@@ -1,9 +1,11 @@
 // What a running script needs from whoever shows it to the operator, beyond the host services
-// (message boxes, status bar, posting to the user-interface thread): the operator balloon, the
+// (status bar, posting to the user-interface thread): its errors, the operator balloon, the
 // "Script input" prompts, the wavelength input window, the script controls and progress, the
 // name the next measurement takes, and refreshing the views. The main window implements it; the
 // command line answers from a file or the terminal. Texts are UTF-8. User-interface thread only.
 #pragma once
+
+#include "base/result.h"
 
 #include <optional>
 #include <string>
@@ -35,4 +37,7 @@ public:
     virtual void progress(int done, int total) = 0;
     // The views recompute and redraw.
     virtual void refresh_views() = 0;
+    // A statement failed (script_error); the script goes on with the next line. The window shows
+    // it in a message box, the command line on stderr.
+    virtual void report_error(const Result& error) = 0;
 };

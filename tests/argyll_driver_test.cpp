@@ -8,6 +8,7 @@
 
 #include "base/fixed_text.h"
 #include "base/settings.h"
+#include "colour/colour_conditions.h"
 #include "device/connection.h"
 #include "measure/grid.h"
 
@@ -115,7 +116,8 @@ protected:
         o.driver_folder = TINTRACK_BIN_DIR;
         o.readings = &sink_;
         o.dialogs = &dialogs_;
-        connection_ = std::make_unique<Connection>(o);
+        o.conditions = current_colour_conditions;
+        connection_ = std::make_unique<Connection>(*host_, o);
         connection_->start();
         return *connection_;
     }

@@ -4,6 +4,7 @@
 
 #include "base/cgats_table.h"
 #include "base/number_text.h"
+#include "collections/document.h"
 #include "colour/colour_conditions.h"
 #include "colour/illuminant.h"
 #include "colour/illuminant_sp.h"
@@ -203,7 +204,8 @@ class CgatsTest : public CxfTest {
 protected:
     int read_cgats(std::string_view text, bool require_header = false)
     {
-        return CgatsReader(collections(), require_header).read_text(text, "test.ti3");
+        read_result_ = CgatsReader(collections(), require_header).read_text(text, "test.ti3");
+        return read_result_.ok() ? 0 : -1;
     }
     const fs::path dir = fs::path(::testing::TempDir()) / ("tintrack-cgats-" + std::to_string(::getpid()));
     void SetUp() override { fs::create_directories(dir); }
@@ -252,9 +254,9 @@ TEST_F(CgatsTest, AFileIsTakenWholeOrNotAtAll)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(read_cgats(c.text), -1);
-        ASSERT_FALSE(host_.boxes().empty());
-        EXPECT_NE(host_.boxes().back().text.find(c.message), std::string::npos) << host_.boxes().back().text;
-        EXPECT_EQ(host_.boxes().back().caption, "CGATS open error!");
+        EXPECT_NE(read_result_.message().find(c.message), std::string::npos) << read_result_.message();
+        EXPECT_EQ(read_result_.caption(), "CGATS open error!");
+        EXPECT_EQ(read_result_.where().source, "test.ti3");
         EXPECT_EQ(samples().size(), 1u);
         EXPECT_TRUE(standards().empty());
     }
@@ -265,12 +267,12 @@ TEST_F(CgatsTest, TxtFilesAreReadOnlyWithACgatsHeader)
     write_file(dir / "chart.txt", kXriteStyle);
     write_file(dir / "notes.txt", "SPEC_400 SPEC_410\n");
     // Other text files, and those that cannot be read, are not the program's: no message.
-    EXPECT_EQ(exchange_open_file((dir / "notes.txt").string()), -1);
-    EXPECT_EQ(exchange_open_file((dir / "missing.txt").string()), -1);
+    EXPECT_EQ(exchange_open_file(program_document(), (dir / "notes.txt").string()).code(), ResultCode::Refused);
+    EXPECT_EQ(exchange_open_file(program_document(), (dir / "missing.txt").string()).code(), ResultCode::CannotOpen);
     EXPECT_TRUE(host_.boxes().empty());
     EXPECT_TRUE(log_.contains("notes.txt does not start with a CGATS header and is not read"));
     EXPECT_TRUE(samples().empty());
-    EXPECT_EQ(exchange_open_file((dir / "chart.txt").string()), 0);
+    EXPECT_TRUE(exchange_open_file(program_document(), (dir / "chart.txt").string()).ok());
     EXPECT_EQ(samples().size(), 2u);
     EXPECT_EQ(exchange_writer("txt", 1), nullptr);  // written as .ti3 or .cgats only
 }
@@ -285,7 +287,7 @@ TEST_F(CgatsTest, WrittenFileReadsBackWithKindsLinksSpectraAndOneGrid)
     add(MeasurementKind::Standard, "other grid", {380, 730, 10}, {ramp36});
 
     const fs::path file = dir / "out.ti3";
-    ASSERT_EQ(exchange_save_file(file.string(), 1, nullptr), 1);
+    ASSERT_TRUE(exchange_save_file(program_document(), file.string(), 1, nullptr).ok());
     const std::string text = read_file(file);
     EXPECT_TRUE(text.starts_with("CTI3\n"));
     for (const char* part : {"DEVICE_CLASS \"OUTPUT\"", "COLOR_REP \"RGB_LAB\"", "SPECTRAL_NORM \"100\"",
@@ -295,7 +297,7 @@ TEST_F(CgatsTest, WrittenFileReadsBackWithKindsLinksSpectraAndOneGrid)
     EXPECT_TRUE(log_.contains("1 spectra resampled onto the table's grid 400-700/10 nm"));
 
     collections().reset();
-    ASSERT_EQ(exchange_open_file(file.string()), 0);
+    ASSERT_TRUE(exchange_open_file(program_document(), file.string()).ok());
     ASSERT_EQ(standards().size(), 2u);
     ASSERT_EQ(samples().size(), 1u);
     // A quote cannot stand inside a CGATS value.
@@ -327,7 +329,7 @@ TEST_F(CgatsTest, ColourColumnsFollowTheConditionsAndTheirWeighting)
     // display colour is a neutral grey.
     for (const Weighting w : {Weighting::Sum, Weighting::E308Table6}) {
         cc.weighting = w;
-        const std::string text = cgats_document(nullptr, cc, "now", error);
+        const std::string text = cgats_document(collections(), nullptr, cc, "now", error);
         ASSERT_FALSE(text.empty()) << error;
         const CgatsParse p = cgats_parse(text);
         ASSERT_EQ(p.error, CgatsError::None);
@@ -343,13 +345,13 @@ TEST_F(CgatsTest, ColourColumnsFollowTheConditionsAndTheirWeighting)
     }
     // Saving reads the conditions in force, the "Weighting" setting with them.
     settings().weighting = static_cast<int32_t>(Weighting::E308Table6);
-    ASSERT_EQ(exchange_save_file((dir / "w.cgats").string(), 1, nullptr), 1);
+    ASSERT_TRUE(exchange_save_file(program_document(), (dir / "w.cgats").string(), 1, nullptr).ok());
     EXPECT_NE(read_file(dir / "w.cgats").find("TINTRACK_WEIGHTING \"e308-table6\""), std::string::npos);
 
     cc.illuminant = nullptr;
-    EXPECT_TRUE(cgats_document(nullptr, cc, "now", error).empty());
+    EXPECT_TRUE(cgats_document(collections(), nullptr, cc, "now", error).empty());
     EXPECT_NE(error.find("no illuminant"), std::string::npos);
-    EXPECT_EQ(cgats_save((dir / "none.ti3").string(), nullptr, cc), 0);
+    EXPECT_FALSE(cgats_save(collections(), (dir / "none.ti3").string(), nullptr, cc).ok());
     EXPECT_FALSE(fs::exists(dir / "none.ti3"));
 }
 
@@ -428,7 +430,7 @@ TEST_F(CgatsTest, FuzzSeedsReadAsTheirNamesSayAndRoundTrip)
         EXPECT_EQ(read == 0, bad);
         if (!bad) {
             std::string error;
-            const std::string text = cgats_document(nullptr, current_colour_conditions(), "now", error);
+            const std::string text = cgats_document(collections(), nullptr, current_colour_conditions(), "now", error);
             collections().reset();
             EXPECT_EQ(read_cgats(text, true), 0) << error;
             EXPECT_EQ(standards().size() + samples().size(), read);

@@ -3,6 +3,7 @@
 #include "cli_run.h"
 #include "process_state.h"
 
+#include "collections/document.h"
 #include "exchange/exchange_files.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
@@ -138,7 +139,7 @@ TEST_F(CliPairs, ComponentLimitOfTheStandardNamesItself)
         };
         Measurement* standard = make(u"Std", MeasurementKind::Standard, nullptr, 0.0);
         ASSERT_NE(make(u"Lighter", MeasurementKind::Sample, standard, 0.002), nullptr);
-        ASSERT_EQ(exchange_save_file((dir_ / "limits.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr), 1);
+        ASSERT_TRUE(exchange_save_file(program_document(), (dir_ / "limits.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
     }
     const CliRun r = cli("check " + file("limits.cxf"));
     EXPECT_EQ(r.exit_code, 1) << r.err;

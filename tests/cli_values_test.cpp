@@ -5,6 +5,7 @@
 #include "process_state.h"
 
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "exchange/exchange_files.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
@@ -166,7 +167,7 @@ TEST_F(CliValues, CheckReadsTheProgramsOwnCxfFiles)
         Measurement* standard = make(u"Std", MeasurementKind::Standard, nullptr, 0.5, 0.001);
         ASSERT_NE(make(u"Close", MeasurementKind::Sample, standard, 0.51, 0.001), nullptr);
         ASSERT_NE(make(u"Far \"2\"", MeasurementKind::Sample, standard, 0.6, 0.0), nullptr);
-        ASSERT_EQ(exchange_save_file((dir_ / "batch.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr), 1);
+        ASSERT_TRUE(exchange_save_file(program_document(), (dir_ / "batch.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
     }
     const CliRun from_csv = cli("check " + file("batch.csv"));
     const CliRun from_cxf = cli("check " + file("batch.cxf"));

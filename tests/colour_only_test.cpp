@@ -184,7 +184,7 @@ TEST_F(ColourOnly, Cxf3RoundTripKeepsTheStatedColour)
     add_colour_only("Tenth", tenth);
     add_colour_only("Unknown", unknown);
     add(MeasurementKind::Standard, "Measured", {.first = 400, .last = 420, .step = 10}, {{0.1, 0.2, 0.3}});
-    const CxfDocumentText doc = cxf3_document(const_cast<NodeHeader*>(&collections().standards_root()), cxf_write_options());
+    const CxfDocumentText doc = cxf3_document(collections(), const_cast<NodeHeader*>(&collections().standards_root()), cxf_write_options(current_colour_conditions()));
     ASSERT_FALSE(doc.text.empty());
     EXPECT_NE(doc.text.find("<ColorCIELab ColorSpecification=\"CIELab-CIE_D65-CIE1931\">"), std::string::npos)
         << doc.text;
@@ -206,7 +206,7 @@ TEST_F(ColourOnly, Cxf2WritesTheStatedLabAndQtxSaysItIsLeftOut)
     add_colour_only("Brand", kBrand);
     add(MeasurementKind::Standard, "Measured", {.first = 400, .last = 420, .step = 10}, {{0.1, 0.2, 0.3}});
 
-    const CxfDocumentText cxf2 = cxf2_document("t.cxf", const_cast<NodeHeader*>(&collections().standards_root()), cxf_write_options());
+    const CxfDocumentText cxf2 = cxf2_document(collections(), "t.cxf", const_cast<NodeHeader*>(&collections().standards_root()), cxf_write_options(current_colour_conditions()));
     EXPECT_NE(cxf2.text.find("<Illuminant>Illuminant_D65</Illuminant>"), std::string::npos) << cxf2.text;
     EXPECT_NE(cxf2.text.find("<FieldOfView>FieldOfView_2_Degree</FieldOfView>"), std::string::npos);
     EXPECT_NE(cxf2.text.find("<L>52.25</L>"), std::string::npos);

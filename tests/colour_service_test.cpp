@@ -49,7 +49,7 @@ protected:
         m_ = measurement_new(MeasurementKind::Sample);
         set_grid(*m_, {.first = 400, .last = 700, .step = 10});
         r_ = spectrum_add(*m_, -1, nullptr);
-        colour_service_publish_current();
+        colour_service_publish(current_colour_conditions());
     }
 
     std::array<double, 3> xyz()
@@ -120,7 +120,7 @@ TEST_F(ColourServiceTest, WhitenessAndMissingInputs)
     ASSERT_EQ(serve(TT_COLOUR_WHITENESS, r_, &w), 0);
     EXPECT_NEAR(w, 100.0, 1e-9);
     colour_selections().illuminant = nullptr;  // no illuminant: not available
-    colour_service_publish_current();
+    colour_service_publish(current_colour_conditions());
     EXPECT_EQ(serve(TT_COLOUR_WHITENESS, r_, &w), -1);
     EXPECT_TRUE(std::isnan(w));
 
@@ -182,7 +182,7 @@ TEST_F(ColourServiceTest, DriverThreadsWorkOnThePublishedConditions)
     EXPECT_EQ(seen, published);
     EXPECT_EQ(name, u"Illuminant D65");
 
-    colour_service_publish_current();  // now without illuminants
+    colour_service_publish(current_colour_conditions());  // now without illuminants
     EXPECT_EQ(serve(TT_COLOUR_XYZ, r_, seen.data()), -1);
 }
 
@@ -197,10 +197,10 @@ TEST_F(ColourServiceTest, PublishingWhileADriverThreadAsks)
     ASSERT_NE(a, nullptr);
     std::array<double, 3> under_a{}, under_d65{};
     colour_selections().illuminant = a;
-    colour_service_publish_current();
+    colour_service_publish(current_colour_conditions());
     ASSERT_EQ(serve(TT_COLOUR_XYZ, r_, under_a.data()), 0);
     colour_selections().illuminant = d65;
-    colour_service_publish_current();
+    colour_service_publish(current_colour_conditions());
     ASSERT_EQ(serve(TT_COLOUR_XYZ, r_, under_d65.data()), 0);
     ASSERT_NE(under_a, under_d65);
 
@@ -217,7 +217,7 @@ TEST_F(ColourServiceTest, PublishingWhileADriverThreadAsks)
     for (int i = 0; i < 200; ++i) {
         colour_selections().illuminant = i % 2 ? d65 : a;
         settings().decmc_l = 1.0 + i % 3;  // a setting the services do not use changes too
-        colour_service_publish_current();
+        colour_service_publish(current_colour_conditions());
     }
     done.store(true);
     driver.join();

@@ -8,6 +8,7 @@
 #include "base/fixed_text.h"
 #include "base/settings.h"
 #include "base/text_catalogue.h"
+#include "colour/colour_conditions.h"
 #include "device/connection.h"
 #include "device/driver_calls.h"
 #include "measure/grid.h"
@@ -50,7 +51,8 @@ protected:
         o.observer = &observer_;
         o.readings = &sink_;
         o.dialogs = &dialogs_;
-        connection_ = std::make_unique<Connection>(o);
+        o.conditions = current_colour_conditions;
+        connection_ = std::make_unique<Connection>(*host_, o);
         connection_->start();
         return *connection_;
     }

@@ -68,7 +68,7 @@ TEST_F(Cxf2ColourOnly, WrittenColourOnlyStandardsReadBackWithTheirLinksAndTolera
     add_colour_only("Batch given as Lab", tenth, brand);
     CxfWriteOptions o;
     o.now = 1700000000;
-    const std::string first = cxf2_document("t.cxf", nullptr, o).text;
+    const std::string first = cxf2_document(collections(), "t.cxf", nullptr, o).text;
 
     collections().reset();
     ASSERT_EQ(read(first), 0) << log_.text();
@@ -93,7 +93,7 @@ TEST_F(Cxf2ColourOnly, WrittenColourOnlyStandardsReadBackWithTheirLinksAndTolera
     EXPECT_EQ(colour_of(samples()[0] == batch ? samples()[1] : samples()[0]), tenth);
     EXPECT_FALSE(log_.contains("L*a*b*")) << log_.text();
     // Names, dates and conditions of the colour records come back too: written again, the same.
-    EXPECT_EQ(cxf2_document("t.cxf", nullptr, o).text, first);
+    EXPECT_EQ(cxf2_document(collections(), "t.cxf", nullptr, o).text, first);
 }
 
 // Colours as other programs give them: the illuminant and field of view decide the stated
@@ -175,10 +175,10 @@ TEST_F(Cxf2ColourOnly, CielabOfASpectrumLeavesTheMeasurementDate)
     const std::vector<double> values(31, 0.5);
     Measurement* m = add(MeasurementKind::Standard, "Grey", {.first = 400, .last = 700, .step = 10}, {values, values});
     m->header.created = 1500000000;
-    CxfWriteOptions o = cxf_write_options();
+    CxfWriteOptions o = cxf_write_options(current_colour_conditions());
     o.cielab = true;
     o.now = 1700000000;
-    const std::string text = cxf2_document("t.cxf", nullptr, o).text;
+    const std::string text = cxf2_document(collections(), "t.cxf", nullptr, o).text;
     ASSERT_NE(text.find("<ColorSpaceCIELab"), std::string::npos);
 
     collections().reset();

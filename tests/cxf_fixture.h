@@ -110,8 +110,13 @@ inline std::string name_of(const NodeHeader& h)
 // captured, for each test.
 class CxfTest : public ::testing::Test {
 protected:
-    // Reads a document from memory as a file holding it would be read.
-    int read(std::string_view text) { return CxfReader(collections()).read_bytes(text); }
+    // Reads a document from memory as a file holding it would be read: 0, or -1 with the failure
+    // in read_result_.
+    int read(std::string_view text)
+    {
+        read_result_ = CxfReader(collections()).read_bytes(text);
+        return read_result_.ok() ? 0 : -1;
+    }
 
     std::vector<Measurement*> standards() const
     {
@@ -143,5 +148,6 @@ protected:
 
     ScopedCollections collections_guard_;
     ScopedRecordingHost host_;
+    Result read_result_;  // of the last read
     ScopedLogCapture log_;
 };

@@ -32,11 +32,11 @@ TEST_F(CxfTest, FuzzSeedsReadAndRewriteStably)
             continue;
         }
         EXPECT_FALSE(standards().empty() && samples().empty());
-        const std::string first = cxf2_document("seed.cxf", nullptr, o).text;
-        const std::string v3 = cxf3_document(nullptr, o).text;
+        const std::string first = cxf2_document(collections(), "seed.cxf", nullptr, o).text;
+        const std::string v3 = cxf3_document(collections(), nullptr, o).text;
         collections().reset();
         ASSERT_EQ(read(first), 0);
-        EXPECT_EQ(cxf2_document("seed.cxf", nullptr, o).text, first);
+        EXPECT_EQ(cxf2_document(collections(), "seed.cxf", nullptr, o).text, first);
         collections().reset();
         EXPECT_EQ(read(v3), 0);
     }

@@ -2,6 +2,7 @@
 // each holds is what the collections get, and it survives being written and read back.
 #include "cxf_fixture.h"
 
+#include "collections/document.h"
 #include "exchange/cxf2_writer.h"
 #include "collections/collections.h"
 #include "exchange/cxf3_writer.h"
@@ -47,7 +48,7 @@ TEST_F(CxfSharedFiles, XriteTargetGivesItsStandardsWithEverySpectralValue)
     const std::vector<std::vector<double>> expected = spectra_in(read_file(file));
     ASSERT_EQ(expected.size(), 144u);
 
-    ASSERT_EQ(exchange_open_file(file.string()), 0);
+    ASSERT_TRUE(exchange_open_file(program_document(), file.string()).ok());
     EXPECT_TRUE(host_.boxes().empty());
     EXPECT_TRUE(log_.contains("CxF: v3\n"));
     EXPECT_TRUE(CxfTest::samples().empty());
@@ -91,7 +92,7 @@ TEST_F(CxfSharedFiles, ObjectsWithoutReflectanceSpectraStayAndEmptyFilesOpenEmpt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         collections().reset();
-        EXPECT_EQ(exchange_open_file((kShared / c.file).string()), 0);
+        EXPECT_TRUE(exchange_open_file(program_document(), (kShared / c.file).string()).ok());
         EXPECT_TRUE(host_.boxes().empty());
         EXPECT_TRUE(CxfTest::samples().empty());
         std::vector<Measurement*> st;
@@ -108,21 +109,21 @@ TEST_F(CxfSharedFiles, ObjectsWithoutReflectanceSpectraStayAndEmptyFilesOpenEmpt
 
     // Sections without any object: an empty document, opened as one without a message.
     collections().reset();
-    EXPECT_EQ(exchange_open_file((kShared / "empty_sections.cxf").string()), 0);
+    EXPECT_TRUE(exchange_open_file(program_document(), (kShared / "empty_sections.cxf").string()).ok());
     EXPECT_TRUE(host_.boxes().empty());
     EXPECT_TRUE(CxfTest::standards().empty());
 }
 
 TEST_F(CxfSharedFiles, XriteTargetSurvivesBothLayouts)
 {
-    ASSERT_EQ(exchange_open_file((kShared / "xrite_colorport_sample.cxf").string()), 0);
+    ASSERT_TRUE(exchange_open_file(program_document(), (kShared / "xrite_colorport_sample.cxf").string()).ok());
     std::vector<std::vector<double>> before;
     for (const Measurement* m : collections().standards())
         before.emplace_back(m->spectra[0]->values.data(), m->spectra[0]->values.data() + 31);
     CxfWriteOptions o;
     o.now = 1700000000;
-    const std::string v2 = cxf2_document("x.cxf", nullptr, o).text;
-    const std::string v3 = cxf3_document(nullptr, o).text;
+    const std::string v2 = cxf2_document(collections(), "x.cxf", nullptr, o).text;
+    const std::string v3 = cxf3_document(collections(), nullptr, o).text;
     for (const std::string* text : {&v2, &v3}) {
         collections().reset();
         ASSERT_EQ(read(*text), 0);

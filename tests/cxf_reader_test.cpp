@@ -3,6 +3,7 @@
 // encodings and namespaces, the capacities of the records, and every failure.
 #include "cxf_fixture.h"
 
+#include "collections/document.h"
 #include "exchange/exchange_files.h"
 
 #include <cmath>
@@ -365,9 +366,10 @@ TEST_F(CxfTest, Codepage1251IsTheOneEncodingAddedToExpats)
     collections().reset();
     EXPECT_EQ(read("<?xml version=\"1.0\" encoding=\"cp1251\"?>" + body), -1);
     EXPECT_TRUE(log_.contains("CxF: Unknown encoding: 'cp1251'\n"));
-    ASSERT_EQ(host_.boxes().size(), 1u);
-    EXPECT_EQ(host_.boxes()[0].caption, "CxF open error!");
-    EXPECT_EQ(host_.boxes()[0].text, "unknown encoding at line 1, column 30\n");
+    EXPECT_EQ(read_result_.code(), ResultCode::Syntax);
+    EXPECT_EQ(read_result_.caption(), "CxF open error!");
+    EXPECT_EQ(read_result_.message(), "unknown encoding at line 1, column 30\n");
+    EXPECT_EQ(read_result_.where().line, 1);
     EXPECT_TRUE(standards().empty());
 
     // Encodings expat knows need nothing.
@@ -453,11 +455,11 @@ TEST_F(CxfTest, CapacitiesOfTheRecordsAreKeptAndWhatIsDroppedLogged)
 
 TEST_F(CxfTest, FailuresAreToldWithTheirMessagesAndAddNothing)
 {
-    EXPECT_EQ(exchange_open_file("/nonexistent/a.cxf"), -1);
-    ASSERT_EQ(host_.boxes().size(), 1u);
-    EXPECT_EQ(host_.boxes()[0].text, "Can't open CxF file for reading!");
-    EXPECT_EQ(host_.boxes()[0].caption, "CxF open error!");
-    EXPECT_EQ(host_.boxes()[0].icon, MessageIcon::Error);
+    const Result missing = exchange_open_file(program_document(), "/nonexistent/a.cxf");
+    EXPECT_EQ(missing.code(), ResultCode::CannotOpen);
+    EXPECT_EQ(missing.message(), "Can't open CxF file for reading!");
+    EXPECT_EQ(missing.caption(), "CxF open error!");
+    EXPECT_EQ(missing.where().source, "/nonexistent/a.cxf");
 
     // The first group, with a recipe of a new colorant, is complete before the error; the second
     // is not. Nothing of the broken file reaches the lists or the colorants database.
@@ -472,8 +474,8 @@ TEST_F(CxfTest, FailuresAreToldWithTheirMessagesAndAddNothing)
     const std::string doc = "<?xml version=\"1.0\"?>\n<CxF xmlns=\"http://colorexchangeformat.com/v2\">\n" + good +
                             "<StandardAndMeasurement><Standard><Color ColorName=\"lost\">\n  <Bad <\n";
     EXPECT_EQ(read(doc), -1);
-    ASSERT_EQ(host_.boxes().size(), 2u);
-    EXPECT_EQ(host_.boxes()[1].text, "not well-formed (invalid token) at line 5, column 7\n");
+    EXPECT_EQ(read_result_.message(), "not well-formed (invalid token) at line 5, column 7\n");
+    EXPECT_EQ(read_result_.where().line, 5);
     ASSERT_EQ(standards().size(), 1u);
     EXPECT_EQ(name_of(standards()[0]->header), "there");
     EXPECT_TRUE(samples().empty());
@@ -487,8 +489,8 @@ TEST_F(CxfTest, FailuresAreToldWithTheirMessagesAndAddNothing)
 
     // Other extensions: CSV is never read; files that do not exist read nothing.
     for (const char* path : {"a.csv", "a.txt", "noextension", "dir.cxf/file"})
-        EXPECT_EQ(exchange_open_file(path), -1) << path;
-    EXPECT_EQ(host_.boxes().size(), 2u);
+        EXPECT_FALSE(exchange_open_file(program_document(), path).ok()) << path;
+    EXPECT_TRUE(host_.boxes().empty());  // the caller tells the operator
 }
 
 TEST_F(CxfTest, WholeBlocksOfFileEndWithTheParserTold)
@@ -502,7 +504,7 @@ TEST_F(CxfTest, WholeBlocksOfFileEndWithTheParserTold)
     doc.insert(doc.find("<CxF"), 2 * 4096 - doc.size(), ' ');  // pad to exactly two blocks
     ASSERT_EQ(doc.size(), 8192u);
     write_file(dir / "whole.cxf", doc);
-    EXPECT_EQ(exchange_open_file((dir / "whole.cxf").string()), 0);
+    EXPECT_TRUE(exchange_open_file(program_document(), (dir / "whole.cxf").string()).ok());
     EXPECT_EQ(standards().size(), 1u);
 
     // A document cut at a block boundary is incomplete, not a success.
@@ -511,9 +513,9 @@ TEST_F(CxfTest, WholeBlocksOfFileEndWithTheParserTold)
     cut.insert(cut.find("<CxF"), 4096 - cut.size() % 4096, ' ');
     ASSERT_EQ(cut.size() % 4096, 0u);
     write_file(dir / "cut.cxf", cut);
-    EXPECT_EQ(exchange_open_file((dir / "cut.cxf").string()), -1);
-    ASSERT_EQ(host_.boxes().size(), 1u);
-    EXPECT_NE(host_.boxes()[0].text.find("no element found at line"), std::string::npos);
+    const Result cut_read = exchange_open_file(program_document(), (dir / "cut.cxf").string());
+    EXPECT_EQ(cut_read.code(), ResultCode::Syntax);
+    EXPECT_NE(cut_read.message().find("no element found at line"), std::string::npos) << cut_read.message();
     fs::remove_all(dir);
 }
 

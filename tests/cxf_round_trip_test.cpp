@@ -221,7 +221,7 @@ TEST_F(CxfRoundTrip, Version2CarriesEveryField)
     ScopedTimeZone zone("IST-5:30");
     build();
     const std::string before = describe(true);
-    const std::string text = cxf2_document("round.cxf", nullptr, options()).text;
+    const std::string text = cxf2_document(collections(), "round.cxf", nullptr, options()).text;
     collections().reset();
     ASSERT_EQ(colorant_db(), nullptr);
     ASSERT_EQ(read(text), 0);
@@ -251,7 +251,7 @@ TEST_F(CxfRoundTrip, Cxf3CarriesObjectsSpectraAndConditions)
                 s.geometry_text.clear();
         }
     const std::string before = describe(false);
-    const std::string text = cxf3_document(nullptr, options()).text;
+    const std::string text = cxf3_document(collections(), nullptr, options()).text;
     collections().reset();
     ASSERT_EQ(read(text), 0);
     EXPECT_EQ(describe(false), before);
@@ -278,8 +278,8 @@ TEST_F(CxfRoundTrip, ConditionCodesEachLayoutCannotName)
             m->spectra[0]->filter = c.filter;
             m->spectra[0]->geometry = c.geometry;
             m->spectra[0]->spectrum_type = c.type;
-            const std::string text = v3 ? cxf3_document(nullptr, options()).text
-                                        : cxf2_document("f.cxf", nullptr, options()).text;
+            const std::string text = v3 ? cxf3_document(collections(), nullptr, options()).text
+                                        : cxf2_document(collections(), "f.cxf", nullptr, options()).text;
             collections().reset();
             ASSERT_EQ(read(text), 0);
             ASSERT_EQ(CxfTest::standards().size(), 1u);

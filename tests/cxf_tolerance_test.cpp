@@ -24,8 +24,8 @@ struct Format {
     std::string (*write)(NodeHeader* what);
 };
 const Format kFormats[] = {
-    {"CxF 2", [](NodeHeader* what) { return cxf2_document("t.cxf", what, options()).text; }},
-    {"CxF 3", [](NodeHeader* what) { return cxf3_document(what, options()).text; }},
+    {"CxF 2", [](NodeHeader* what) { return cxf2_document(collections(), "t.cxf", what, options()).text; }},
+    {"CxF 3", [](NodeHeader* what) { return cxf3_document(collections(), what, options()).text; }},
 };
 
 // Values that "%g" writes exactly, as CxF 2 writes numbers.
@@ -106,7 +106,7 @@ TEST_F(CxfToleranceTest, OrdinarySetsWriteTheBlocksOfBeforeAndCxf3KeepsThem)
     cmc.limit = 1.5;
     cmc.dl = 0.5;
     Measurement* st = standard(cmc);
-    const std::string v2 = cxf2_document("t.cxf", nullptr, options()).text;
+    const std::string v2 = cxf2_document(collections(), "t.cxf", nullptr, options()).text;
     EXPECT_NE(v2.find("        </Device>\n"
                       "        <Tolerance>\n"
                       "          <FunctionGeneric>\n"
@@ -126,13 +126,13 @@ TEST_F(CxfToleranceTest, OrdinarySetsWriteTheBlocksOfBeforeAndCxf3KeepsThem)
     EXPECT_EQ(v2.find("dE2000"), std::string::npos);
     // A standard without any tolerance: its CxF 3 object ends as before.
     set_tolerance_set(*st, ToleranceSet{.formula = ToleranceFormula::Eab});
-    const std::string v3 = cxf3_document(nullptr, options()).text;
+    const std::string v3 = cxf3_document(collections(), nullptr, options()).text;
     EXPECT_NE(v3.find("        <PhysicalAttributes/>\n      </Object>\n"), std::string::npos) << v3;
     EXPECT_EQ(v3.find("tt:"), std::string::npos);
     // A CMC limit at 1:1 is kept too (CxF 3 has no tolerance field of its own, so a save used to
     // lose it): the set is an element of the object, after its values, with its factors when not 1.
     set_tolerance_set(*st, cmc);
-    EXPECT_NE(cxf3_document(nullptr, options())
+    EXPECT_NE(cxf3_document(collections(), nullptr, options())
                   .text.find("        <PhysicalAttributes/>\n"
                              "        <tt:Tolerance xmlns:tt=\"urn:tintrack:cxf3-tolerance\" Formula=\"dEcmc\" "
                              "Limit=\"1.5\" dL=\"0.5\"/>\n"
@@ -140,7 +140,7 @@ TEST_F(CxfToleranceTest, OrdinarySetsWriteTheBlocksOfBeforeAndCxf3KeepsThem)
               std::string::npos);
     cmc.cmc_l = 2;
     set_tolerance_set(*st, cmc);
-    EXPECT_NE(cxf3_document(nullptr, options())
+    EXPECT_NE(cxf3_document(collections(), nullptr, options())
                   .text.find("        <PhysicalAttributes/>\n"
                              "        <tt:Tolerance xmlns:tt=\"urn:tintrack:cxf3-tolerance\" Formula=\"dEcmc\" "
                              "Limit=\"1.5\" dL=\"0.5\" l=\"2\"/>\n"

@@ -4,6 +4,7 @@
 #include "cxf_fixture.h"
 
 #include "base/fixed_text.h"
+#include "collections/document.h"
 #include "exchange/cxf2_writer.h"
 #include "exchange/cxf3_writer.h"
 #include "exchange/exchange_files.h"
@@ -41,8 +42,8 @@ TEST_F(CxfTest, MeasurementsWithoutSpectraReadBackWhole)
 
     CxfWriteOptions o;
     o.now = 1700000000;
-    const std::string v2 = cxf2_document("x.cxf", nullptr, o).text;
-    const std::string v3 = cxf3_document(nullptr, o).text;
+    const std::string v2 = cxf2_document(collections(), "x.cxf", nullptr, o).text;
+    const std::string v3 = cxf3_document(collections(), nullptr, o).text;
     for (const std::string* text : {&v2, &v3}) {
         SCOPED_TRACE(text == &v2 ? "version 2" : "CxF 3");
         collections().reset();
@@ -133,9 +134,9 @@ TEST_F(CxfTest, AnEmptyDocumentReadsBackAsOne)
         SCOPED_TRACE(static_cast<int>(filter));
         const std::string path = folder + "/empty.cxf";
         collections().reset();
-        ASSERT_EQ(exchange_save_file(path, static_cast<int>(filter), nullptr), 1);
+        ASSERT_TRUE(exchange_save_file(program_document(), path, static_cast<int>(filter), nullptr).ok());
         add(MeasurementKind::Sample, "there", {400, 700, 10}, {std::vector<double>(31, 0.5)});
-        EXPECT_EQ(exchange_open_file(path), 0);
+        EXPECT_TRUE(exchange_open_file(program_document(), path).ok());
         EXPECT_TRUE(host_.boxes().empty());
         EXPECT_EQ(samples().size(), 1u);  // nothing added, nothing lost
     }
@@ -162,11 +163,10 @@ TEST_F(CxfTest, DocumentsOfNothingPlaceableFailAndChangeNothing)
     add(MeasurementKind::Sample, "there", {400, 700, 10}, {std::vector<double>(31, 0.5)});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const size_t boxes = host_.boxes().size();
         EXPECT_EQ(read(c.text), -1);
-        ASSERT_EQ(host_.boxes().size(), boxes + 1);
-        EXPECT_EQ(host_.boxes().back().text, "No standard, sample or colorant found in the CxF file!");
-        EXPECT_EQ(host_.boxes().back().caption, "CxF open error!");
+        EXPECT_EQ(read_result_.code(), ResultCode::NothingRead);
+        EXPECT_EQ(read_result_.message(), "No standard, sample or colorant found in the CxF file!");
+        EXPECT_EQ(read_result_.caption(), "CxF open error!");
         EXPECT_TRUE(standards().empty());
         ASSERT_EQ(samples().size(), 1u);
         EXPECT_EQ(name_of(samples()[0]->header), "there");

@@ -4,6 +4,7 @@
 #include "cxf_fixture.h"
 
 #include "base/fixed_text.h"
+#include "collections/document.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "colour/record_colour.h"
@@ -367,7 +368,7 @@ TEST_F(CxfWriterTest, Version2DocumentIsWrittenLineByLine)
 {
     ScopedTimeZone zone("XYZ-3");
     build();
-    const CxfDocumentText doc = cxf2_document("lab & co.cxf", nullptr, options());
+    const CxfDocumentText doc = cxf2_document(collections(), "lab & co.cxf", nullptr, options());
     EXPECT_EQ(doc.text, kVersion2Document);
     // Measurements, spectra, recipes and the database are the records the save marks unmodified.
     EXPECT_EQ(doc.written.size(), 6u);
@@ -438,12 +439,12 @@ TEST_F(CxfWriterTest, EveryModeWritesItsMeasurementsWithTheirStandards)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.v2) + (c.with_standards ? " with standards" : ""));
-        EXPECT_EQ(groups_of(cxf2_document("f.cxf", c.what, options(c.with_standards)).text), c.v2);
-        EXPECT_EQ(objects_of(cxf3_document(c.what, options(c.with_standards)).text), c.v3);
+        EXPECT_EQ(groups_of(cxf2_document(collections(), "f.cxf", c.what, options(c.with_standards)).text), c.v2);
+        EXPECT_EQ(objects_of(cxf3_document(collections(), c.what, options(c.with_standards)).text), c.v3);
     }
     // A spectrum or a selection list is nothing a writer takes.
-    EXPECT_TRUE(cxf2_document("f.cxf", &a->spectra[0]->header, options()).text.empty());
-    EXPECT_TRUE(cxf3_document(&a->spectra[0]->header, options()).text.empty());
+    EXPECT_TRUE(cxf2_document(collections(), "f.cxf", &a->spectra[0]->header, options()).text.empty());
+    EXPECT_TRUE(cxf3_document(collections(), &a->spectra[0]->header, options()).text.empty());
     std::vector<Measurement*> all = CxfTest::standards();
     for (Measurement* m : CxfTest::samples())
         all.push_back(m);
@@ -467,7 +468,7 @@ TEST_F(CxfWriterTest, BlocksAndAttributesAreWrittenOnlyWhenTheyHoldSomething)
     s.correction[2] = 1e-17;
     RecipePtr r = recipe_new();
     collections().add_recipe(*m, r.get());
-    const std::string text = cxf2_document("f.cxf", nullptr, options()).text;
+    const std::string text = cxf2_document(collections(), "f.cxf", nullptr, options()).text;
     EXPECT_EQ(text.find("<Name>dE"), std::string::npos);
     EXPECT_NE(text.find("<Name>dH</Name>"), std::string::npos);
     EXPECT_EQ(text.find("<Name>xy4</Name>"), std::string::npos);
@@ -487,7 +488,7 @@ TEST_F(CxfWriterTest, CielabColourSpaceFollowsEachSpectrumWhenAsked)
     o.cielab = true;
     o.conditions = current_colour_conditions();
     ASSERT_TRUE(o.conditions.illuminant && o.conditions.observer);
-    const std::string text = cxf2_document("f.cxf", nullptr, o).text;
+    const std::string text = cxf2_document(collections(), "f.cxf", nullptr, o).text;
     Lab lab{};
     ASSERT_EQ(record_lab(m->spectra[0], lab, o.conditions), 1);
     std::string expected_l;
@@ -505,7 +506,7 @@ TEST_F(CxfWriterTest, CielabColourSpaceFollowsEachSpectrumWhenAsked)
     ASSERT_EQ(standards().size(), 1u);
     EXPECT_EQ(standards()[0]->spectrum_count(), 1);
     o.conditions.illuminant = nullptr;
-    EXPECT_EQ(cxf2_document("f.cxf", nullptr, o).text.find("ColorSpaceCIELab"), std::string::npos);
+    EXPECT_EQ(cxf2_document(collections(), "f.cxf", nullptr, o).text.find("ColorSpaceCIELab"), std::string::npos);
 }
 
 // The CxF 3 writer states the illuminant, observer and method of the program's colour values;
@@ -529,7 +530,7 @@ TEST_F(CxfWriterTest, Cxf3StatesTheTristimulusMethodOfTheWeighting)
         o.conditions = current_colour_conditions();
         ASSERT_TRUE(o.conditions.illuminant && o.conditions.observer);
         o.conditions.weighting = c.weighting;
-        const std::string text = cxf3_document(nullptr, o).text;
+        const std::string text = cxf3_document(collections(), nullptr, o).text;
         const std::string spec = std::string("        <TristimulusSpec>\n          <Illuminant>") +
                                  std::string(cxf3_illuminant_text(o.conditions.illuminant->short_name)) +
                                  "</Illuminant>\n          <Observer>" +
@@ -654,7 +655,7 @@ TEST_F(CxfWriterTest, Cxf3DocumentIsWrittenLineByLine)
     sce->point_count = 3;
     sce->geometry = TT_GEOMETRY_SPEX;
     sce->filter = TT_FILTER_M3;
-    const CxfDocumentText doc = cxf3_document(nullptr, options());
+    const CxfDocumentText doc = cxf3_document(collections(), nullptr, options());
     EXPECT_EQ(doc.text, kVersion3Document);
     EXPECT_EQ(doc.written.size(), 5u);
 }
@@ -669,20 +670,20 @@ TEST_F(CxfWriterTest, SavingReplacesTheFileOnlyWhenItIsCompletelyWritten)
     m->spectra[0]->header.modified = 1;
 
     // A folder that is not there: nothing written, nothing marked saved.
-    EXPECT_EQ(exchange_save_file((dir / "missing" / "a.cxf").string(), 1, nullptr), 0);
-    EXPECT_EQ(exchange_save_file((dir / "missing" / "a.cxf").string(), 2, nullptr), 0);
+    EXPECT_FALSE(exchange_save_file(program_document(), (dir / "missing" / "a.cxf").string(), 1, nullptr).ok());
+    EXPECT_FALSE(exchange_save_file(program_document(), (dir / "missing" / "a.cxf").string(), 2, nullptr).ok());
     EXPECT_EQ(m->header.modified, 1);
     EXPECT_EQ(m->spectra[0]->header.modified, 1);
     EXPECT_TRUE(log_.contains("CxF: cannot write '" + (dir / "missing" / "a.cxf").string() + "'"));
-    EXPECT_EQ(exchange_save_file("", 1, nullptr), 0);
+    EXPECT_FALSE(exchange_save_file(program_document(), "", 1, nullptr).ok());
 
     // Over an old file, which keeps its mode; a failing save leaves it as it was.
     const fs::path target = dir / "old.CXF";
     write_file(target, "old contents");
     ::chmod(target.c_str(), 0640);
-    EXPECT_EQ(exchange_save_file(target.string(), 1, &m->spectra[0]->header), 0);  // not writable
+    EXPECT_FALSE(exchange_save_file(program_document(), target.string(), 1, &m->spectra[0]->header).ok());  // not writable
     EXPECT_EQ(read_file(target), "old contents");
-    EXPECT_EQ(exchange_save_file(target.string(), 1, nullptr), 1);
+    EXPECT_TRUE(exchange_save_file(program_document(), target.string(), 1, nullptr).ok());
     EXPECT_EQ(m->header.modified, 0);
     EXPECT_EQ(m->spectra[0]->header.modified, 0);
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
@@ -690,12 +691,12 @@ TEST_F(CxfWriterTest, SavingReplacesTheFileOnlyWhenItIsCompletelyWritten)
     const std::string v2 = read_file(target);
     EXPECT_NE(v2.find("xmlns=\"http://colorexchangeformat.com/v2\""), std::string::npos);
     EXPECT_NE(v2.find("<ColorQualityControl Name=\"old.CXF\">"), std::string::npos);
-    EXPECT_EQ(exchange_save_file(target.string(), 2, nullptr), 1);
+    EXPECT_TRUE(exchange_save_file(program_document(), target.string(), 2, nullptr).ok());
     EXPECT_NE(read_file(target).find("xmlns=\"http://colorexchangeformat.com/CxF3-core\""), std::string::npos);
 
     // The formats whose writers are not built, and unknown ones, write nothing.
     for (const char* name : {"a.txt", "a"}) {
-        EXPECT_EQ(exchange_save_file((dir / name).string(), 1, nullptr), 0) << name;
+        EXPECT_FALSE(exchange_save_file(program_document(), (dir / name).string(), 1, nullptr).ok()) << name;
         EXPECT_FALSE(fs::exists(dir / name)) << name;
     }
     std::vector<std::string> left;

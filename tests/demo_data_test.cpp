@@ -2,6 +2,7 @@
 // view — standards with linked samples, three spectra each, tolerances, passing and failing
 // samples, recipes.
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "colour/record_colour.h"
 #include "colour/tolerance.h"
 #include "exchange/exchange_files.h"
@@ -49,7 +50,7 @@ TEST(DemoData, FillsEveryView)
 {
     ScopedColourState colour(true);
     ScopedCollections guard;
-    ASSERT_EQ(exchange_open_file(kDemo), 0);
+    ASSERT_TRUE(exchange_open_file(program_document(), kDemo).ok());
     Collections& c = collections();
     int standards = 0, passes = 0, fails = 0;
     for (Measurement* s : c.standards()) {

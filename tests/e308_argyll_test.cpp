@@ -109,7 +109,7 @@ TEST(E308Argyll, WrittenTi3AgreesWithSpec2cie)
         for (Weighting w : {Weighting::Sum, Weighting::E308Table5, Weighting::E308Table6}) {
             cc.weighting = w;
             const fs::path in = dir / "in.ti3", out = dir / "out.ti3";
-            ASSERT_EQ(cgats_save(in.string(), nullptr, cc), 1);
+            ASSERT_TRUE(cgats_save(collections(), in.string(), nullptr, cc).ok());
             const CliRun r = run_shell("spec2cie -i D65 -o 1964_10 " + shell_quoted(in.string()) + " " +
                                        shell_quoted(out.string()));
             ASSERT_EQ(r.exit_code, 0) << r.out << r.err;

@@ -69,7 +69,7 @@ TEST(ExpFuzzSeeds, ReadAsTheirNamesSay)
         std::ifstream in(entry.path(), std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const bool bad = name.rfind("bad_", 0) == 0;
-        EXPECT_EQ(ExpReader(collections()).read_bytes(bytes), bad ? -1 : 0);
+        EXPECT_EQ(ExpReader(collections()).read_bytes(bytes).ok(), !bad);
         EXPECT_EQ(collections().standards().empty(), bad);
         ++count;
     }

@@ -7,6 +7,7 @@
 
 #include "base/encoding.h"
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "exchange/exchange_files.h"
 #include "exchange/exp_lzw.h"
 #include "exchange/exp_mode.h"
@@ -48,7 +49,14 @@ Blueprint two_standards()
 
 class ExpReaderTest : public ::testing::Test {
 protected:
-    int read(const Bytes& bytes) { return ExpReader(collections()).read_bytes(bytes); }
+    // 0, or -1 with the failure in result_; the reader's notice in notice_.
+    int read(const Bytes& bytes)
+    {
+        ExpReader reader(collections());
+        result_ = reader.read_bytes(bytes);
+        notice_ = reader.notice();
+        return result_.ok() ? 0 : -1;
+    }
     std::vector<const Measurement*> standards() const
     {
         std::vector<const Measurement*> out;
@@ -61,6 +69,8 @@ protected:
     ScopedCollections collections_;
     ScopedRecordingHost host_;
     ScopedLogCapture log_;
+    Result result_;
+    ExchangeNotice notice_;
 };
 
 TEST_F(ExpReaderTest, RecordsBecomeStandardsWithSpectraConditionsAndRecipes)
@@ -105,7 +115,8 @@ TEST_F(ExpReaderTest, RecordsBecomeStandardsWithSpectraConditionsAndRecipes)
         amounts[utf8(a.recipes[0]->components[i].colorant->name)] = a.recipes[0]->components[i].amount;
     EXPECT_EQ(amounts, (std::map<std::string, double>{{"Пигмент K2", 9.5}, {"Пигмент W1", 90.5}}));
 
-    EXPECT_EQ(host_->status(0), "Спектров загружено: 2");
+    EXPECT_EQ(notice_.status, "Спектров загружено: 2");
+    EXPECT_TRUE(host_->status(0).empty());  // the caller shows it
     EXPECT_TRUE(log_.contains("HF: Loaded:        2 spectrums\n"));
     EXPECT_TRUE(log_.contains("HF: Enabled:       2\nHF: Deleted:       1\n"));
     EXPECT_TRUE(log_.contains("HF: Checksum OK:   0x"));
@@ -307,13 +318,10 @@ TEST_F(ExpReaderTest, FailuresLeaveTheCollectionsAsTheyWere)
     ASSERT_NE(kept, nullptr);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const size_t boxes = host_.boxes().size();
         EXPECT_EQ(read(k.file), -1);
-        ASSERT_EQ(host_.boxes().size(), boxes + 1);
-        const HostCall box = host_.boxes().back();
-        EXPECT_EQ(box.text.substr(0, box.text.find('\n')), k.message);
-        EXPECT_EQ(box.caption, "EXP open error!");
-        EXPECT_EQ(box.icon, MessageIcon::Error);
+        EXPECT_EQ(result_.message().substr(0, result_.message().find('\n')), k.message);
+        EXPECT_EQ(result_.caption(), "EXP open error!");
+        EXPECT_TRUE(host_.boxes().empty());
         EXPECT_TRUE(log_.contains("EXP open error: " + std::string(k.message) + "\n"));
         EXPECT_EQ(standards().size(), 1u);
         EXPECT_EQ(standards()[0], kept);
@@ -335,8 +343,7 @@ TEST_F(ExpReaderTest, AFileScrambledOtherwiseSaysSo)
         s.packing = p;
         s.scramble = false;
         EXPECT_EQ(read(exp_build::file(s)), -1);
-        ASSERT_FALSE(host_.boxes().empty());
-        EXPECT_NE(host_.boxes().back().text.find("scrambled in a way this program does not read yet"), std::string::npos);
+        EXPECT_NE(result_.message().find("scrambled in a way this program does not read yet"), std::string::npos);
     }
     EXPECT_TRUE(log_.contains("HF: the descriptor or the item table may be scrambled"));
     EXPECT_TRUE(standards().empty());
@@ -362,7 +369,7 @@ protected:
 TEST_F(ExpFileTest, OpensThroughTheDispatcherByExtension)
 {
     const fs::path p = write("COLORS.EXP", exp_build::file(two_standards()));
-    ASSERT_EQ(exchange_open_file(p.string()), 0);
+    ASSERT_TRUE(exchange_open_file(program_document(), p.string()).ok());
     EXPECT_EQ(standards().size(), 2u);
     EXPECT_TRUE(log_.contains("HF: opening '" + p.string() + "' ...\n"));
 
@@ -375,8 +382,9 @@ TEST_F(ExpFileTest, OpensThroughTheDispatcherByExtension)
                           Case{dir_ / "folder.exp", "Can't create file mapping"},
                           Case{write("empty.exp", {}), "Bad file format, PCS not found"}}) {
         SCOPED_TRACE(c.path.string());
-        EXPECT_EQ(exchange_open_file(c.path.string()), -1);
-        EXPECT_EQ(host_.boxes().back().text, c.message);
+        const Result r = exchange_open_file(program_document(), c.path.string());
+        EXPECT_EQ(r.message(), c.message);
+        EXPECT_EQ(r.where().source, c.path.string());
     }
     EXPECT_EQ(standards().size(), 2u);
 }
@@ -394,7 +402,7 @@ TEST_F(ExpFileTest, CommandLineListsAndConvertsADatabase)
     const CliRun convert =
         run_shell(cli_program() + " convert " + shell_quoted(p.string()) + " " + shell_quoted(out.string()));
     EXPECT_EQ(convert.exit_code, 0) << convert.err;
-    ASSERT_EQ(exchange_open_file(out.string()), 0);
+    ASSERT_TRUE(exchange_open_file(program_document(), out.string()).ok());
     ASSERT_EQ(standards().size(), 2u);
     EXPECT_EQ(standards()[1]->recipes[0]->component_count, 2);
     EXPECT_DOUBLE_EQ(standards()[1]->spectra[0]->values[39], (50 + 19.5) * 0.01);

@@ -5,6 +5,7 @@
 #include "qtx_fixture.h"
 
 #include "base/fixed_text.h"
+#include "collections/document.h"
 #include "exchange/cxf2_writer.h"
 #include "exchange/cxf3_writer.h"
 #include "exchange/exchange_files.h"
@@ -34,8 +35,8 @@ protected:
         CxfWriteOptions o;
         o.now = 1700000000;
         switch (f) {
-        case Format::Cxf2: return cxf2_document("t.cxf", nullptr, o).text;
-        case Format::Cxf3: return cxf3_document(nullptr, o).text;
+        case Format::Cxf2: return cxf2_document(collections(), "t.cxf", nullptr, o).text;
+        case Format::Cxf3: return cxf3_document(collections(), nullptr, o).text;
         case Format::Qtx: {
             std::string text;
             EXPECT_TRUE(qtx_document(collections(), nullptr, QtxWriteOptions{}, text));
@@ -242,7 +243,7 @@ TEST_F(FileProvenance, RealFilesKeepWhereTheirReadingsCameFrom)
         if (!fs::exists(path))
             continue;
         collections().reset();
-        ASSERT_EQ(exchange_open_file(path.string()), 0);
+        ASSERT_TRUE(exchange_open_file(program_document(), path.string()).ok());
         ASSERT_FALSE(standards().empty() && samples().empty());
         for (const auto& list : {standards(), samples()})
             for (const Measurement* m : list)

@@ -73,7 +73,7 @@ TEST(FileRules, OpenDialogStartsOnEveryReadableFormat)
         EXPECT_NE(std::find(all.begin(), all.end(), std::string("*.") + ext), all.end()) << ext;
     for (const std::string& pattern : all) {
         ASSERT_EQ(pattern.rfind("*.", 0), 0u) << pattern;
-        EXPECT_NE(exchange_reader(pattern.substr(2)), nullptr) << pattern;
+        EXPECT_TRUE(exchange_reads_extension(pattern.substr(2))) << pattern;
     }
     // Each format in between is in the first filter; the last is every file.
     for (size_t i = 1; i + 1 < filters.size(); ++i)

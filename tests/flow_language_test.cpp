@@ -9,6 +9,7 @@
 #include "base/fixed_text.h"
 #include "base/settings.h"
 #include "base/text_catalogue.h"
+#include "colour/colour_conditions.h"
 #include "device/connection.h"
 #include "readings/readings.h"
 
@@ -57,12 +58,13 @@ public:
             env_.set(name, value);
         ReadingsOptions ro;
         ro.data_folder = data.string();
-        readings_ = std::make_unique<Readings>(ro);
+        readings_ = std::make_unique<Readings>(collections(), current_colour_conditions, *host_, ro);
         ConnectionOptions o;
         o.driver_folder = TINTRACK_BIN_DIR;
         o.readings = readings_.get();
         o.dialogs = &dialogs;
-        connection_ = std::make_unique<Connection>(o);
+        o.conditions = current_colour_conditions;
+        connection_ = std::make_unique<Connection>(*host_, o);
         connection_->start();
         connection_->connect_command();
     }

@@ -34,7 +34,7 @@ protected:
 TEST_F(LanguageTexts, TextsFollowTheInterfaceLanguage)
 {
     Measurement* standard = add(MeasurementKind::Standard, "Blue", {400, 700, 10}, {std::vector<double>(31, 0.5)});
-    ASSERT_EQ(recipe_file_import(";A;B\nBlue;300;700\n", collections()), 0);
+    ASSERT_TRUE(recipe_file_import(";A;B\nBlue;300;700\n", collections()).ok());
     Recipe& recipe = *standard->recipes[0];
     const RecipeScale percent{.unit = 1};
     const RecipeScale litres{.unit = 9};
@@ -86,7 +86,7 @@ TEST_F(LanguageTexts, TextsFollowTheInterfaceLanguage)
 TEST_F(LanguageTexts, PrintoutTitleTakesNamesAsTheyAre)
 {
     Measurement* sample = add(MeasurementKind::Sample, "S%s", {400, 700, 10}, {std::vector<double>(31, 0.5)});
-    ASSERT_EQ(recipe_file_import(";A\nS%s;100\n", collections()), 0);
+    ASSERT_TRUE(recipe_file_import(";A\nS%s;100\n", collections()).ok());
     Recipe& recipe = *sample->recipes[0];
     copy_text(recipe.header.name, std::u16string_view(u"R%s"));
     text_language_set(Language::English);

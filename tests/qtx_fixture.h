@@ -13,7 +13,12 @@
 
 class QtxTest : public CxfTest {
 protected:
-    int read_qtx(std::string_view text) { return QtxReader(collections()).read_bytes(text, "test.qtx"); }
+    // 0, or -1 with the failure in read_result_.
+    int read_qtx(std::string_view text)
+    {
+        read_result_ = QtxReader(collections()).read_bytes(text, "test.qtx");
+        return read_result_.ok() ? 0 : -1;
+    }
 
     // The message boxes' texts so far.
     std::vector<std::string> box_texts() const

@@ -3,6 +3,7 @@
 // of Datacolor software in the shared folder.
 #include "qtx_fixture.h"
 
+#include "collections/document.h"
 #include "exchange/exchange_files.h"
 
 #include <algorithm>
@@ -204,14 +205,14 @@ TEST_F(QtxTest, SyntaxErrorsNameTheirLineAndAddNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         collections().reset();
-        const size_t boxes = box_texts().size();
         EXPECT_EQ(read_qtx(c.text), -1);
         EXPECT_TRUE(samples().empty());
         const std::string expected = "Syntax error at line " + std::to_string(c.line);
-        ASSERT_EQ(host_.boxes().size(), boxes + 1);
-        EXPECT_EQ(host_.boxes().back().text, expected + "\n");
-        EXPECT_EQ(host_.boxes().back().caption, "QTX open error!");
-        EXPECT_EQ(host_.boxes().back().icon, MessageIcon::Error);
+        EXPECT_EQ(read_result_.code(), ResultCode::Syntax);
+        EXPECT_EQ(read_result_.message(), expected + "\n");
+        EXPECT_EQ(read_result_.caption(), "QTX open error!");
+        EXPECT_EQ(read_result_.where().line, c.line);
+        EXPECT_EQ(read_result_.where().source, "test.qtx");
         EXPECT_TRUE(log_.contains("QTX open error: " + expected + "\n"));
         EXPECT_TRUE(log_.contains("test.qtx: line " + std::to_string(c.line) + ": ")) << log_.text();
         EXPECT_TRUE(log_.contains(c.reason));
@@ -219,10 +220,10 @@ TEST_F(QtxTest, SyntaxErrorsNameTheirLineAndAddNothing)
     // Each file counts its lines from its own first line.
     collections().reset();
     EXPECT_EQ(read_qtx("x\n[BATCH_DATA\n"), -1);
+    EXPECT_EQ(read_result_.message(), "Syntax error at line 2\n");
     EXPECT_EQ(read_qtx("[BATCH_DATA\n"), -1);
-    const std::vector<std::string> texts = box_texts();
-    EXPECT_EQ(texts[texts.size() - 2], "Syntax error at line 2\n");
-    EXPECT_EQ(texts.back(), "Syntax error at line 1\n");
+    EXPECT_EQ(read_result_.message(), "Syntax error at line 1\n");
+    EXPECT_TRUE(box_texts().empty());
 }
 
 TEST_F(QtxTest, AnEmptyDeviceParameterValueSkipsTheLinesThatFollowIt)
@@ -313,11 +314,11 @@ TEST_F(QtxTest, FilesWithNothingToReadFailAndKeepTheCollections)
     // No section, a text of another kind, sections none of which holds a spectrum.
     const std::string unreadable = "[STANDARD_DATA 0]\nSTD_NAME=a\nSTD_R=5\n[BATCH_DATA 0]\nBAT_NAME=b\n[OTHER]\nX=1\n";
     for (const std::string& text : {std::string(), std::string("\n\n  \r\n"), binary, std::string("Hello,\nworld\n"), unreadable}) {
-        const size_t logged = log_.text().size(), boxes = box_texts().size();
+        const size_t logged = log_.text().size();
         EXPECT_EQ(read_qtx(text), -1);
         EXPECT_NE(log_.text().find("holds no standard or batch section with a spectrum", logged), std::string::npos);
-        ASSERT_EQ(box_texts().size(), boxes + 1);
-        EXPECT_EQ(box_texts().back(), "No standard or batch with a spectrum found in the QTX file!");
+        EXPECT_EQ(read_result_.code(), ResultCode::NothingRead);
+        EXPECT_EQ(read_result_.message(), "No standard or batch with a spectrum found in the QTX file!");
     }
     ASSERT_EQ(samples().size(), 1u);
     EXPECT_EQ(name_of(samples()[0]->header), "kept");
@@ -343,10 +344,11 @@ TEST_F(QtxTest, NamesAreCodePage1251AndStandardsOfOneNameAreOne)
 TEST_F(QtxTest, AFileThatCannotBeOpenedIsReported)
 {
     const fs::path missing = fs::path(::testing::TempDir()) / "no-such-file.qtx";
-    EXPECT_EQ(exchange_open_file(missing.string()), -1);
-    ASSERT_EQ(host_.boxes().size(), 1u);
-    EXPECT_EQ(host_.boxes()[0].text, "Can't open QTX file for reading!");
-    EXPECT_EQ(host_.boxes()[0].caption, "QTX open error!");
+    const Result r = exchange_open_file(program_document(), missing.string());
+    EXPECT_EQ(r.code(), ResultCode::CannotOpen);
+    EXPECT_EQ(r.message(), "Can't open QTX file for reading!");
+    EXPECT_EQ(r.caption(), "QTX open error!");
+    EXPECT_EQ(r.where().source, missing.string());
     EXPECT_TRUE(log_.contains("QTX open error: Can't open QTX file for reading!\n"));
     EXPECT_TRUE(log_.contains("no-such-file.qtx"));
 }
@@ -375,7 +377,7 @@ TEST_F(QtxTest, RealFilesOfDatacolorSoftwareRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         collections().reset();
-        ASSERT_EQ(exchange_open_file((dir / c.file).string()), 0);
+        ASSERT_TRUE(exchange_open_file(program_document(), (dir / c.file).string()).ok());
         ASSERT_EQ(standards().size(), c.standards);
         ASSERT_EQ(samples().size(), c.samples);
         for (const Measurement* m : standards()) {
@@ -400,7 +402,7 @@ TEST_F(QtxTest, RealFilesKeepNamesConditionsAndInstrument)
     const fs::path dir = shared_exchange_dir();
     if (dir.empty())
         GTEST_SKIP() << "no shared exchange files";
-    ASSERT_EQ(exchange_open_file((dir / "NEXT_IM.qtx").string()), 0);
+    ASSERT_TRUE(exchange_open_file(program_document(), (dir / "NEXT_IM.qtx").string()).ok());
     const Measurement& pale = *samples()[0];
     EXPECT_EQ(name_of(pale.header), "PALE GREY");
     EXPECT_EQ(name_of(pale.linked_standard->header), "BLACK");
@@ -414,7 +416,7 @@ TEST_F(QtxTest, RealFilesKeepNamesConditionsAndInstrument)
     EXPECT_DOUBLE_EQ(s.values[30], 0.64656);
 
     collections().reset();
-    ASSERT_EQ(exchange_open_file((dir / "332hs628.qtx").string()), 0);
+    ASSERT_TRUE(exchange_open_file(program_document(), (dir / "332hs628.qtx").string()).ok());
     // "Grey Pantone 28847" is measured with "%R SAV SCE UV 400".
     int uv400 = 0;
     for (const Measurement* m : standards()) {

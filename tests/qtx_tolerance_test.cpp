@@ -3,6 +3,7 @@
 #include "qtx_fixture.h"
 
 #include "base/settings.h"
+#include "collections/document.h"
 #include "exchange/exchange_files.h"
 #include "exchange/qtx_tolerance.h"
 #include "exchange/qtx_writer.h"
@@ -179,7 +180,7 @@ TEST_F(QtxToleranceTest, RealFilesGiveTheirStandardsCmcTwoToOne)
     for (const char* file : {"332hs628.qtx", "CTMAIL.QTX", "CARTER1.qtx", "nyk test.qtx"}) {
         SCOPED_TRACE(file);
         collections().reset();
-        ASSERT_EQ(exchange_open_file((dir / file).string()), 0);
+        ASSERT_TRUE(exchange_open_file(program_document(), (dir / file).string()).ok());
         ASSERT_FALSE(standards().empty());
         for (const Measurement* m : standards()) {
             const ToleranceSet set = tolerance_set(*m);

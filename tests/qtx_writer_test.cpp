@@ -2,6 +2,7 @@
 // sections, the file through the save dispatcher, and round trips through the reader.
 #include "qtx_fixture.h"
 
+#include "collections/document.h"
 #include "exchange/exchange_files.h"
 #include "exchange/qtx_vocabulary.h"
 #include "exchange/qtx_writer.h"
@@ -177,20 +178,24 @@ TEST_F(QtxWriterTest, SpectraBeyondTheFirstAreNamedAsNotWritten)
 
     const fs::path file = dir_ / "two.qtx";
     NodeHeader* list = const_cast<NodeHeader*>(&collections().standards_root());
-    ASSERT_EQ(qtx_save(file.string(), list), 1);
-    ASSERT_EQ(box_texts().size(), 1u);
-    EXPECT_NE(box_texts()[0].find("'SCI and SCE': 2 more not written"), std::string::npos) << box_texts()[0];
-    EXPECT_EQ(box_texts()[0].find("'one'"), std::string::npos);
-    EXPECT_EQ(host_.boxes()[0].icon, MessageIcon::Warning);
+    QtxWriter writer;
+    ASSERT_TRUE(writer.write(collections(), {}, file.string(), list).ok());
+    const ExchangeNotice told = writer.notice();
+    EXPECT_NE(told.warning.find("'SCI and SCE': 2 more not written"), std::string::npos) << told.warning;
+    EXPECT_EQ(told.warning.find("'one'"), std::string::npos);
+    EXPECT_EQ(told.warning_caption, "QTX save");
+    EXPECT_TRUE(box_texts().empty());  // the caller shows the warning
 
     // Nothing left out, nothing to say; a failed write says nothing of spectra either.
     SpectrumPtr third = m->spectra.take(m->spectra[2]);
     SpectrumPtr second = m->spectra.take(m->spectra[1]);
-    ASSERT_EQ(qtx_save(file.string(), list), 1);
+    ASSERT_TRUE(writer.write(collections(), {}, file.string(), list).ok());
+    EXPECT_TRUE(writer.notice().warning.empty());
     m->spectra.push_back(std::move(second));
     m->spectra.push_back(std::move(third));
-    EXPECT_EQ(qtx_save((dir_ / "no-folder" / "x.qtx").string(), list), 0);
-    EXPECT_EQ(box_texts().size(), 1u);
+    EXPECT_EQ(writer.write(collections(), {}, (dir_ / "no-folder" / "x.qtx").string(), list).code(),
+              ResultCode::CannotWrite);
+    EXPECT_TRUE(writer.notice().warning.empty());
 }
 
 // What the program writes it reads back as it was: standards as standards, each sample linked to
@@ -217,7 +222,7 @@ TEST_F(QtxWriterTest, WrittenFilesReadBackWithStandardsAndLinks)
     add(MeasurementKind::Sample, "long", {1, 1024, 1}, {ramp(1024, 0.001, 0.001)});
 
     const fs::path file = dir_ / "out.qtx";
-    ASSERT_EQ(exchange_save_file(file.string(), static_cast<int>(SaveFilter::Qtx), nullptr), 1);
+    ASSERT_TRUE(exchange_save_file(program_document(), file.string(), static_cast<int>(SaveFilter::Qtx), nullptr).ok());
     const std::string written = read_file(file);
     // Standards and batches are numbered in turn: standards across the file, batches under each.
     std::vector<std::string> headers;
@@ -230,7 +235,7 @@ TEST_F(QtxWriterTest, WrittenFilesReadBackWithStandardsAndLinks)
                                                  "[BATCH_DATA 1]"}));
 
     collections().reset();
-    ASSERT_EQ(exchange_open_file(file.string()), 0);
+    ASSERT_TRUE(exchange_open_file(program_document(), file.string()).ok());
     std::vector<std::string> standard_names;
     for (const Measurement* m : standards())
         standard_names.push_back(name_of(m->header));
@@ -265,7 +270,7 @@ TEST_F(QtxWriterTest, WrittenFilesReadBackWithStandardsAndLinks)
     EXPECT_STREQ(smp_back.serial_number.c_str(), "SN 42");
 
     // Written again, the file is the same: nothing was lost or moved on the way.
-    ASSERT_EQ(exchange_save_file(file.string(), static_cast<int>(SaveFilter::Qtx), nullptr), 1);
+    ASSERT_TRUE(exchange_save_file(program_document(), file.string(), static_cast<int>(SaveFilter::Qtx), nullptr).ok());
     EXPECT_EQ(read_file(file), written);
 }
 
@@ -292,13 +297,13 @@ TEST_F(QtxWriterTest, StandardsOfOneNameAreNumberedAndKeepTheirBatches)
     add(MeasurementKind::Sample, "of long second", g, {{0.16, 0.16}}, long_second);
 
     const fs::path file = dir_ / "names.qtx";
-    ASSERT_EQ(qtx_save(file.string(), nullptr), 1);
-    ASSERT_EQ(box_texts().size(), 1u);
-    EXPECT_NE(box_texts()[0].find("'Red' as 'Red (2)'"), std::string::npos) << box_texts()[0];
+    std::string warning;
+    ASSERT_TRUE(qtx_save(collections(), file.string(), nullptr, qtx_write_options(), &warning).ok());
+    EXPECT_NE(warning.find("'Red' as 'Red (2)'"), std::string::npos) << warning;
     EXPECT_TRUE(log_.contains("QTX: standard 'Red' is written as 'Red (2)'"));
 
     collections().reset();
-    ASSERT_EQ(exchange_open_file(file.string()), 0);
+    ASSERT_TRUE(exchange_open_file(program_document(), file.string()).ok());
     EXPECT_EQ(standards().size(), 6u);
     std::map<std::string, std::string> links;
     for (const Measurement* m : samples())
@@ -320,13 +325,15 @@ TEST_F(QtxWriterTest, AFailedSaveLeavesTheOldFile)
     add(MeasurementKind::Sample, "m", {400, 410, 10}, {{0.5, 0.5}});
     const fs::path file = dir_ / "kept.qtx";
     write_file(file, "old");
-    EXPECT_EQ(qtx_save("", nullptr), 0);
-    EXPECT_EQ(qtx_save((dir_ / "no-folder" / "x.qtx").string(), nullptr), 0);
+    const QtxWriteOptions o = qtx_write_options();
+    EXPECT_EQ(qtx_save(collections(), "", nullptr, o).code(), ResultCode::NothingToWrite);
+    EXPECT_EQ(qtx_save(collections(), (dir_ / "no-folder" / "x.qtx").string(), nullptr, o).code(),
+              ResultCode::CannotWrite);
     EXPECT_TRUE(log_.contains("QTX: cannot write"));
     NodeHeader* spectrum = &(*collections().samples().begin())->spectra[0]->header;
-    EXPECT_EQ(qtx_save(file.string(), spectrum), 0);
+    EXPECT_EQ(qtx_save(collections(), file.string(), spectrum, o).code(), ResultCode::NothingToWrite);
     EXPECT_EQ(read_file(file), "old");
-    ASSERT_EQ(qtx_save(file.string(), nullptr), 1);
+    ASSERT_TRUE(qtx_save(collections(), file.string(), nullptr, o).ok());
     EXPECT_EQ(read_file(file).substr(0, 16), "[BATCH_DATA 0]\r\n");
     EXPECT_EQ(fs::directory_iterator(dir_)->path(), file);  // no temporary file left
 }

@@ -8,6 +8,7 @@
 #include "base/atomic_file.h"
 #include "base/fixed_text.h"
 #include "base/settings.h"
+#include "collections/document.h"
 #include "colour/colour_conditions.h"
 #include "colour/delta_e.h"
 #include "colour/record_colour.h"
@@ -62,7 +63,7 @@ std::u16string name_of(const SpectrumRecord* s)
 }
 
 // Backups written by the tests: a small file naming the samples, written as the real writer does.
-int count_writer(const std::string& path, NodeHeader* samples)
+int count_writer(const Collections&, const std::string& path, NodeHeader* samples)
 {
     int n = 0;
     for (const NodeHeader* h = samples->next; h != samples; h = h->next)
@@ -70,7 +71,7 @@ int count_writer(const std::string& path, NodeHeader* samples)
     return atomic_write_file(path, "samples " + std::to_string(n)) ? 1 : 0;
 }
 
-int failing_writer(const std::string&, NodeHeader*)
+int failing_writer(const Collections&, const std::string&, NodeHeader*)
 {
     return 0;
 }
@@ -94,7 +95,8 @@ protected:
         o.data_folder = data_.string();
         o.run_closed = [this](Measurement& m) { closed_.push_back(&m); };
         o.clock = [this] { return now_; };
-        return Readings(o);
+        o.report = [this](const Result& r) { reported_.push_back(r); };
+        return Readings(collections(), current_colour_conditions, *host_, o);
     }
     std::vector<std::string> backups() const
     {
@@ -118,6 +120,7 @@ protected:
     TreeMirror tree_;
     fs::path data_;
     std::vector<Measurement*> closed_;
+    std::vector<Result> reported_;  // what the readings told the operator
     // The time the backups are named after: a later second makes a later file name.
     std::chrono::system_clock::time_point now_{std::chrono::seconds(1767225600)};
 };
@@ -286,8 +289,10 @@ TEST_F(ReadingsTest, KindLinkAndName)
     collections().set_current_standard(standard->spectra[0]);
     collections().delete_node(&standard->header);  // nothing to find: the search says so
     r.on_result(*result_of({{TT_GEOMETRY_SPIN, 0.25}}));
-    ASSERT_EQ(host_.boxes().size(), 1u);
-    EXPECT_EQ(host_.boxes()[0].text, "Эталон не найден\r\nПроверьте геометрию эталонов и образца");
+    ASSERT_EQ(reported_.size(), 1u);
+    EXPECT_EQ(reported_[0].message(), "Эталон не найден\r\nПроверьте геометрию эталонов и образца");
+    EXPECT_EQ(reported_[0].caption(), "");  // the program's name
+    EXPECT_TRUE(host_.boxes().empty());
     EXPECT_EQ(reinterpret_cast<Measurement*>(collections().samples_root().previous)->linked_standard, nullptr);
 }
 
@@ -522,13 +527,13 @@ TEST_F(ReadingsTest, TheBackupIsACxfFileOfTheSamples)
     settings().backup_measure = 1;
     ReadingsOptions o;
     o.data_folder = data_.string();
-    Readings r(o);
+    Readings r(collections(), current_colour_conditions, *host_, o);
     r.set_script_name(u"Backed up");
     r.on_result(*result_of({{TT_GEOMETRY_SPIN, 0.3}, {TT_GEOMETRY_SPEX, 0.2}}));
     ASSERT_EQ(backups().size(), 1u);
     const std::string file = backups()[0];
     collections().reset();
-    ASSERT_EQ(exchange_open_file(file), 0);
+    ASSERT_TRUE(exchange_open_file(program_document(), file).ok());
     Measurement* m = collections().samples().front();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(name_view(m->header.name), u"Backed up");
@@ -574,7 +579,8 @@ protected:
         ConnectionOptions o;
         o.driver_folder = TINTRACK_BIN_DIR;
         o.readings = &readings;
-        connection_ = std::make_unique<Connection>(o);
+        o.conditions = current_colour_conditions;
+        connection_ = std::make_unique<Connection>(*host_, o);
         connection_->start();
         connection_->connect_command();
         EXPECT_TRUE(connection_->connected());

@@ -3,6 +3,7 @@
 
 #include "base/encoding.h"
 #include "base/fixed_text.h"
+#include "collections/document.h"
 #include "exchange/exchange_files.h"
 #include "exchange/recipe_file.h"
 #include "recipe/colorant_db.h"
@@ -40,7 +41,7 @@ TEST_F(RecipeFileTest, RowsGiveTheirMeasurementsRecipesOfThePositiveAmounts)
                                              u"nobody;500;500;0\r\n"
                                              u"Эталон;-5;;250,5\r\n"
                                              u"Sample 1;1;2;3");
-    ASSERT_EQ(recipe_file_import(text, collections()), 0);
+    ASSERT_TRUE(recipe_file_import(text, collections()).ok());
     ColorantDatabase* db = colorant_db();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->count, 3);
@@ -66,7 +67,7 @@ TEST_F(RecipeFileTest, AmountsGoToTheColorantsTheHeaderNamesWhateverTheDatabaseH
         colorant_db_find_or_add(nullptr, &c, false);
     }
     // White named twice: one component of both amounts.
-    ASSERT_EQ(recipe_file_import(";White;Black;WHITE\nS;600;300;100\n", collections()), 0);
+    ASSERT_TRUE(recipe_file_import(";White;Black;WHITE\nS;600;300;100\n", collections()).ok());
     ASSERT_EQ(sample->recipe_count(), 1);
     EXPECT_EQ(components(*sample->recipes[0]), (Components{{"White", 0.7}, {"black", 0.3}}));
     EXPECT_DOUBLE_EQ(sample->recipes[0]->components[1].colorant->density, 2.0);  // its own, kept
@@ -93,16 +94,17 @@ TEST_F(RecipeFileTest, FilesWithoutATableFailWithAMessageAndChangeNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const size_t boxes = host_.boxes().size();
-        EXPECT_EQ(exchange_open_file((dir / c.file).string()), -1);
-        ASSERT_EQ(host_.boxes().size(), boxes + 1);
-        EXPECT_EQ(host_.boxes().back().text, c.message);
-        EXPECT_EQ(host_.boxes().back().caption, "Recipe file open error!");
+        const Result r = exchange_open_file(program_document(), (dir / c.file).string());
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.message(), c.message);
+        EXPECT_EQ(r.caption(), "Recipe file open error!");
+        EXPECT_EQ(r.where().source, (dir / c.file).string());
+        EXPECT_TRUE(host_.boxes().empty());
         EXPECT_EQ(sample->recipe_count(), 0);
         EXPECT_EQ(colorant_db(), nullptr);
     }
     // An overlong line is skipped, not read in pieces; the lines after it still count.
-    EXPECT_EQ(exchange_open_file((dir / "long.recipe").string()), 0);
+    EXPECT_TRUE(exchange_open_file(program_document(), (dir / "long.recipe").string()).ok());
     EXPECT_TRUE(log_.contains("line 2 is longer than 4095 bytes"));
     EXPECT_EQ(sample->recipe_count(), 1);
     fs::remove_all(dir);
@@ -111,7 +113,7 @@ TEST_F(RecipeFileTest, FilesWithoutATableFailWithAMessageAndChangeNothing)
 TEST_F(RecipeFileTest, PrintoutListsTheRecipeInTheCurrentUnit)
 {
     Measurement* standard = measurement(MeasurementKind::Standard, "Blue");
-    ASSERT_EQ(recipe_file_import(";A;B\nBlue;300;700\n", collections()), 0);
+    ASSERT_TRUE(recipe_file_import(";A;B\nBlue;300;700\n", collections()).ok());
     Recipe& r = *standard->recipes[0];
     copy_text(r.comment, std::u16string_view(u"matt"));
     RecipeScale scale;
@@ -145,7 +147,7 @@ TEST_F(RecipeFileTest, FuzzSeedsImport)
         measurement(MeasurementKind::Sample, "S");
         measurement(MeasurementKind::Sample, "Sample 1");
         measurement(MeasurementKind::Standard, "Э");
-        EXPECT_EQ(recipe_file_import(read_file(entry.path()), collections()), 0);
+        EXPECT_TRUE(recipe_file_import(read_file(entry.path()), collections()).ok());
         for (const Measurement* m : samples())
             for (int i = 0; i < m->recipe_count(); ++i, ++recipes)
                 for (const auto& [name, amount] : components(*m->recipes[i]))

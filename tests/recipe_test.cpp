@@ -166,16 +166,16 @@ TEST_F(RecipeTest, TypedTextThatIsNoAmountIsRefusedAndChangesNothing)
     Recipe* r = recipe({{k, 0.25}, {w, 0.75}});
     settings().recipe_units = 3;  // kilograms: a typed amount also moves "Recipe total"
     for (const char16_t* text : {u"abc", u"-1", u"inf", u"nan", u"1e999", u"", u"1.5kg", u"0x10"}) {
-        EXPECT_FALSE(recipe_dialog_edit(*r, 0, 1, text));
-        EXPECT_FALSE(recipe_dialog_edit(*r, 0, 2, text));
+        for (int column : {1, 2}) {
+            const Result refused = recipe_dialog_edit(*r, 0, column, text);
+            EXPECT_EQ(refused.code(), ResultCode::Refused);
+            EXPECT_EQ(refused.message(), "Введите неотрицательное число");
+            EXPECT_EQ(refused.caption(), "Рецептура");
+        }
         EXPECT_EQ(r->components[0].amount, 0.25);
         EXPECT_EQ(settings().recipe_total, 1.0);
     }
-    const auto boxes = host.boxes();
-    ASSERT_EQ(boxes.size(), 16u);
-    EXPECT_EQ(boxes[0].text, "Введите неотрицательное число");
-    EXPECT_EQ(boxes[0].caption, "Рецептура");
-    EXPECT_EQ(boxes[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(host.boxes().empty());  // the window shows the refusal
 
     // A decimal comma is a decimal point; the percent column is a share of the shown total.
     EXPECT_TRUE(recipe_dialog_edit(*r, 0, 1, u" 0,5 "));
@@ -400,19 +400,19 @@ TEST_F(RecipeTest, TheColorantsDialogShowsAndEditsCells)
     };
     for (const auto& e : edits) {
         const std::u16string before = colorants_dialog_cell(db, 0, e.column);
-        const size_t boxes = host.boxes().size();
-        EXPECT_EQ(colorants_dialog_edit(db, 0, e.column, e.text), e.stored);
+        const Result edited = colorants_dialog_edit(db, 0, e.column, e.text);
+        EXPECT_EQ(edited.ok(), e.stored);
         if (!e.stored) {
             EXPECT_EQ(colorants_dialog_cell(db, 0, e.column), before);
         }
         if (e.message) {
-            ASSERT_EQ(host.boxes().size(), boxes + 1);
-            EXPECT_EQ(host.boxes().back().text, e.message);
-            EXPECT_EQ(host.boxes().back().caption, "Колоранты");
+            EXPECT_EQ(edited.message(), e.message);
+            EXPECT_EQ(edited.caption(), "Колоранты");
         } else {
-            EXPECT_EQ(host.boxes().size(), boxes);
+            EXPECT_EQ(edited.message(), "");
         }
     }
+    EXPECT_TRUE(host.boxes().empty());  // the window shows the refusals
     EXPECT_EQ(white->price, 12.5);
     EXPECT_EQ(white->density, 2.0);
     EXPECT_EQ(name_of(white), u"Titanium White");

@@ -37,7 +37,7 @@ TEST(ScriptLifetimes, AVariableForgetsAMeasurementReleasedByWhoever)
         ScopedCollections scoped_collections;
         ScopedRecordingHost host;
         ScriptHarnessHost ui;
-        Script script(ui);
+        Script script(ui, *host, collections(), current_colour_conditions);
         ASSERT_TRUE(script.run_text("CreateMeasurement \"A\" $a\nCreateMeasurement \"B\" $b\n"
                                     "WaitForMeasurement \"next\" $w\nSetComment $a \"late\"\nSetComment $b \"ok\"\n",
                                     "lifetimes.scr"));
@@ -57,9 +57,9 @@ TEST(ScriptLifetimes, AVariableForgetsAMeasurementReleasedByWhoever)
         script.measurement_arrived(*next);
         host->run_posted();
         EXPECT_FALSE(script.running());
-        const std::vector<HostCall> boxes = host.boxes();
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_NE(boxes[0].text.find("measurement $a not found"), std::string::npos) << boxes[0].text;
+        ASSERT_FALSE(ui.errors.empty());
+        EXPECT_NE(ui.errors[0].message().find("measurement $a not found"), std::string::npos) << ui.errors[0].message();
+        EXPECT_TRUE(host.boxes().empty());
         EXPECT_EQ(next->comment[0], 0);
         if (c.b_kept) {
             EXPECT_EQ(text_view(b->comment), u"ok");
@@ -74,7 +74,7 @@ TEST(ScriptLifetimes, AMeasurementReleasedBeforeItsPostedStepNeverEndsTheWait)
     ScopedCollections scoped_collections;
     ScopedRecordingHost host;
     ScriptHarnessHost ui;
-    Script script(ui);
+    Script script(ui, *host, collections(), current_colour_conditions);
     ASSERT_TRUE(script.run_text("WaitForMeasurement \"next\" $w\nSetComment $w \"bound\"\n", "arrival.scr"));
     host->run_posted();
     ASSERT_TRUE(script.waiting_for_measurement());

@@ -167,8 +167,10 @@ public:
         total = t;
     }
     void refresh_views() override { ++refreshes; }
+    void report_error(const Result& error) override { reported.push_back(error); }
 
     Readings* readings = nullptr;
+    std::vector<Result> reported;
     std::string title;
     std::vector<std::pair<int, std::string>> messages;
     int hides = 0;
@@ -189,13 +191,15 @@ protected:
         ASSERT_TRUE(script.run_text(text, "test.scr"));
         host->run_posted();
     }
+    // The errors the script reported, as the operator reads them; none reaches a message box.
     std::vector<std::string> errors() const
     {
+        EXPECT_TRUE(host.boxes().empty());
         std::vector<std::string> out;
-        for (const HostCall& c : host.boxes()) {
-            EXPECT_EQ(c.caption, "Script ERROR");
-            EXPECT_EQ(c.icon, MessageIcon::Error);
-            out.push_back(c.text);
+        for (const Result& r : ui.reported) {
+            EXPECT_EQ(r.code(), ResultCode::Script);
+            EXPECT_EQ(r.caption(), "Script ERROR");
+            out.push_back(r.message());
         }
         return out;
     }
@@ -232,7 +236,7 @@ protected:
     ScopedCollections scoped_collections;
     ScopedRecordingHost host;
     TestScriptHost ui;
-    Script script{ui};
+    Script script{ui, *host, collections(), current_colour_conditions};
 };
 
 TEST_F(ScriptTest, AssignmentsStoreDecimalText)
@@ -429,10 +433,9 @@ TEST_F(ScriptTest, ErrorsNameTheLineAndTheScriptGoesOn)
 
 TEST_F(ScriptTest, TheErrorReportIsCutAt4096Bytes)
 {
-    script_error_report(12, std::string(5000, 'x'));
-    ASSERT_EQ(host.boxes().size(), 1u);
-    EXPECT_EQ(host.boxes()[0].text.size(), 4095u);
-    EXPECT_EQ(host.boxes()[0].text.substr(0, 19), "At line number 12:\r");
+    const Result r = script_error("long.scr", 12, std::string(5000, 'x'));
+    EXPECT_EQ(r.message().size(), 4095u);
+    EXPECT_EQ(r.message().substr(0, 19), "At line number 12:\r");
 }
 
 TEST_F(ScriptTest, MinReflWlFindsTheFirstLowestValue)
@@ -506,7 +509,7 @@ TEST_F(ScriptTest, WaitForMeasurementNamesTheReadingAndBindsIt)
     ReadingsOptions options;
     options.run_closed = [this](Measurement& m) { script.measurement_arrived(m); };
     options.data_folder = ::testing::TempDir();
-    Readings readings(options);
+    Readings readings(collections(), current_colour_conditions, *host, options);
     ui.readings = &readings;
 
     run("MeasureMessage \"Measure the sample\"\nWaitForMeasurement \"Sample \xC0\" $s\nSetComment $s \"done\"\n");

@@ -37,14 +37,14 @@ TEST(ValuesOverlay, ReportLinesAdvanceByFullAndHalfBreaks)
     ScopedColourState colour{true};
     ScopedCollections collections_guard;
     ScopedValueCatalogue catalogue;
-    EXPECT_TRUE(values_overlay(current_report_input()).empty());  // nothing to report
+    EXPECT_TRUE(values_overlay(current_report_input(collections(), current_colour_conditions())).empty());  // nothing to report
 
     SpectrumRecord* standard = add_coloured(MeasurementKind::Standard, u"Std", {50, 20, 10});
     SpectrumRecord* sample = add_coloured(MeasurementKind::Sample, u"Smp", {52, 25, 6});
     ASSERT_TRUE(standard && sample);
     collections().set_current_standard(standard);
     collections().set_current_sample(sample);
-    const std::vector<OverlayLine> lines = values_overlay(current_report_input());
+    const std::vector<OverlayLine> lines = values_overlay(current_report_input(collections(), current_colour_conditions()));
     ASSERT_GT(lines.size(), 5u);
     EXPECT_EQ(lines[0].row, 0.0);
     bool half = false;
@@ -99,7 +99,7 @@ TEST(ValuesOverlay, AReportOfTheShownSpectraShowsWhatTheWholeReportShows)
         collections().selection_add(s);
     }
     for (int mode : {0, 1}) {
-        ReportInput whole = current_report_input();
+        ReportInput whole = current_report_input(collections(), current_colour_conditions());
         whole.table_mode = mode;
         const std::vector<OverlayLine> all = values_overlay(whole);
         ASSERT_FALSE(all.empty());

@@ -37,12 +37,12 @@ TEST(ValuesPairs, ReportOverlayAndJsonListTheSecondaryPairs)
     collections().selection_add(sample);
 
     // No secondary pairs: nothing added.
-    EXPECT_EQ(line_starting(values_overlay(current_report_input()), u"MI "), u"");
-    EXPECT_EQ(values_json(standard, sample, current_value_context()).find("@"), std::string::npos);
+    EXPECT_EQ(line_starting(values_overlay(current_report_input(collections(), current_colour_conditions())), u"MI "), u"");
+    EXPECT_EQ(values_json(standard, sample, current_value_context(collections(), current_colour_conditions())).find("@"), std::string::npos);
 
     std::snprintf(settings().secondary_pairs, sizeof settings().secondary_pairs, "%s", "CIE_A/CIE1964,CIE_F11/CIE1931");
     settings().tolerance_ecmc = 0.01;  // every pair fails
-    const std::vector<OverlayLine> lines = values_overlay(current_report_input());
+    const std::vector<OverlayLine> lines = values_overlay(current_report_input(collections(), current_colour_conditions()));
     // The standard's column is blank, the sample's holds the value.
     const std::u16string verdict = line_starting(lines, u"Pass/Fail CIE_F11/CIE1931:");
     EXPECT_EQ(verdict, u"Pass/Fail CIE_F11/CIE1931:\t\tFail");
@@ -54,12 +54,12 @@ TEST(ValuesPairs, ReportOverlayAndJsonListTheSecondaryPairs)
     const std::string mi_value = utf16_to_utf8(mi.substr(mi.rfind(u'\t') + 1));
 
     settings().tolerance_ecmc = 5.0;
-    EXPECT_EQ(line_starting(values_overlay(current_report_input()), u"Pass/Fail CIE_F11/CIE1931:"),
+    EXPECT_EQ(line_starting(values_overlay(current_report_input(collections(), current_colour_conditions())), u"Pass/Fail CIE_F11/CIE1931:"),
               u"Pass/Fail CIE_F11/CIE1931:\t\tPass");
 
     // One line per spectrum: the captions close the header, the cells the sample's line.
     settings().values_table_mode = 1;
-    const std::vector<OverlayLine> table = values_overlay(current_report_input());
+    const std::vector<OverlayLine> table = values_overlay(current_report_input(collections(), current_colour_conditions()));
     auto cells = [](std::u16string_view text) {
         std::vector<std::u16string> out;
         for (size_t at = 0;;) {
@@ -82,13 +82,13 @@ TEST(ValuesPairs, ReportOverlayAndJsonListTheSecondaryPairs)
     EXPECT_EQ(utf16_to_utf8(smp[at]), mi_value);
     EXPECT_EQ(smp[at - 1], u"Pass");
 
-    const std::string json = values_json(standard, sample, current_value_context());
+    const std::string json = values_json(standard, sample, current_value_context(collections(), current_colour_conditions()));
     EXPECT_NE(json.find("\"MI@CIE_A/CIE1964\":{\"name\":\"MI CIE_A/CIE1964\",\"std\":\"\",\"smp\":\"" + mi_value + "\"}"),
               std::string::npos) << json;
     EXPECT_NE(json.find("\"Pass@CIE_F11/CIE1931\":{\"name\":\"Pass/Fail CIE_F11/CIE1931\",\"std\":\"\",\"smp\":\"Pass\"}"),
               std::string::npos) << json;
     // Of the standard against itself nothing is judged.
-    EXPECT_EQ(values_json(standard, standard, current_value_context()).find("@"), std::string::npos);
+    EXPECT_EQ(values_json(standard, standard, current_value_context(collections(), current_colour_conditions())).find("@"), std::string::npos);
 }
 
 } // namespace

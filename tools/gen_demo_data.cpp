@@ -246,7 +246,7 @@ int main(int argc, char** argv)
         date += 86400;
     }
     c.sort_standards();
-    if (!cxf2_save(argv[1], nullptr)) {
+    if (!cxf2_save(c, argv[1], nullptr, cxf_write_options(current_colour_conditions())).ok()) {
         std::fprintf(stderr, "tintrack-gen-demo: cannot write %s\n", argv[1]);
         return 1;
     }

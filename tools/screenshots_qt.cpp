@@ -21,6 +21,7 @@
 #include "base/settings.h"
 #include "base/text_catalogue.h"
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "colour/tolerance.h"
 #include "display/log_ring.h"
 #include "exchange/exchange_files.h"
@@ -326,7 +327,8 @@ int main(int argc, char** argv)
     }
     core_start({.illuminant_folder = QCoreApplication::applicationDirPath().toStdString()});
     Collections& c = collections();
-    if (exchange_open_file(argv[1]) != 0) {
+    if (const Result r = exchange_open_file(program_document(), argv[1]); !r.ok()) {
+        std::fprintf(stderr, "%s: %s\n", r.caption().c_str(), r.message().c_str());
         std::fprintf(stderr, "tintrack-screenshots: cannot read %s\n", argv[1]);
         return 2;
     }

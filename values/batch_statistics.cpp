@@ -118,9 +118,8 @@ BatchStatistics batch_statistics(const SpectrumRecord& standard, std::span<Spect
     return batch_statistics(judgements);
 }
 
-BatchStatistics selection_batch_statistics()
+BatchStatistics selection_batch_statistics(const Collections& c, const ColourConditions& cc)
 {
-    const Collections& c = collections();
     const SpectrumRecord* standard = c.current_standard();
     if (!standard)
         return {};
@@ -128,7 +127,7 @@ BatchStatistics selection_batch_statistics()
     for (SpectrumRecord* s : c.selection())
         if (s != standard && s->header.owner && s->header.owner->header.kind == MeasurementKind::Sample)
             samples.push_back(s);
-    const std::vector<ColourConditions> pairs = current_pair_conditions();
+    const std::vector<ColourConditions> pairs = setting_pair_conditions(cc);
     return batch_statistics(*standard, samples, pairs);
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+class Collections;
 struct SpectrumRecord;
 
 // One difference over the samples that have colours under the primary pair. `sd` is the sample
@@ -40,9 +41,10 @@ BatchStatistics batch_statistics(std::span<const Judgement> judgements);
 BatchStatistics batch_statistics(const SpectrumRecord& standard, std::span<SpectrumRecord* const> samples,
                                  std::span<const ColourConditions> pairs);
 
-// The selected samples now (the selection's spectra of samples, without the current standard's)
-// against the current standard, under the current pairs; an empty batch without a standard.
-BatchStatistics selection_batch_statistics();
+// The collections' selected samples (the selection's spectra of samples, without the current
+// standard's) against their current standard, under `cc` and the pairs of the "Secondary pairs"
+// setting; an empty batch without a standard.
+BatchStatistics selection_batch_statistics(const Collections& collections, const ColourConditions& cc);
 
 // The statistics as lines of the values report, cells separated by tabs, each line ended by '\n':
 // a heading with the tolerance label, the count and pass rate, then mean, SD (n-1) and max per

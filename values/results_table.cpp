@@ -106,9 +106,8 @@ std::string results_table_csv(std::span<Measurement* const> samples, const Value
     return out;
 }
 
-std::vector<Measurement*> results_table_samples()
+std::vector<Measurement*> results_table_samples(const Collections& c)
 {
-    const Collections& c = collections();
     std::vector<Measurement*> out;
     for (SpectrumRecord* s : c.selection()) {
         Measurement* m = s->header.owner;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+class Collections;
 struct Measurement;
 
 // A field as RFC 4180 writes it.
@@ -24,7 +25,7 @@ std::string csv_field(std::string_view text);
 std::string results_table_csv(std::span<Measurement* const> samples, const ValueContext& ctx);
 // The samples a table of the window holds: those of the selected spectra (each once, in selection
 // order), else every sample.
-std::vector<Measurement*> results_table_samples();
+std::vector<Measurement*> results_table_samples(const Collections& collections);
 // The table written to `path` atomically. False, with the reason in `error` when given, when the
 // file cannot be written.
 bool results_table_export(const std::string& path, std::span<Measurement* const> samples, const ValueContext& ctx,

@@ -115,22 +115,21 @@ std::unique_ptr<Judgement> judge_pairs(const SpectrumRecord* standard, const Spe
 
 } // namespace
 
-ValueContext current_value_context()
+ValueContext current_value_context(const Collections& c, const ColourConditions& cc)
 {
     ValueContext ctx;
-    ctx.cc = current_colour_conditions();
-    for (SpectrumRecord* s : collections().selection())
+    ctx.cc = cc;
+    for (SpectrumRecord* s : c.selection())
         ctx.selection.push_back(s);
     // A setting that does not parse adds no pairs here; the window says why where it is edited.
-    std::vector<ColourConditions> pairs = current_pair_conditions();
+    std::vector<ColourConditions> pairs = setting_pair_conditions(cc);
     ctx.secondary.assign(pairs.begin() + 1, pairs.end());
     return ctx;
 }
 
-ReportInput current_report_input()
+ReportInput current_report_input(const Collections& c, const ColourConditions& cc)
 {
     ReportInput in;
-    const Collections& c = collections();
     // The current standard belongs to the collections; the report refreshes its colour block.
     in.standard = const_cast<SpectrumRecord*>(c.current_standard());
     in.sample = c.current_sample();
@@ -138,7 +137,7 @@ ReportInput current_report_input()
     in.hide_values = s.hide_values != 0;
     in.table_mode = s.values_table_mode;
     in.show_standard = s.show_standard != 0;
-    in.values = current_value_context();
+    in.values = current_value_context(c, cc);
     return in;
 }
 
@@ -357,11 +356,6 @@ int values_text_export(const std::string& path, const ReportInput& input)
         return 0;
     }
     return 1;
-}
-
-int values_text_export(const std::string& path)
-{
-    return values_text_export(path, current_report_input());
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+class Collections;
 struct Measurement;
 
 // Longest report line and JSON value, in UTF-16 characters; longer text is cut.
@@ -43,8 +44,8 @@ struct ReportInput {
 };
 
 // The report's input now: the collections' current standard, sample and selection, the settings
-// and the colour conditions in force. No recipe spectrum is computed yet, so none.
-ReportInput current_report_input();
+// and the document's colour conditions `cc`. No recipe spectrum is computed yet, so none.
+ReportInput current_report_input(const Collections& collections, const ColourConditions& cc);
 
 // The values report. 1 when produced, or suppressed by "Hide values" (nothing written); 0 when
 // there is nothing to report (no callbacks, no spectra, a spectrum without owner). Refreshes the
@@ -52,9 +53,8 @@ ReportInput current_report_input();
 int values_report(const ReportInput& input, const ReportCallbacks& out);
 // The report as UTF-8 text, one line end per break; `produced` tells what values_report returned.
 std::string values_report_text(const ReportInput& input, int* produced = nullptr);
-// The "Text file" export: the report of the current input written to `path` as UTF-8 (atomically).
-// 1 when the file was written, else 0.
-int values_text_export(const std::string& path);
+// The "Text file" export: the report of `input` written to `path` as UTF-8 (atomically). 1 when
+// the file was written, else 0.
 int values_text_export(const std::string& path, const ReportInput& input);
 
 // The values JSON of a standard (or none) and a sample (or none; the sample column applies when it
@@ -74,5 +74,6 @@ std::string colours_json(std::span<Measurement* const> measurements, const Colou
 size_t colours_json(char* out, size_t capacity, std::span<Measurement* const> measurements,
                     const ColourConditions& cc);
 
-// The conditions and selection now in force, for formatting values outside a report.
-ValueContext current_value_context();
+// The document's conditions `cc` with the "Secondary pairs" setting and the collections'
+// selection, for formatting values outside a report.
+ValueContext current_value_context(const Collections& collections, const ColourConditions& cc);

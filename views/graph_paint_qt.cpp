@@ -2,6 +2,8 @@
 
 #include "base/encoding.h"
 #include "base/settings.h"
+#include "collections/collections.h"
+#include "colour/colour_conditions.h"
 #include "display/overlay_placement.h"
 #include "display/values_overlay.h"
 
@@ -38,7 +40,7 @@ void draw_values_overlay(QPainter& p, const QFontMetrics& fm, double x, double y
     const double tab = overlay_tab(fm);
     const double room = right - x;
     const int bottom = p.device() ? p.device()->height() : 0;
-    ReportInput input = current_report_input();
+    ReportInput input = current_report_input(collections(), current_colour_conditions());
     input.max_spectra = overlay_spectra_shown(input.table_mode, room, tab, (bottom - y) / std::max(1, fm.height()));
     draw_overlay_lines(p, fm, values_overlay(input), x, y, colour, right);
 }
@@ -46,7 +48,7 @@ void draw_values_overlay(QPainter& p, const QFontMetrics& fm, double x, double y
 OverlayColumn values_overlay_column(const QFontMetrics& fm, QSize size, std::vector<OverlayLine>& lines)
 {
     const double tab = overlay_tab(fm);
-    ReportInput input = current_report_input();
+    ReportInput input = current_report_input(collections(), current_colour_conditions());
     input.max_spectra = overlay_spectra_shown(input.table_mode, size.width() * kOverlayMaxFraction, tab,
                                               (size.height() - 1.0) / std::max(1, fm.height()));
     lines = values_overlay(input);

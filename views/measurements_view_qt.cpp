@@ -6,6 +6,8 @@
 #include "base/encoding.h"
 #include "base/settings.h"
 #include "base/text_catalogue.h"
+#include "collections/collections.h"
+#include "colour/colour_conditions.h"
 #include "display/measurements_list.h"
 
 #include <QApplication>
@@ -83,7 +85,7 @@ private:
     void refill()
     {
         const QChar point = QLocale().decimalPoint().front();
-        MeasurementsTable t = measurements_table(current_measurements_input(point.unicode()));
+        MeasurementsTable t = measurements_table(current_measurements_input(collections(), current_colour_conditions(), point.unicode()));
         if (t.captions == shown_.captions && t.spectra == shown_.spectra && t.cells == shown_.cells)
             return;
         shown_ = std::move(t);

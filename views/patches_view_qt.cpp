@@ -2,6 +2,8 @@
 // and the spectrum's below while a different standard is current.
 #include "views/values_views.h"
 
+#include "collections/collections.h"
+#include "colour/colour_conditions.h"
 #include "display/colour_patches.h"
 
 #include <QPainter>
@@ -21,7 +23,7 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), palette().window());
         p.setFont(values_view_font());
-        for (const Patch& patch : current_patches_layout(width(), height()))
+        for (const Patch& patch : current_patches_layout(collections(), current_colour_conditions(), width(), height()))
             for (const PatchPart& part : patch.parts) {
                 const QRect r(part.rect.x, part.rect.y, part.rect.width, part.rect.height);
                 p.fillRect(r, rgb(part.colour));

@@ -6,6 +6,8 @@
 
 #include "base/text_catalogue.h"
 
+#include "collections/collections.h"
+#include "colour/colour_conditions.h"
 #include "display/qc_verdict.h"
 #include "views/graph_paint_qt.h"
 
@@ -64,7 +66,7 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
-        const QcVerdict verdict = current_qc_verdict(QLocale().decimalPoint().front().unicode());
+        const QcVerdict verdict = current_qc_verdict(collections(), current_colour_conditions(), QLocale().decimalPoint().front().unicode());
         const std::vector<QcVerdictRow> rows = qc_verdict_rows(verdict);
         QFont base = values_view_font();
         base.setPixelSize(std::max(6, values_view_font_size()));

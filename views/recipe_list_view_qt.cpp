@@ -3,6 +3,7 @@
 #include "views/values_views.h"
 #include "views/graph_paint_qt.h"
 
+#include "collections/collections.h"
 #include "display/recipe_list.h"
 #include "base/text_catalogue.h"
 
@@ -78,7 +79,7 @@ private:
     // Rebuilt only when the content differs from the last fill (see the measurements list).
     void refill()
     {
-        RecipeTable t = current_recipe_list_table();
+        RecipeTable t = current_recipe_list_table(collections());
         if (same(t, shown_) && table_->columnCount() != 0)
             return;
         shown_ = std::move(t);

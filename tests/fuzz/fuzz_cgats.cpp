@@ -75,11 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Collections& c = collections();
     c.reset();
-    const int as_txt = CgatsReader(c, true).read_text(text, "fuzz.txt");
-    if (as_txt == 0 && !cgats_has_header(text))
+    const bool as_txt = CgatsReader(c, true).read_text(text, "fuzz.txt").ok();
+    if (as_txt && !cgats_has_header(text))
         __builtin_trap();
     c.reset();
-    if (CgatsReader(c, false).read_text(text, "fuzz.ti3") != 0) {
+    if (!CgatsReader(c, false).read_text(text, "fuzz.ti3").ok()) {
         if (count_and_check(c) != 0)  // a file is taken whole or not at all
             __builtin_trap();
         return 0;
@@ -91,10 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ColourConditions cc;
     cc.illuminant = &equal_energy();
     cc.observer = &observer_cie1964;
-    const std::string written = cgats_document(nullptr, cc, "now", why);
+    const std::string written = cgats_document(c, nullptr, cc, "now", why);
     const size_t standards = static_cast<size_t>(std::distance(c.standards().begin(), c.standards().end()));
     c.reset();
-    if (written.empty() || CgatsReader(c, true).read_text(written, "written.ti3") != 0)
+    if (written.empty() || !CgatsReader(c, true).read_text(written, "written.ti3").ok())
         __builtin_trap();
     // Standards of one name are one standard; everything else comes back one for one.
     if (count_and_check(c) > read || count_and_check(c) < read - standards)

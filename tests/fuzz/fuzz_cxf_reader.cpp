@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Collections& c = collections();
     c.reset();
-    if (CxfReader(c).read_bytes(std::string_view(reinterpret_cast<const char*>(data), size)) != 0) {
+    if (!CxfReader(c).read_bytes(std::string_view(reinterpret_cast<const char*>(data), size)).ok()) {
         // Nothing of a file that failed is taken.
         if (!c.standards().empty() || !c.samples().empty() || colorant_db())
             __builtin_trap();
@@ -83,13 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     options.now = 1700000000;
     // CxF 3 carries no colorants: a file of colorants alone gives it nothing to read back.
     const bool measurements = !c.standards().empty() || !c.samples().empty();
-    const std::string v2 = cxf2_document("fuzz.cxf", nullptr, options).text;
-    const std::string v3 = measurements ? cxf3_document(nullptr, options).text : std::string();
+    const std::string v2 = cxf2_document(c, "fuzz.cxf", nullptr, options).text;
+    const std::string v3 = measurements ? cxf3_document(c, nullptr, options).text : std::string();
     for (const std::string* text : {&v2, &v3}) {
         if (text->empty())
             continue;
         c.reset();
-        if (CxfReader(c).read_bytes(*text) != 0)
+        if (!CxfReader(c).read_bytes(*text).ok())
             __builtin_trap();
     }
     c.reset();

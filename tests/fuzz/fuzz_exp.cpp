@@ -48,8 +48,8 @@ void read_and_check(const uint8_t* data, size_t size)
 {
     Collections& c = collections();
     c.reset();
-    const int result = ExpReader(c).read_bytes(std::span(data, size));
-    if (result != 0 && (!c.standards().empty() || colorant_db()))
+    const Result result = ExpReader(c).read_bytes(std::span(data, size));
+    if (!result.ok() && (!c.standards().empty() || colorant_db()))
         __builtin_trap();  // a failure must leave the collections as they were
     for (const Measurement* m : c.standards())
         check(*m);

@@ -78,14 +78,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     collections().reset();
-    const int result = QtxReader(collections()).read_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (result != 0 && result != -1)
+    const Result result = QtxReader(collections()).read_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    // A failure says why.
+    if (!result.ok() && result.message().empty())
         __builtin_trap();
     const std::vector<const Measurement*> read = all();
     // A file that fails gives nothing; one that reads gives something.
-    if ((result == 0) == read.empty())
+    if (result.ok() == read.empty())
         __builtin_trap();
-    if (result != 0) {
+    if (!result.ok()) {
         collections().reset();
         return 0;
     }
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The sections come in the writer's order: compare by the values each one holds.
     collections().reset();
-    if (QtxReader(collections()).read_bytes(text) != 0)
+    if (!QtxReader(collections()).read_bytes(text).ok())
         __builtin_trap();
     const std::vector<const Measurement*> back = all();
     if (back.size() != read.size())

@@ -32,9 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         set_grid(*t, {400, 700, 10});
         c.create_measurement(t.get(), kind, nullptr);
     }
-    recipe_file_import(std::string_view(reinterpret_cast<const char*>(data), size), c);
+    const Result read = recipe_file_import(std::string_view(reinterpret_cast<const char*>(data), size), c);
 
     const ColorantDatabase* db = colorant_db();
+    // A table that is refused adds no colorant.
+    if (!read.ok() && db)
+        __builtin_trap();
     int components = 0;
     for (const NodeRange<Measurement>& list : {c.standards(), c.samples()})
         for (const Measurement* m : list)

@@ -6,6 +6,7 @@
 
 #include "base/recording_host.h"
 #include "collections/collections.h"
+#include "colour/colour_conditions.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
 #include "script/script.h"
@@ -13,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ScriptHarnessHost : public ScriptHost {
 public:
@@ -31,6 +33,9 @@ public:
     void script_running(bool) override {}
     void progress(int, int) override {}
     void refresh_views() override {}
+    void report_error(const Result& error) override { errors.push_back(error); }
+
+    std::vector<Result> errors;
 
 private:
     int inputs_ = 0;
@@ -54,8 +59,8 @@ inline Measurement* script_harness_reading(int serial)
 inline bool run_script_harness(std::string_view text, RecordingHost& host)
 {
     ScriptHarnessHost ui;
-    Script script(ui);
-    script.run_text(text, "fuzz.scr");
+    Script script(ui, host, collections(), current_colour_conditions);
+    static_cast<void>(script.run_text(text, "fuzz.scr"));
     for (int pass = 0; script.running(); ++pass) {
         if (pass > 200000)
             return false;

@@ -6,6 +6,7 @@
 #include "app/language_file.h"
 #include "base/encoding.h"
 #include "base/fixed_text.h"
+#include "colour/colour_conditions.h"
 #include "device/connection.h"
 #include "../process_state.h"
 
@@ -208,7 +209,8 @@ TEST(ShippedPanel, DeviceGroupFollowsTheConnection)
         o.driver_folder = TINTRACK_BIN_DIR;
         o.device_folder = ::testing::TempDir();
         o.observer = &panel;
-        Connection c(o);
+        o.conditions = current_colour_conditions;
+        Connection c(*host, o);
         c.start();
         panel.bind_device(&c);
         EXPECT_EQ(panel.text(1201), u"9600");

@@ -353,7 +353,7 @@ TEST_F(MainWindowCommands, SaveResultsWritesTheValuesReportAsText)
     ASSERT_EQ(chooser_.last_filters.size(), 1u);
     EXPECT_EQ(chooser_.last_filters[0].pattern, "*.txt");
     const std::string text = read_file(folder_ / "results.txt");
-    EXPECT_EQ(text, values_report_text(current_report_input()));
+    EXPECT_EQ(text, values_report_text(current_report_input(collections(), current_colour_conditions())));
     EXPECT_NE(text.find("Smp"), std::string::npos);
 }
 
@@ -774,7 +774,7 @@ TEST_F(MainWindowCommands, WalkThroughWithTheSimulatedInstrument)
     window_->tree()->itemClicked(TreeAdapter::item_of(sample->spectra[0]->header), 0);
     c.set_current_standard(standard->spectra[0]);
     int produced = 0;
-    const std::string report = values_report_text(current_report_input(), &produced);
+    const std::string report = values_report_text(current_report_input(collections(), current_colour_conditions()), &produced);
     EXPECT_EQ(produced, 1);
     EXPECT_NE(report.find("Standard:\t" + name_of(standard->header)), std::string::npos) << report;
     const size_t de = report.find("Eab*:\t\t");

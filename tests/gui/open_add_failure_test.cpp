@@ -7,6 +7,7 @@
 #include "app/file_chooser.h"
 #include "app/main_window_qt.h"
 #include "base/fixed_text.h"
+#include "collections/document.h"
 #include "exchange/exchange_files.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +108,7 @@ TEST_F(OpenAddFailure, AFileThatCannotBeReadChangesNothingAndSaysWhy)
             standard = add(MeasurementKind::Standard, name);
         for (const char* n : {"1", "2", "3"})
             add(MeasurementKind::Sample, std::string(prefix) + n, standard);
-        EXPECT_EQ(exchange_save_file((folder_ / file).string(), static_cast<int>(SaveFilter::Cxf2), nullptr), 1);
+        EXPECT_TRUE(exchange_save_file(program_document(), (folder_ / file).string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
         collections().clear_all();
         return read_file(folder_ / file);
     };
@@ -163,10 +164,10 @@ TEST_F(OpenAddFailure, AFileThatCannotBeReadChangesNothingAndSaysWhy)
 TEST_F(OpenAddFailure, AddKeepsTheDocumentsNameAndMarksItChanged)
 {
     add(MeasurementKind::Standard, "Red");
-    ASSERT_EQ(exchange_save_file((folder_ / "lot.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr), 1);
+    ASSERT_TRUE(exchange_save_file(program_document(), (folder_ / "lot.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
     collections().clear_all();
     add(MeasurementKind::Standard, "Green");
-    ASSERT_EQ(exchange_save_file((folder_ / "more.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr), 1);
+    ASSERT_TRUE(exchange_save_file(program_document(), (folder_ / "more.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
     collections().clear_all();
     collections().clear_modified();
 

@@ -3,6 +3,7 @@
 // colours, log scrolling, recipe orientation).
 #include "../process_state.h"
 #include "base/encoding.h"
+#include "collections/document.h"
 #include "colour/tolerance.h"
 #include "display/colour_patches.h"
 #include "display/log_ring.h"
@@ -62,7 +63,7 @@ protected:
     {
         value_catalogue_reset();
         collections().reset();
-        ASSERT_EQ(exchange_open_file(TINTRACK_BIN_DIR "/demo/demo.cxf"), 0);
+        ASSERT_TRUE(exchange_open_file(program_document(), TINTRACK_BIN_DIR "/demo/demo.cxf").ok());
         Collections& c = collections();
         settings().select_samples = 1;
         standard_ = c.standards().front();
@@ -159,7 +160,7 @@ TEST_F(ValuesViewsGui, MeasurementsListSelectsAndCopiesRows)
 TEST_F(ValuesViewsGui, QcShowsTheVerdictOnABandOfItsColour)
 {
     std::unique_ptr<QWidget> view = show(ViewKind::Qc);
-    const QcVerdict verdict = current_qc_verdict(u'.');
+    const QcVerdict verdict = current_qc_verdict(collections(), current_colour_conditions(), u'.');
     ASSERT_FALSE(verdict.pairs.empty());
     const uint32_t shown = verdict.passes ? kVerdictPassColour : kVerdictFailColour;
     const uint32_t other = verdict.passes ? kVerdictFailColour : kVerdictPassColour;
@@ -184,7 +185,7 @@ TEST_F(ValuesViewsGui, PatchesShowTheStandardAboveEachSample)
 {
     std::unique_ptr<QWidget> view = show(ViewKind::Visual, 600, 400);
     const QImage image = view->grab().toImage();
-    const std::vector<Patch> patches = current_patches_layout(600, 400);
+    const std::vector<Patch> patches = current_patches_layout(collections(), current_colour_conditions(), 600, 400);
     ASSERT_FALSE(patches.empty());
     for (const Patch& p : patches) {
         ASSERT_EQ(p.parts.size(), 2u);
