@@ -5,6 +5,7 @@
 //    curves against one of 5,000.
 // Prints import / read and nearest(50,000) / nearest(5,000) (medians of the repetitions).
 #include "collections/collections.h"
+#include "collections/document.h"
 #include "colour/illuminant.h"
 #include "colour/observer.h"
 #include "exchange/exchange_files.h"
@@ -80,7 +81,7 @@ void BM_Read(benchmark::State& state)
 {
     const std::string path = source_file(kLarge).string();
     for (auto _ : state) {
-        if (exchange_open_file(path) != 0)
+        if (!exchange_open_file(program_document(), path))
             state.SkipWithError("read failed");
         state.PauseTiming();
         collections().reset();
@@ -93,7 +94,7 @@ void BM_Import(benchmark::State& state)
     const std::string path = source_file(kLarge).string();
     const std::string library = (folder() / "import.sqlite").string();
     for (auto _ : state) {
-        if (exchange_open_file(path) != 0 || !import_into(library))
+        if (!exchange_open_file(program_document(), path) || !import_into(library))
             state.SkipWithError("import failed");
         state.PauseTiming();
         collections().reset();

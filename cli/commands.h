@@ -13,3 +13,4 @@ int cli_list(int argc, char** argv);
 int cli_convert(int argc, char** argv);
 int cli_measure(int argc, char** argv);
 int cli_script(int argc, char** argv);
+int cli_compare(int argc, char** argv);

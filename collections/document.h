@@ -8,6 +8,8 @@
 #include "colour/colour_conditions.h"
 
 #include <optional>
+#include <string>
+#include <utility>
 
 class Document {
 public:
@@ -29,9 +31,21 @@ public:
     void follow_program_conditions() { chosen_.reset(); }
     bool has_own_conditions() const { return chosen_.has_value(); }
 
+    // The file the document was opened from or last saved whole to, and the save filter of its
+    // format (0: a format the program reads but does not write); empty and 0 for a new document.
+    const std::string& file() const { return file_; }
+    int file_filter() const { return file_filter_; }
+    void set_file(std::string path, int filter)
+    {
+        file_ = std::move(path);
+        file_filter_ = filter;
+    }
+
 private:
     Collections collections_;
     std::optional<ColourConditions> chosen_;
+    std::string file_;
+    int file_filter_ = 0;
 };
 
 // The window's document, whose collections collections() returns: for the application and the

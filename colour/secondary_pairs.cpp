@@ -14,6 +14,8 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
+} // namespace
+
 const Illuminant* find_illuminant(std::string_view name)
 {
     const std::string key(name);
@@ -33,8 +35,6 @@ const Observer* find_observer(std::string_view name)
         return &observer_cie1964;
     return observer_by_name(std::string(name).c_str());
 }
-
-} // namespace
 
 bool parse_pairs(std::string_view text, int max_pairs, std::vector<IlluminantObserverPair>& pairs,
                  std::string& error)

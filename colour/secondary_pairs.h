@@ -17,6 +17,11 @@ struct IlluminantObserverPair {
     bool operator==(const IlluminantObserverPair&) const = default;
 };
 
+// An illuminant of the loaded list by its name (CIE_D65) or short name (D65), or nullptr.
+const Illuminant* find_illuminant(std::string_view name);
+// An observer by its name (CIE1931, CIE1964) or its field in degrees (2, 10), or nullptr.
+const Observer* find_observer(std::string_view name);
+
 // Reads up to `max_pairs` comma-separated pairs. ILL is an illuminant of the list by its name
 // ("CIE_A") or short name ("A"); OBS is CIE1931 or CIE1964, or 2 or 10. Empty text gives no pairs.
 // False with a message naming the item when a name is unknown, an item is not ILL/OBS, or there
