@@ -18,13 +18,11 @@
 
 namespace {
 
-template <typename Char>
-bool terminated(const Char* field, size_t capacity)
+// A text field holds less than its capacity: the reader cut what was longer.
+template <typename Field>
+bool terminated(const Field& field, size_t capacity = Field::capacity)
 {
-    for (size_t i = 0; i < capacity; ++i)
-        if (field[i] == 0)
-            return true;
-    return false;
+    return field.size() < capacity;
 }
 
 void check(const Measurement& m)

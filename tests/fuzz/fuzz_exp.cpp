@@ -19,12 +19,11 @@
 
 namespace {
 
-bool terminated(const char16_t* field)
+// A text field holds less than its capacity: the reader cut what was longer.
+template <typename Field>
+bool terminated(const Field& field, size_t capacity = Field::capacity)
 {
-    for (int i = 0; i < kNameCapacity; ++i)
-        if (field[i] == 0)
-            return true;
-    return false;
+    return field.size() < capacity;
 }
 
 void check(const Measurement& m)

@@ -20,13 +20,11 @@
 
 namespace {
 
-template <typename Char>
-bool terminated(const Char* field, size_t capacity)
+// A text field holds less than its capacity: the reader cut what was longer.
+template <typename Field>
+bool terminated(const Field& field, size_t capacity = Field::capacity)
 {
-    for (size_t i = 0; i < capacity; ++i)
-        if (field[i] == 0)
-            return true;
-    return false;
+    return field.size() < capacity;
 }
 
 void check(const Measurement& m)
@@ -99,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::vector<double>> values;
     for (const Measurement* m : read) {
         const SpectrumRecord& s = *m->spectra[0];
-        values.emplace_back(s.values, s.values + s.point_count);
+        values.emplace_back(s.values.begin(), s.values.begin() + std::min<size_t>(s.values.size(), s.point_count));
+        values.back().resize(static_cast<size_t>(s.point_count), 0.0);  // points past those stored read as 0
     }
     // The sections come in the writer's order: compare by the values each one holds.
     collections().reset();
