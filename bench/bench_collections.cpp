@@ -3,6 +3,7 @@
 // n = 1,000 and 10,000. Beside it the plain form of the same work: a scan of every standard's name
 // for each new one and the sort by repeated exchange of neighbours. The counter
 // bytes_per_standard is the heap a standard with one 31-point spectrum takes in the collections.
+#include "bench_document.h"
 #include "collections/collections.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
@@ -58,7 +59,7 @@ void create_and_sort(benchmark::State& state, bool with_spectrum)
     const int n = static_cast<int>(state.range(0));
     const std::vector<std::u16string> names = shuffled_names(n);
     MeasurementPtr t = make_template(with_spectrum);
-    Collections& c = collections();
+    Collections& c = bench_document().collections();
     c.reset();
     size_t bytes = 0;
     for (auto _ : state) {

@@ -2,6 +2,7 @@
 // side with a bare expat pass over the same file (a parser with empty handlers, the same blocks):
 // the floor any reader on expat stands on. Prints load / floor and write / load (medians of the
 // repetitions: --benchmark_repetitions=N) and the memory the loaded collections take.
+#include "bench_document.h"
 #include "collections/collections.h"
 #include "collections/document.h"
 #include "exchange/cxf2_writer.h"
@@ -69,23 +70,23 @@ void BM_Load(benchmark::State& state)
 {
     const std::string path = source_file().string();
     for (auto _ : state) {
-        if (!exchange_open_file(program_document(), path).ok())
+        if (!exchange_open_file(bench_document(), path).ok())
             state.SkipWithError("load failed");
         state.PauseTiming();
-        collections().reset();
+        bench_document().collections().reset();
         state.ResumeTiming();
     }
 }
 
 void BM_Write(benchmark::State& state)
 {
-    if (!exchange_open_file(program_document(), source_file().string()).ok())
+    if (!exchange_open_file(bench_document(), source_file().string()).ok())
         state.SkipWithError("load failed");
     const std::string out = (folder() / "written.cxf").string();
     for (auto _ : state)
-        if (!cxf2_save(collections(), out, nullptr, bench_files::cxf_options()).ok())
+        if (!cxf2_save(bench_document().collections(), out, nullptr, bench_files::cxf_options()).ok())
             state.SkipWithError("write failed");
-    collections().reset();
+    bench_document().collections().reset();
 }
 
 BENCHMARK(BM_ExpatFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -124,14 +125,14 @@ int main(int argc, char** argv)
 
     // Memory the loaded collections hold, and the peak of a load alone.
     const size_t heap_before = mallinfo2().uordblks;
-    if (!exchange_open_file(program_document(), source_file().string()).ok())
+    if (!exchange_open_file(bench_document(), source_file().string()).ok())
         std::fprintf(stderr, "load failed\n");
     const size_t heap_after = mallinfo2().uordblks;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("loaded collections: %.1f MB of heap; peak resident set of the process after loading: %.1f MB\n",
                 static_cast<double>(heap_after - heap_before) / 1e6, static_cast<double>(usage.ru_maxrss) / 1e3);
-    collections().reset();
+    bench_document().collections().reset();
 
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

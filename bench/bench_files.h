@@ -3,6 +3,7 @@
 // of each stands on (a bare expat pass, a split into lines and key=value pairs).
 #pragma once
 
+#include "bench_document.h"
 #include "collections/collections.h"
 #include "exchange/cxf2_writer.h"
 #include "exchange/input_file.h"
@@ -34,7 +35,7 @@ inline CxfWriteOptions cxf_options()
 // collections; run it in a child process where the peak of a later load must be that load's own.
 inline bool write_cxf_standards(const std::string& path, int standards, int spectra)
 {
-    Collections& c = collections();
+    Collections& c = bench_document().collections();
     c.reset();
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> value(0, 10000);

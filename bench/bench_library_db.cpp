@@ -4,6 +4,7 @@
 //  - the 5 nearest standards by ΔE2000 to a colour in a library of 50,000 smooth reflectance
 //    curves against one of 5,000.
 // Prints import / read and nearest(50,000) / nearest(5,000) (medians of the repetitions).
+#include "bench_document.h"
 #include "collections/collections.h"
 #include "collections/document.h"
 #include "colour/illuminant.h"
@@ -64,7 +65,7 @@ bool import_into(const std::string& path)
     if (!store.ok() || !(*store)->index_condition(condition()).ok())
         return false;
     std::vector<const Measurement*> standards;
-    for (const Measurement* m : collections().standards())
+    for (const Measurement* m : bench_document().collections().standards())
         standards.push_back(m);
     SaveNote note;
     note.source = "standards.qtx";
@@ -81,10 +82,10 @@ void BM_Read(benchmark::State& state)
 {
     const std::string path = source_file(kLarge).string();
     for (auto _ : state) {
-        if (!exchange_open_file(program_document(), path))
+        if (!exchange_open_file(bench_document(), path))
             state.SkipWithError("read failed");
         state.PauseTiming();
-        collections().reset();
+        bench_document().collections().reset();
         state.ResumeTiming();
     }
 }
@@ -94,10 +95,10 @@ void BM_Import(benchmark::State& state)
     const std::string path = source_file(kLarge).string();
     const std::string library = (folder() / "import.sqlite").string();
     for (auto _ : state) {
-        if (!exchange_open_file(program_document(), path) || !import_into(library))
+        if (!exchange_open_file(bench_document(), path) || !import_into(library))
             state.SkipWithError("import failed");
         state.PauseTiming();
-        collections().reset();
+        bench_document().collections().reset();
         remove_library(library);
         state.ResumeTiming();
     }

@@ -2,6 +2,7 @@
 // file and splits it into lines and key=value pairs (what any reader of the format must do), in
 // the same run, and what handing the same records to the collections costs alone. Prints read /
 // floor (medians of the repetitions: --benchmark_repetitions=N).
+#include "bench_document.h"
 #include "collections/collections.h"
 #include "collections/document.h"
 #include "exchange/exchange_files.h"
@@ -95,10 +96,10 @@ void BM_Read(benchmark::State& state)
 {
     const std::string path = source_file().string();
     for (auto _ : state) {
-        if (!exchange_open_file(program_document(), path).ok())
+        if (!exchange_open_file(bench_document(), path).ok())
             state.SkipWithError("read failed");
         state.PauseTiming();
-        collections().reset();
+        bench_document().collections().reset();
         state.ResumeTiming();
     }
 }
@@ -122,12 +123,12 @@ void BM_HandOver(benchmark::State& state)
         for (int i = 0; i < kStandards; ++i) {
             const std::string name = "Standard " + std::to_string(i + 1);
             set_name(t->header.name, std::u16string(name.begin(), name.end()));
-            if (!collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr))
+            if (!bench_document().collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr))
                 state.SkipWithError("not created");
         }
-        collections().sort_standards();
+        bench_document().collections().sort_standards();
         state.PauseTiming();
-        collections().reset();
+        bench_document().collections().reset();
         state.ResumeTiming();
     }
 }

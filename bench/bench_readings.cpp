@@ -2,6 +2,7 @@
 // sample and its values refreshed, beside the instrument's own `measure` entry; one step of the
 // running means in a run of 100 readings, beside the bare mean update without the colour of the
 // mean; and the standard search over 1,000 and 10,000 standards (report the ratio: at most 12).
+#include "bench_document.h"
 #include "app/core_start.h"
 #include "base/fixed_text.h"
 #include "base/host_services.h"
@@ -40,11 +41,11 @@ struct Core {
         settings() = Settings{};
         settings().beep = 0;
         core_start({.illuminant_folder = program_folder()});
-        collections().reset();
+        bench_document().collections().reset();
     }
     ~Core()
     {
-        collections().reset();
+        bench_document().collections().reset();
         core_stop();
         set_host(nullptr);
     }
@@ -53,7 +54,7 @@ struct Core {
 // The values a view shows for the new sample: the colour block of each of its spectra.
 void refresh_new_sample()
 {
-    Measurement* m = reinterpret_cast<Measurement*>(collections().samples_root().previous);
+    Measurement* m = reinterpret_cast<Measurement*>(bench_document().collections().samples_root().previous);
     const ColourConditions cc = current_colour_conditions();
     for (int i = 0; i < m->spectrum_count(); ++i)
         record_colour_compute(m->spectra[i], cc);
@@ -71,7 +72,7 @@ struct Instrument {
         settings().device_force_cal = 0;
         ReadingsOptions r;
         r.refresh_views = refresh_new_sample;
-        readings = std::make_unique<Readings>(collections(), current_colour_conditions, host(), r);
+        readings = std::make_unique<Readings>(bench_document().collections(), current_colour_conditions, host(), r);
         ConnectionOptions o;
         o.readings = readings.get();
         o.conditions = current_colour_conditions;
@@ -98,7 +99,7 @@ void BM_ReadingToRefreshedValues(benchmark::State& state)
         in.connection->measure();
         if (++n % 256 == 0) {
             state.PauseTiming();  // the samples pile up: start again with empty collections
-            collections().reset();
+            bench_document().collections().reset();
             state.ResumeTiming();
         }
     }
@@ -203,10 +204,10 @@ struct SearchSetup {
             for (int k = 0; k < 2; ++k)
                 for (int i = 0; i < kPoints; ++i)
                     t->spectra[k]->values[i] = a + slope * i - 0.02 * k;
-            collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr);
+            bench_document().collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr);
         }
         t->spectra[0]->values[0] += 0.0123;
-        Measurement* m = collections().create_measurement(t.get(), MeasurementKind::Sample, nullptr);
+        Measurement* m = bench_document().collections().create_measurement(t.get(), MeasurementKind::Sample, nullptr);
         sample = m->spectra[1];
     }
 };
@@ -227,7 +228,7 @@ void search(benchmark::State& state, SearchType type, bool cold)
             benchmark::ClobberMemory();
             state.ResumeTiming();
         }
-        benchmark::DoNotOptimize(search_standard(*setup.sample, collections().standards(), type, true, cc));
+        benchmark::DoNotOptimize(search_standard(*setup.sample, bench_document().collections().standards(), type, true, cc));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));  // per standard
 }

@@ -4,6 +4,7 @@
 // same polylines from points made in advance: what painting costs before any of the graph's work.
 // The spectrum graph must stay under 50 ms per frame for 1,000 spectra so that the cursor follows
 // the mouse.
+#include "bench_document.h"
 #include "app/core_start.h"
 #include "base/settings.h"
 #include "collections/collections.h"
@@ -36,7 +37,7 @@ void fill_collections(int n)
     if (filled == n)
         return;
     filled = n;
-    Collections& c = collections();
+    Collections& c = bench_document().collections();
     c.reset();
     for (int k = 0; k <= n; ++k) {
         Measurement* m = c.create_measurement(nullptr, k ? MeasurementKind::Sample : MeasurementKind::Standard, nullptr);
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    collections().reset();
+    bench_document().collections().reset();
     core_stop();
     return 0;
 }

@@ -267,12 +267,12 @@ TEST_F(CgatsTest, TxtFilesAreReadOnlyWithACgatsHeader)
     write_file(dir / "chart.txt", kXriteStyle);
     write_file(dir / "notes.txt", "SPEC_400 SPEC_410\n");
     // Other text files, and those that cannot be read, are not the program's: no message.
-    EXPECT_EQ(exchange_open_file(program_document(), (dir / "notes.txt").string()).code(), ResultCode::Refused);
-    EXPECT_EQ(exchange_open_file(program_document(), (dir / "missing.txt").string()).code(), ResultCode::CannotOpen);
+    EXPECT_EQ(exchange_open_file(test_document(), (dir / "notes.txt").string()).code(), ResultCode::Refused);
+    EXPECT_EQ(exchange_open_file(test_document(), (dir / "missing.txt").string()).code(), ResultCode::CannotOpen);
     EXPECT_TRUE(host_.boxes().empty());
     EXPECT_TRUE(log_.contains("notes.txt does not start with a CGATS header and is not read"));
     EXPECT_TRUE(samples().empty());
-    EXPECT_TRUE(exchange_open_file(program_document(), (dir / "chart.txt").string()).ok());
+    EXPECT_TRUE(exchange_open_file(test_document(), (dir / "chart.txt").string()).ok());
     EXPECT_EQ(samples().size(), 2u);
     EXPECT_EQ(exchange_writer("txt", 1), nullptr);  // written as .ti3 or .cgats only
 }
@@ -287,7 +287,7 @@ TEST_F(CgatsTest, WrittenFileReadsBackWithKindsLinksSpectraAndOneGrid)
     add(MeasurementKind::Standard, "other grid", {380, 730, 10}, {ramp36});
 
     const fs::path file = dir / "out.ti3";
-    ASSERT_TRUE(exchange_save_file(program_document(), file.string(), 1, nullptr).ok());
+    ASSERT_TRUE(exchange_save_file(test_document(), file.string(), 1, nullptr).ok());
     const std::string text = read_file(file);
     EXPECT_TRUE(text.starts_with("CTI3\n"));
     for (const char* part : {"DEVICE_CLASS \"OUTPUT\"", "COLOR_REP \"RGB_LAB\"", "SPECTRAL_NORM \"100\"",
@@ -297,7 +297,7 @@ TEST_F(CgatsTest, WrittenFileReadsBackWithKindsLinksSpectraAndOneGrid)
     EXPECT_TRUE(log_.contains("1 spectra resampled onto the table's grid 400-700/10 nm"));
 
     collections().reset();
-    ASSERT_TRUE(exchange_open_file(program_document(), file.string()).ok());
+    ASSERT_TRUE(exchange_open_file(test_document(), file.string()).ok());
     ASSERT_EQ(standards().size(), 2u);
     ASSERT_EQ(samples().size(), 1u);
     // A quote cannot stand inside a CGATS value.
@@ -345,7 +345,7 @@ TEST_F(CgatsTest, ColourColumnsFollowTheConditionsAndTheirWeighting)
     }
     // Saving reads the conditions in force, the "Weighting" setting with them.
     settings().weighting = static_cast<int32_t>(Weighting::E308Table6);
-    ASSERT_TRUE(exchange_save_file(program_document(), (dir / "w.cgats").string(), 1, nullptr).ok());
+    ASSERT_TRUE(exchange_save_file(test_document(), (dir / "w.cgats").string(), 1, nullptr).ok());
     EXPECT_NE(read_file(dir / "w.cgats").find("TINTRACK_WEIGHTING \"e308-table6\""), std::string::npos);
 
     cc.illuminant = nullptr;

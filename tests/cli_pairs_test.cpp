@@ -139,7 +139,7 @@ TEST_F(CliPairs, ComponentLimitOfTheStandardNamesItself)
         };
         Measurement* standard = make(u"Std", MeasurementKind::Standard, nullptr, 0.0);
         ASSERT_NE(make(u"Lighter", MeasurementKind::Sample, standard, 0.002), nullptr);
-        ASSERT_TRUE(exchange_save_file(program_document(), (dir_ / "limits.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
+        ASSERT_TRUE(exchange_save_file(test_document(), (dir_ / "limits.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
     }
     const CliRun r = cli("check " + file("limits.cxf"));
     EXPECT_EQ(r.exit_code, 1) << r.err;

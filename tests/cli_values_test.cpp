@@ -167,7 +167,7 @@ TEST_F(CliValues, CheckReadsTheProgramsOwnCxfFiles)
         Measurement* standard = make(u"Std", MeasurementKind::Standard, nullptr, 0.5, 0.001);
         ASSERT_NE(make(u"Close", MeasurementKind::Sample, standard, 0.51, 0.001), nullptr);
         ASSERT_NE(make(u"Far \"2\"", MeasurementKind::Sample, standard, 0.6, 0.0), nullptr);
-        ASSERT_TRUE(exchange_save_file(program_document(), (dir_ / "batch.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
+        ASSERT_TRUE(exchange_save_file(test_document(), (dir_ / "batch.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
     }
     const CliRun from_csv = cli("check " + file("batch.csv"));
     const CliRun from_cxf = cli("check " + file("batch.cxf"));

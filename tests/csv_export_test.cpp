@@ -124,11 +124,11 @@ TEST_F(CsvExportTest, ListsWriteEveryExportableSpectrum)
     const fs::path dir = fs::path(::testing::TempDir()) / ("csv-export-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path file = dir / "out.CSV";
-    ASSERT_TRUE(exchange_save_file(program_document(), file.string(), static_cast<int>(SaveFilter::Csv),
+    ASSERT_TRUE(exchange_save_file(test_document(), file.string(), static_cast<int>(SaveFilter::Csv),
                                 const_cast<NodeHeader*>(&collections().samples_root())).ok());
     EXPECT_EQ(read_file(file).rfind("S 1;;RCIXS;20.00;", 0), 0u);
     // Written only: the open dispatcher reads no CSV.
-    EXPECT_FALSE(exchange_open_file(program_document(), file.string()).ok());
+    EXPECT_FALSE(exchange_open_file(test_document(), file.string()).ok());
     EXPECT_FALSE(csv_save(collections(), (dir / "missing" / "x.csv").string(), nullptr).ok());
     EXPECT_TRUE(log_.contains("CSV: cannot write"));
     fs::remove_all(dir);

@@ -48,7 +48,7 @@ TEST_F(CxfSharedFiles, XriteTargetGivesItsStandardsWithEverySpectralValue)
     const std::vector<std::vector<double>> expected = spectra_in(read_file(file));
     ASSERT_EQ(expected.size(), 144u);
 
-    ASSERT_TRUE(exchange_open_file(program_document(), file.string()).ok());
+    ASSERT_TRUE(exchange_open_file(test_document(), file.string()).ok());
     EXPECT_TRUE(host_.boxes().empty());
     EXPECT_TRUE(log_.contains("CxF: v3\n"));
     EXPECT_TRUE(CxfTest::samples().empty());
@@ -92,7 +92,7 @@ TEST_F(CxfSharedFiles, ObjectsWithoutReflectanceSpectraStayAndEmptyFilesOpenEmpt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         collections().reset();
-        EXPECT_TRUE(exchange_open_file(program_document(), (kShared / c.file).string()).ok());
+        EXPECT_TRUE(exchange_open_file(test_document(), (kShared / c.file).string()).ok());
         EXPECT_TRUE(host_.boxes().empty());
         EXPECT_TRUE(CxfTest::samples().empty());
         std::vector<Measurement*> st;
@@ -109,14 +109,14 @@ TEST_F(CxfSharedFiles, ObjectsWithoutReflectanceSpectraStayAndEmptyFilesOpenEmpt
 
     // Sections without any object: an empty document, opened as one without a message.
     collections().reset();
-    EXPECT_TRUE(exchange_open_file(program_document(), (kShared / "empty_sections.cxf").string()).ok());
+    EXPECT_TRUE(exchange_open_file(test_document(), (kShared / "empty_sections.cxf").string()).ok());
     EXPECT_TRUE(host_.boxes().empty());
     EXPECT_TRUE(CxfTest::standards().empty());
 }
 
 TEST_F(CxfSharedFiles, XriteTargetSurvivesBothLayouts)
 {
-    ASSERT_TRUE(exchange_open_file(program_document(), (kShared / "xrite_colorport_sample.cxf").string()).ok());
+    ASSERT_TRUE(exchange_open_file(test_document(), (kShared / "xrite_colorport_sample.cxf").string()).ok());
     std::vector<std::vector<double>> before;
     for (const Measurement* m : collections().standards())
         before.emplace_back(m->spectra[0]->values.data(), m->spectra[0]->values.data() + 31);

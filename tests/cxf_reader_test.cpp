@@ -455,7 +455,7 @@ TEST_F(CxfTest, CapacitiesOfTheRecordsAreKeptAndWhatIsDroppedLogged)
 
 TEST_F(CxfTest, FailuresAreToldWithTheirMessagesAndAddNothing)
 {
-    const Result missing = exchange_open_file(program_document(), "/nonexistent/a.cxf");
+    const Result missing = exchange_open_file(test_document(), "/nonexistent/a.cxf");
     EXPECT_EQ(missing.code(), ResultCode::CannotOpen);
     EXPECT_EQ(missing.message(), "Can't open CxF file for reading!");
     EXPECT_EQ(missing.caption(), "CxF open error!");
@@ -489,7 +489,7 @@ TEST_F(CxfTest, FailuresAreToldWithTheirMessagesAndAddNothing)
 
     // Other extensions: CSV is never read; files that do not exist read nothing.
     for (const char* path : {"a.csv", "a.txt", "noextension", "dir.cxf/file"})
-        EXPECT_FALSE(exchange_open_file(program_document(), path).ok()) << path;
+        EXPECT_FALSE(exchange_open_file(test_document(), path).ok()) << path;
     EXPECT_TRUE(host_.boxes().empty());  // the caller tells the operator
 }
 
@@ -504,7 +504,7 @@ TEST_F(CxfTest, WholeBlocksOfFileEndWithTheParserTold)
     doc.insert(doc.find("<CxF"), 2 * 4096 - doc.size(), ' ');  // pad to exactly two blocks
     ASSERT_EQ(doc.size(), 8192u);
     write_file(dir / "whole.cxf", doc);
-    EXPECT_TRUE(exchange_open_file(program_document(), (dir / "whole.cxf").string()).ok());
+    EXPECT_TRUE(exchange_open_file(test_document(), (dir / "whole.cxf").string()).ok());
     EXPECT_EQ(standards().size(), 1u);
 
     // A document cut at a block boundary is incomplete, not a success.
@@ -513,7 +513,7 @@ TEST_F(CxfTest, WholeBlocksOfFileEndWithTheParserTold)
     cut.insert(cut.find("<CxF"), 4096 - cut.size() % 4096, ' ');
     ASSERT_EQ(cut.size() % 4096, 0u);
     write_file(dir / "cut.cxf", cut);
-    const Result cut_read = exchange_open_file(program_document(), (dir / "cut.cxf").string());
+    const Result cut_read = exchange_open_file(test_document(), (dir / "cut.cxf").string());
     EXPECT_EQ(cut_read.code(), ResultCode::Syntax);
     EXPECT_NE(cut_read.message().find("no element found at line"), std::string::npos) << cut_read.message();
     fs::remove_all(dir);

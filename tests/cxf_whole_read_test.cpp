@@ -134,9 +134,9 @@ TEST_F(CxfTest, AnEmptyDocumentReadsBackAsOne)
         SCOPED_TRACE(static_cast<int>(filter));
         const std::string path = folder + "/empty.cxf";
         collections().reset();
-        ASSERT_TRUE(exchange_save_file(program_document(), path, static_cast<int>(filter), nullptr).ok());
+        ASSERT_TRUE(exchange_save_file(test_document(), path, static_cast<int>(filter), nullptr).ok());
         add(MeasurementKind::Sample, "there", {400, 700, 10}, {std::vector<double>(31, 0.5)});
-        EXPECT_TRUE(exchange_open_file(program_document(), path).ok());
+        EXPECT_TRUE(exchange_open_file(test_document(), path).ok());
         EXPECT_TRUE(host_.boxes().empty());
         EXPECT_EQ(samples().size(), 1u);  // nothing added, nothing lost
     }

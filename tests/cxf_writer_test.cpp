@@ -670,20 +670,20 @@ TEST_F(CxfWriterTest, SavingReplacesTheFileOnlyWhenItIsCompletelyWritten)
     m->spectra[0]->header.modified = 1;
 
     // A folder that is not there: nothing written, nothing marked saved.
-    EXPECT_FALSE(exchange_save_file(program_document(), (dir / "missing" / "a.cxf").string(), 1, nullptr).ok());
-    EXPECT_FALSE(exchange_save_file(program_document(), (dir / "missing" / "a.cxf").string(), 2, nullptr).ok());
+    EXPECT_FALSE(exchange_save_file(test_document(), (dir / "missing" / "a.cxf").string(), 1, nullptr).ok());
+    EXPECT_FALSE(exchange_save_file(test_document(), (dir / "missing" / "a.cxf").string(), 2, nullptr).ok());
     EXPECT_EQ(m->header.modified, 1);
     EXPECT_EQ(m->spectra[0]->header.modified, 1);
     EXPECT_TRUE(log_.contains("CxF: cannot write '" + (dir / "missing" / "a.cxf").string() + "'"));
-    EXPECT_FALSE(exchange_save_file(program_document(), "", 1, nullptr).ok());
+    EXPECT_FALSE(exchange_save_file(test_document(), "", 1, nullptr).ok());
 
     // Over an old file, which keeps its mode; a failing save leaves it as it was.
     const fs::path target = dir / "old.CXF";
     write_file(target, "old contents");
     ::chmod(target.c_str(), 0640);
-    EXPECT_FALSE(exchange_save_file(program_document(), target.string(), 1, &m->spectra[0]->header).ok());  // not writable
+    EXPECT_FALSE(exchange_save_file(test_document(), target.string(), 1, &m->spectra[0]->header).ok());  // not writable
     EXPECT_EQ(read_file(target), "old contents");
-    EXPECT_TRUE(exchange_save_file(program_document(), target.string(), 1, nullptr).ok());
+    EXPECT_TRUE(exchange_save_file(test_document(), target.string(), 1, nullptr).ok());
     EXPECT_EQ(m->header.modified, 0);
     EXPECT_EQ(m->spectra[0]->header.modified, 0);
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
@@ -691,12 +691,12 @@ TEST_F(CxfWriterTest, SavingReplacesTheFileOnlyWhenItIsCompletelyWritten)
     const std::string v2 = read_file(target);
     EXPECT_NE(v2.find("xmlns=\"http://colorexchangeformat.com/v2\""), std::string::npos);
     EXPECT_NE(v2.find("<ColorQualityControl Name=\"old.CXF\">"), std::string::npos);
-    EXPECT_TRUE(exchange_save_file(program_document(), target.string(), 2, nullptr).ok());
+    EXPECT_TRUE(exchange_save_file(test_document(), target.string(), 2, nullptr).ok());
     EXPECT_NE(read_file(target).find("xmlns=\"http://colorexchangeformat.com/CxF3-core\""), std::string::npos);
 
     // The formats whose writers are not built, and unknown ones, write nothing.
     for (const char* name : {"a.txt", "a"}) {
-        EXPECT_FALSE(exchange_save_file(program_document(), (dir / name).string(), 1, nullptr).ok()) << name;
+        EXPECT_FALSE(exchange_save_file(test_document(), (dir / name).string(), 1, nullptr).ok()) << name;
         EXPECT_FALSE(fs::exists(dir / name)) << name;
     }
     std::vector<std::string> left;

@@ -50,7 +50,7 @@ TEST(DemoData, FillsEveryView)
 {
     ScopedColourState colour(true);
     ScopedCollections guard;
-    ASSERT_TRUE(exchange_open_file(program_document(), kDemo).ok());
+    ASSERT_TRUE(exchange_open_file(test_document(), kDemo).ok());
     Collections& c = collections();
     int standards = 0, passes = 0, fails = 0;
     for (Measurement* s : c.standards()) {

@@ -369,7 +369,7 @@ protected:
 TEST_F(ExpFileTest, OpensThroughTheDispatcherByExtension)
 {
     const fs::path p = write("COLORS.EXP", exp_build::file(two_standards()));
-    ASSERT_TRUE(exchange_open_file(program_document(), p.string()).ok());
+    ASSERT_TRUE(exchange_open_file(test_document(), p.string()).ok());
     EXPECT_EQ(standards().size(), 2u);
     EXPECT_TRUE(log_.contains("HF: opening '" + p.string() + "' ...\n"));
 
@@ -382,7 +382,7 @@ TEST_F(ExpFileTest, OpensThroughTheDispatcherByExtension)
                           Case{dir_ / "folder.exp", "Can't create file mapping"},
                           Case{write("empty.exp", {}), "Bad file format, PCS not found"}}) {
         SCOPED_TRACE(c.path.string());
-        const Result r = exchange_open_file(program_document(), c.path.string());
+        const Result r = exchange_open_file(test_document(), c.path.string());
         EXPECT_EQ(r.message(), c.message);
         EXPECT_EQ(r.where().source, c.path.string());
     }
@@ -402,7 +402,7 @@ TEST_F(ExpFileTest, CommandLineListsAndConvertsADatabase)
     const CliRun convert =
         run_shell(cli_program() + " convert " + shell_quoted(p.string()) + " " + shell_quoted(out.string()));
     EXPECT_EQ(convert.exit_code, 0) << convert.err;
-    ASSERT_TRUE(exchange_open_file(program_document(), out.string()).ok());
+    ASSERT_TRUE(exchange_open_file(test_document(), out.string()).ok());
     ASSERT_EQ(standards().size(), 2u);
     EXPECT_EQ(standards()[1]->recipes[0]->component_count, 2);
     EXPECT_DOUBLE_EQ(standards()[1]->spectra[0]->values[39], (50 + 19.5) * 0.01);

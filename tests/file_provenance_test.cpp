@@ -243,7 +243,7 @@ TEST_F(FileProvenance, RealFilesKeepWhereTheirReadingsCameFrom)
         if (!fs::exists(path))
             continue;
         collections().reset();
-        ASSERT_TRUE(exchange_open_file(program_document(), path.string()).ok());
+        ASSERT_TRUE(exchange_open_file(test_document(), path.string()).ok());
         ASSERT_FALSE(standards().empty() && samples().empty());
         for (const auto& list : {standards(), samples()})
             for (const Measurement* m : list)

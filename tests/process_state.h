@@ -8,6 +8,7 @@
 #include "base/recording_host.h"
 #include "base/settings.h"
 #include "collections/collections.h"
+#include "test_document.h"
 #include "colour/colour_selections.h"
 #include "values/value_catalogue.h"
 
@@ -43,17 +44,18 @@ private:
     ScopedSettings settings_;  // made first, so the core starts on default settings
 };
 
-// Empty collections, no colorants database and default settings for the guard's lifetime; the
-// collections forget any observer when the guard goes.
+// A fresh document of the test's own (test_document.h), no colorants database and default
+// settings for the guard's lifetime; the document goes with everything in it when the guard goes.
 class ScopedCollections {
 public:
-    ScopedCollections() { collections().reset(); }
-    ~ScopedCollections() { collections().reset(); }
+    ScopedCollections() = default;
     ScopedCollections(const ScopedCollections&) = delete;
     ScopedCollections& operator=(const ScopedCollections&) = delete;
+    Document& document() { return document_.document(); }
 
 private:
     ScopedSettings settings_;
+    ScopedTestDocument document_;
 };
 
 // The value catalogue in its start-up state (every row visible at its own position, no captions

@@ -344,7 +344,7 @@ TEST_F(QtxTest, NamesAreCodePage1251AndStandardsOfOneNameAreOne)
 TEST_F(QtxTest, AFileThatCannotBeOpenedIsReported)
 {
     const fs::path missing = fs::path(::testing::TempDir()) / "no-such-file.qtx";
-    const Result r = exchange_open_file(program_document(), missing.string());
+    const Result r = exchange_open_file(test_document(), missing.string());
     EXPECT_EQ(r.code(), ResultCode::CannotOpen);
     EXPECT_EQ(r.message(), "Can't open QTX file for reading!");
     EXPECT_EQ(r.caption(), "QTX open error!");
@@ -377,7 +377,7 @@ TEST_F(QtxTest, RealFilesOfDatacolorSoftwareRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         collections().reset();
-        ASSERT_TRUE(exchange_open_file(program_document(), (dir / c.file).string()).ok());
+        ASSERT_TRUE(exchange_open_file(test_document(), (dir / c.file).string()).ok());
         ASSERT_EQ(standards().size(), c.standards);
         ASSERT_EQ(samples().size(), c.samples);
         for (const Measurement* m : standards()) {
@@ -402,7 +402,7 @@ TEST_F(QtxTest, RealFilesKeepNamesConditionsAndInstrument)
     const fs::path dir = shared_exchange_dir();
     if (dir.empty())
         GTEST_SKIP() << "no shared exchange files";
-    ASSERT_TRUE(exchange_open_file(program_document(), (dir / "NEXT_IM.qtx").string()).ok());
+    ASSERT_TRUE(exchange_open_file(test_document(), (dir / "NEXT_IM.qtx").string()).ok());
     const Measurement& pale = *samples()[0];
     EXPECT_EQ(name_of(pale.header), "PALE GREY");
     EXPECT_EQ(name_of(pale.linked_standard->header), "BLACK");
@@ -416,7 +416,7 @@ TEST_F(QtxTest, RealFilesKeepNamesConditionsAndInstrument)
     EXPECT_DOUBLE_EQ(s.values[30], 0.64656);
 
     collections().reset();
-    ASSERT_TRUE(exchange_open_file(program_document(), (dir / "332hs628.qtx").string()).ok());
+    ASSERT_TRUE(exchange_open_file(test_document(), (dir / "332hs628.qtx").string()).ok());
     // "Grey Pantone 28847" is measured with "%R SAV SCE UV 400".
     int uv400 = 0;
     for (const Measurement* m : standards()) {

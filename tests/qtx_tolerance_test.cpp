@@ -180,7 +180,7 @@ TEST_F(QtxToleranceTest, RealFilesGiveTheirStandardsCmcTwoToOne)
     for (const char* file : {"332hs628.qtx", "CTMAIL.QTX", "CARTER1.qtx", "nyk test.qtx"}) {
         SCOPED_TRACE(file);
         collections().reset();
-        ASSERT_TRUE(exchange_open_file(program_document(), (dir / file).string()).ok());
+        ASSERT_TRUE(exchange_open_file(test_document(), (dir / file).string()).ok());
         ASSERT_FALSE(standards().empty());
         for (const Measurement* m : standards()) {
             const ToleranceSet set = tolerance_set(*m);

@@ -222,7 +222,7 @@ TEST_F(QtxWriterTest, WrittenFilesReadBackWithStandardsAndLinks)
     add(MeasurementKind::Sample, "long", {1, 1024, 1}, {ramp(1024, 0.001, 0.001)});
 
     const fs::path file = dir_ / "out.qtx";
-    ASSERT_TRUE(exchange_save_file(program_document(), file.string(), static_cast<int>(SaveFilter::Qtx), nullptr).ok());
+    ASSERT_TRUE(exchange_save_file(test_document(), file.string(), static_cast<int>(SaveFilter::Qtx), nullptr).ok());
     const std::string written = read_file(file);
     // Standards and batches are numbered in turn: standards across the file, batches under each.
     std::vector<std::string> headers;
@@ -235,7 +235,7 @@ TEST_F(QtxWriterTest, WrittenFilesReadBackWithStandardsAndLinks)
                                                  "[BATCH_DATA 1]"}));
 
     collections().reset();
-    ASSERT_TRUE(exchange_open_file(program_document(), file.string()).ok());
+    ASSERT_TRUE(exchange_open_file(test_document(), file.string()).ok());
     std::vector<std::string> standard_names;
     for (const Measurement* m : standards())
         standard_names.push_back(name_of(m->header));
@@ -270,7 +270,7 @@ TEST_F(QtxWriterTest, WrittenFilesReadBackWithStandardsAndLinks)
     EXPECT_STREQ(smp_back.serial_number.c_str(), "SN 42");
 
     // Written again, the file is the same: nothing was lost or moved on the way.
-    ASSERT_TRUE(exchange_save_file(program_document(), file.string(), static_cast<int>(SaveFilter::Qtx), nullptr).ok());
+    ASSERT_TRUE(exchange_save_file(test_document(), file.string(), static_cast<int>(SaveFilter::Qtx), nullptr).ok());
     EXPECT_EQ(read_file(file), written);
 }
 
@@ -303,7 +303,7 @@ TEST_F(QtxWriterTest, StandardsOfOneNameAreNumberedAndKeepTheirBatches)
     EXPECT_TRUE(log_.contains("QTX: standard 'Red' is written as 'Red (2)'"));
 
     collections().reset();
-    ASSERT_TRUE(exchange_open_file(program_document(), file.string()).ok());
+    ASSERT_TRUE(exchange_open_file(test_document(), file.string()).ok());
     EXPECT_EQ(standards().size(), 6u);
     std::map<std::string, std::string> links;
     for (const Measurement* m : samples())

@@ -93,7 +93,7 @@ TEST_F(ReaderResults, AFileOpensIntoAndSavesFromTheDocumentGiven)
     const std::string out = (dir_ / "out.cxf").string();
     ASSERT_TRUE(exchange_save_file(doc, out, static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
     collections().reset();
-    ASSERT_TRUE(exchange_open_file(program_document(), out).ok());
+    ASSERT_TRUE(exchange_open_file(test_document(), out).ok());
     ASSERT_EQ(standards().size(), 1u);
     EXPECT_EQ(name_of(standards()[0]->header), "Own");
     EXPECT_TRUE(samples().empty());
@@ -106,7 +106,7 @@ TEST_F(ReaderResults, TheWarningOfAWrittenFileIsTheCallersToShow)
     add(MeasurementKind::Standard, "SCI and SCE", {400, 410, 10}, {{0.5, 0.5}, {0.4, 0.4}});
     ExchangeNotice notice;
     const std::string path = (dir_ / "two.qtx").string();
-    ASSERT_TRUE(exchange_save_file(program_document(), path, static_cast<int>(SaveFilter::Qtx), nullptr, &notice).ok());
+    ASSERT_TRUE(exchange_save_file(test_document(), path, static_cast<int>(SaveFilter::Qtx), nullptr, &notice).ok());
     EXPECT_TRUE(host_->calls().empty());
     EXPECT_NE(notice.warning.find("'SCI and SCE': 1 more not written"), std::string::npos) << notice.warning;
 

@@ -533,7 +533,7 @@ TEST_F(ReadingsTest, TheBackupIsACxfFileOfTheSamples)
     ASSERT_EQ(backups().size(), 1u);
     const std::string file = backups()[0];
     collections().reset();
-    ASSERT_TRUE(exchange_open_file(program_document(), file).ok());
+    ASSERT_TRUE(exchange_open_file(test_document(), file).ok());
     Measurement* m = collections().samples().front();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(name_view(m->header.name), u"Backed up");

@@ -94,7 +94,7 @@ TEST_F(RecipeFileTest, FilesWithoutATableFailWithAMessageAndChangeNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const Result r = exchange_open_file(program_document(), (dir / c.file).string());
+        const Result r = exchange_open_file(test_document(), (dir / c.file).string());
         EXPECT_FALSE(r.ok());
         EXPECT_EQ(r.message(), c.message);
         EXPECT_EQ(r.caption(), "Recipe file open error!");
@@ -104,7 +104,7 @@ TEST_F(RecipeFileTest, FilesWithoutATableFailWithAMessageAndChangeNothing)
         EXPECT_EQ(colorant_db(), nullptr);
     }
     // An overlong line is skipped, not read in pieces; the lines after it still count.
-    EXPECT_TRUE(exchange_open_file(program_document(), (dir / "long.recipe").string()).ok());
+    EXPECT_TRUE(exchange_open_file(test_document(), (dir / "long.recipe").string()).ok());
     EXPECT_TRUE(log_.contains("line 2 is longer than 4095 bytes"));
     EXPECT_EQ(sample->recipe_count(), 1);
     fs::remove_all(dir);

@@ -53,7 +53,7 @@ TEST(ScriptLifetimes, AVariableForgetsAMeasurementReleasedByWhoever)
         EXPECT_EQ(script.variables().measurement("b"), c.b_kept ? b : nullptr);
 
         // The script goes on: $a is missing, whatever takes the old address later.
-        Measurement* next = script_harness_reading(1);
+        Measurement* next = script_harness_reading(collections(), 1);
         script.measurement_arrived(*next);
         host->run_posted();
         EXPECT_FALSE(script.running());
@@ -81,7 +81,7 @@ TEST(ScriptLifetimes, AMeasurementReleasedBeforeItsPostedStepNeverEndsTheWait)
 
     // The operator picks a measurement and deletes it before the posted step runs; the next one
     // made may take its address (an allocator that reuses freed memory at once does).
-    Measurement* doomed = script_harness_reading(1);
+    Measurement* doomed = script_harness_reading(collections(), 1);
     MeasurementPtr tmpl = measurement_new(MeasurementKind::Sample);  // made first: the copy comes next
     set_grid(*tmpl, {.first = 400, .last = 700, .step = 10});
     script.measurement_arrived(*doomed);

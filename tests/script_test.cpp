@@ -661,7 +661,7 @@ TEST(ScriptFuzzSeeds, EverySeedRunsToItsEnd)
     for (const auto& entry : fs::directory_iterator(corpus)) {
         std::stringstream text;
         text << std::ifstream(entry.path(), std::ios::binary).rdbuf();
-        EXPECT_TRUE(run_script_harness(text.str(), *host)) << entry.path();
+        EXPECT_TRUE(run_script_harness(text.str(), *host, collections())) << entry.path();
         collections().reset();
         ++seeds;
     }

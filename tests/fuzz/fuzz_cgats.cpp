@@ -6,6 +6,7 @@
 #include "base/host_services.h"
 #include "base/recording_host.h"
 #include "collections/collections.h"
+#include "fuzz_document.h"
 #include "colour/colour_conditions.h"
 #include "colour/illuminant.h"
 #include "colour/illuminant_sp.h"
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (illuminant_sp_parse(text, "fuzz", *ill, why) && !illuminant_grid(*ill).valid())
         __builtin_trap();
 
-    Collections& c = collections();
+    Collections& c = fuzz_document().collections();
     c.reset();
     const bool as_txt = CgatsReader(c, true).read_text(text, "fuzz.txt").ok();
     if (as_txt && !cgats_has_header(text))

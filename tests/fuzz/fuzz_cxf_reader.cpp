@@ -4,6 +4,7 @@
 #include "base/host_services.h"
 #include "base/recording_host.h"
 #include "collections/collections.h"
+#include "fuzz_document.h"
 #include "exchange/cxf2_writer.h"
 #include "exchange/cxf3_writer.h"
 #include "exchange/cxf_reader.h"
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Collections& c = collections();
+    Collections& c = fuzz_document().collections();
     c.reset();
     if (!CxfReader(c).read_bytes(std::string_view(reinterpret_cast<const char*>(data), size)).ok()) {
         // Nothing of a file that failed is taken.

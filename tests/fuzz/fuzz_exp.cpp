@@ -8,6 +8,7 @@
 #include "base/host_services.h"
 #include "base/recording_host.h"
 #include "collections/collections.h"
+#include "fuzz_document.h"
 #include "exchange/exp_lzw.h"
 #include "exchange/exp_reader.h"
 #include "measure/measurement.h"
@@ -45,7 +46,7 @@ void check(const Measurement& m)
 
 void read_and_check(const uint8_t* data, size_t size)
 {
-    Collections& c = collections();
+    Collections& c = fuzz_document().collections();
     c.reset();
     const Result result = ExpReader(c).read_bytes(std::span(data, size));
     if (!result.ok() && (!c.standards().empty() || colorant_db()))

@@ -5,6 +5,7 @@
 #include "base/host_services.h"
 #include "base/recording_host.h"
 #include "collections/collections.h"
+#include "fuzz_document.h"
 #include "exchange/qtx_reader.h"
 #include "exchange/qtx_writer.h"
 #include "measure/grid.h"
@@ -47,9 +48,9 @@ void check(const Measurement& m)
 std::vector<const Measurement*> all()
 {
     std::vector<const Measurement*> out;
-    for (const Measurement* m : collections().standards())
+    for (const Measurement* m : fuzz_document().collections().standards())
         out.push_back(m);
-    for (const Measurement* m : collections().samples())
+    for (const Measurement* m : fuzz_document().collections().samples())
         out.push_back(m);
     return out;
 }
@@ -75,8 +76,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    collections().reset();
-    const Result result = QtxReader(collections()).read_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    fuzz_document().collections().reset();
+    const Result result = QtxReader(fuzz_document().collections()).read_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
     // A failure says why.
     if (!result.ok() && result.message().empty())
         __builtin_trap();
@@ -85,14 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (result.ok() == read.empty())
         __builtin_trap();
     if (!result.ok()) {
-        collections().reset();
+        fuzz_document().collections().reset();
         return 0;
     }
     for (const Measurement* m : read)
         check(*m);
 
     std::string text;
-    if (!qtx_document(collections(), nullptr, QtxWriteOptions{}, text))
+    if (!qtx_document(fuzz_document().collections(), nullptr, QtxWriteOptions{}, text))
         __builtin_trap();
     std::vector<std::vector<double>> values;
     for (const Measurement* m : read) {
@@ -101,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         values.back().resize(static_cast<size_t>(s.point_count), 0.0);  // points past those stored read as 0
     }
     // The sections come in the writer's order: compare by the values each one holds.
-    collections().reset();
-    if (!QtxReader(collections()).read_bytes(text).ok())
+    fuzz_document().collections().reset();
+    if (!QtxReader(fuzz_document().collections()).read_bytes(text).ok())
         __builtin_trap();
     const std::vector<const Measurement*> back = all();
     if (back.size() != read.size())
@@ -125,6 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (matched != back.size())
         __builtin_trap();
-    collections().reset();
+    fuzz_document().collections().reset();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "base/host_services.h"
 #include "base/recording_host.h"
 #include "collections/collections.h"
+#include "fuzz_document.h"
 #include "exchange/recipe_file.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Collections& c = collections();
+    Collections& c = fuzz_document().collections();
     c.reset();
     for (const auto& [kind, name] : {std::pair{MeasurementKind::Standard, u"S"}, std::pair{MeasurementKind::Sample, u"S"},
                                      std::pair{MeasurementKind::Sample, u"\u042d"}}) {

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the script reader and interpreter as a script, without an instrument:
 // the waits are answered by the harness. The script must end with its variables emptied.
+#include "fuzz_document.h"
 #include "script_harness.h"
 
 #include "base/host_services.h"
@@ -19,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return p;
     }();
     settings() = Settings{};
-    collections().reset();
-    const bool ended = run_script_harness(std::string_view(reinterpret_cast<const char*>(data), size), *host);
-    collections().reset();
+    fuzz_document().collections().reset();
+    const bool ended = run_script_harness(std::string_view(reinterpret_cast<const char*>(data), size), *host, fuzz_document().collections());
+    fuzz_document().collections().reset();
     if (!ended)
         __builtin_trap();
     return 0;

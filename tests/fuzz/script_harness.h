@@ -1,7 +1,7 @@
 // Runs a script text to its end without an instrument, for the fuzz target and its seeds: each
 // wait for a measurement is given a new sample of two spectra, each wait for a wavelength a
 // text, each Input an answer. The script must end (every pass runs a statement) with its
-// variables emptied; the caller owns the process state (collections, settings, host).
+// variables emptied; the caller owns the collections the readings go to and the process state (settings, host).
 #pragma once
 
 #include "base/recording_host.h"
@@ -42,7 +42,7 @@ private:
 };
 
 // A new sample in the collections: two spectra on 400..700 nm by 10 nm.
-inline Measurement* script_harness_reading(int serial)
+inline Measurement* script_harness_reading(Collections& into, int serial)
 {
     MeasurementPtr tmpl = measurement_new(MeasurementKind::Sample);
     set_grid(*tmpl, {.first = 400, .last = 700, .step = 10});
@@ -52,21 +52,21 @@ inline Measurement* script_harness_reading(int serial)
             s->values[i] = 0.2 + 0.01 * ((i * (serial + 3) + 7 * k) % 50);
         s->point_count = 31;
     }
-    return collections().create_measurement(tmpl.get(), MeasurementKind::Sample, nullptr);
+    return into.create_measurement(tmpl.get(), MeasurementKind::Sample, nullptr);
 }
 
 // False when the script did not end as it must.
-inline bool run_script_harness(std::string_view text, RecordingHost& host)
+inline bool run_script_harness(std::string_view text, RecordingHost& host, Collections& into)
 {
     ScriptHarnessHost ui;
-    Script script(ui, host, collections(), current_colour_conditions);
+    Script script(ui, host, into, current_colour_conditions);
     static_cast<void>(script.run_text(text, "fuzz.scr"));
     for (int pass = 0; script.running(); ++pass) {
         if (pass > 200000)
             return false;
         host.run_posted();
         if (script.waiting_for_measurement()) {
-            if (Measurement* m = script_harness_reading(pass))
+            if (Measurement* m = script_harness_reading(into, pass))
                 script.step(*m);
         } else if (script.waiting_for_wavelength()) {
             script.wavelength_entered(pass % 2 ? "550" : "abc");
