@@ -248,7 +248,7 @@ int shoot_window(QtHost& qt_host, const char* file, const QString& out)
     // Windows opened from other windows rather than by a command.
     if (spectrum && spectrum->header.owner) {
         Measurement& m = *spectrum->header.owner;
-        written += shoot_opening(window, [&] { show_tolerance_dialog(&window, m); }, "tolerance", out);
+        written += shoot_opening(window, [&] { show_tolerance_dialog(&window, c, m); }, "tolerance", out);
     }
     // Each menu of the menu bar, opened under its title.
     int menu_index = 0;
