@@ -175,12 +175,12 @@ MainWindow::~MainWindow()
     readings_.reset();
     // The tree and the views show the document: they go before it does.
     delete takeCentralWidget();
+    splitter_ = nullptr;
     tree_ = nullptr;
+    search_ = nullptr;
     tabs_ = nullptr;
-    // The colour operations must not read the standard of a document that is going.
+    // The document goes with the window; its records leave the colour selections as they go.
     c.set_current_standard_listener({});
-    if (colour_selections().current_standard == c.current_standard())
-        colour_selections().current_standard = nullptr;
     if (host_)
         host_->attach(nullptr);
 }
