@@ -35,7 +35,7 @@ void BM_TreeSelectionToRepaintedView(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     MainWindow w(nullptr, nullptr, MainWindowOptions{.driver_folder = "/nonexistent"});
-    Collections& c = collections();
+    Collections& c = w.document().collections();
     for (int i = 0; i < n; ++i) {
         MeasurementPtr t = measurement_new(MeasurementKind::Sample);
         const std::string name = "Sample " + std::to_string(i);

@@ -6,7 +6,7 @@
 // the mouse.
 #include "app/core_start.h"
 #include "base/settings.h"
-#include "collections/collections.h"
+#include "collections/document.h"
 #include "measure/grid.h"
 #include "measure/interpolation.h"
 #include "measure/measurement.h"
@@ -29,14 +29,21 @@ namespace {
 
 const QSize kFrame(1000, 700);
 
-// n selected samples and a standard in the collections, 31 points on 400..700 nm each.
+// The document the views paint.
+Document& bench_document()
+{
+    static Document document;
+    return document;
+}
+
+// n selected samples and a standard in the document, 31 points on 400..700 nm each.
 void fill_collections(int n)
 {
     static int filled = -1;
     if (filled == n)
         return;
     filled = n;
-    Collections& c = collections();
+    Collections& c = bench_document().collections();
     c.reset();
     for (int k = 0; k <= n; ++k) {
         Measurement* m = c.create_measurement(nullptr, k ? MeasurementKind::Sample : MeasurementKind::Standard, nullptr);
@@ -63,7 +70,7 @@ void BM_SpectrumGraph(benchmark::State& state)
     SpectrumViewState view;
     for (auto _ : state) {
         QPainter p(&image);
-        benchmark::DoNotOptimize(paint_spectrum_graph(p, kFrame, view));
+        benchmark::DoNotOptimize(paint_spectrum_graph(p, kFrame, view, bench_document()));
     }
     settings().hide_values = 0;
     state.SetLabel(std::string(state.range(1) ? "spline" : "linear") + (state.range(2) ? ", values" : ", no values"));
@@ -101,7 +108,7 @@ void BM_AbDiagram(benchmark::State& state)
     QImage image(kFrame, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter p(&image);
-        paint_ab_diagram(p, kFrame, 0.0);
+        paint_ab_diagram(p, kFrame, 0.0, bench_document());
     }
     settings().hide_values = 0;
     state.SetLabel(state.range(1) ? "values" : "no values");
