@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class Collections;
 class CommandPanel;
 class KeyboardHook;
 class QWidget;
@@ -13,22 +14,22 @@ struct Measurement;
 struct Recipe;
 struct SpectrumRecord;
 
-// "Spectrum preferences" (command 1500), modal. True when OK stored the CIELab correction; an
-// invalid number is refused with a message and the window stays open.
-bool show_spectrum_properties(QWidget* parent, SpectrumRecord& s);
+// "Spectrum preferences" (command 1500), modal, on `s` of `collections`. True when OK stored the
+// CIELab correction; an invalid number is refused with a message and the window stays open.
+bool show_spectrum_properties(QWidget* parent, Collections& collections, SpectrumRecord& s);
 
-// "Measurement preferences" (command 1501), modal. True when OK stored the comment, thickness
-// and, for a standard, tolerances and tolerance points.
-bool show_measurement_properties(QWidget* parent, Measurement& m);
+// "Measurement preferences" (command 1501), modal, on `m` of `collections`. True when OK stored
+// the comment, thickness and, for a standard, tolerances and tolerance points.
+bool show_measurement_properties(QWidget* parent, Collections& collections, Measurement& m);
 
-// "Stated colour" for a new standard given as L*a*b* (tree command 1113), modal. True when OK
-// made the standard.
-bool show_new_colour_only_standard(QWidget* parent);
+// "Stated colour" for a new standard of `collections` given as L*a*b* (tree command 1113), modal.
+// True when OK made the standard.
+bool show_new_colour_only_standard(QWidget* parent, Collections& collections);
 
 // "Допуски эталона" (from the measurement preferences of a standard), modal: the standard's
 // tolerance set. An invalid field is refused with a message and the window stays open. True when
-// OK stored the set (the standard and the document are then marked modified).
-bool show_tolerance_dialog(QWidget* parent, Measurement& standard);
+// OK stored the set (the standard and `collections`, its document, are then marked modified).
+bool show_tolerance_dialog(QWidget* parent, Collections& collections, Measurement& standard);
 
 // The dEcmc coefficients window "dEcmcDialog" (command 1303), modal. Every change of a bar or
 // field takes effect at once and calls `repaint`; OK keeps the values and writes the caption

@@ -3,6 +3,7 @@
 
 #include "app/command_panel.h"
 #include "app/dialogs_qt.h"
+#include "app/document_service.h"
 #include "app/device_dialogs_qt.h"
 #include "app/file_dialogs_qt.h"
 #include "app/file_rules.h"
@@ -96,7 +97,7 @@ std::string fill(std::string_view pattern, std::string_view first, std::string_v
 
 // Asks before a standard, sample or spectrum goes, naming it; answered Yes with "Don't ask
 // again" checked, the question is not asked any more. True when the deletion may go ahead.
-bool confirm_deletion(const NodeHeader& node)
+bool confirm_deletion(const Collections& c, const NodeHeader& node)
 {
     Settings& s = settings();
     if (!s.confirm_delete)
@@ -106,7 +107,7 @@ bool confirm_deletion(const NodeHeader& node)
     switch (node.kind) {
     case MeasurementKind::Standard: {
         int linked = 0;
-        for (const Measurement* m : collections().samples())
+        for (const Measurement* m : c.samples())
             linked += m->linked_standard && &m->linked_standard->header == &node;
         question = linked > 0 ? fill(text("UndoAskDeleteStandardSamples"), name(node), std::to_string(linked))
                               : fill(text("UndoAskDeleteStandard"), name(node));
@@ -148,8 +149,7 @@ void MainWindow::on_command(int id)
         if (!continue_unsaved())
             return;
         readings_->clear_all();  // the final backup of the samples, then every measurement goes
-        document_.clear();
-        document_filter_ = 0;
+        document_.set_file({}, 0);
         update_title();
         tree_->expandAll();
         refresh_views();
@@ -161,10 +161,10 @@ void MainWindow::on_command(int id)
         open_command(true);
         return;
     case CommandId::FileSaveStandards:
-        save_command(const_cast<NodeHeader*>(&collections().standards_root()));
+        save_command(const_cast<NodeHeader*>(&document_.collections().standards_root()));
         return;
     case CommandId::FileSaveSamples:
-        save_command(const_cast<NodeHeader*>(&collections().samples_root()));
+        save_command(const_cast<NodeHeader*>(&document_.collections().samples_root()));
         return;
     case CommandId::FileSave:
         save_document_command();
@@ -212,7 +212,7 @@ void MainWindow::on_command(int id)
 
 bool MainWindow::continue_unsaved()
 {
-    if (!collections().modified())
+    if (!document_.collections().modified())
         return true;
     return host().message_box(text(kUnsavedQuestion), kProductName, MessageIcon::Question, MessageButtons::OkCancel) ==
            MessageAnswer::Ok;
@@ -220,37 +220,18 @@ bool MainWindow::continue_unsaved()
 
 int MainWindow::open_path(const std::string& path, bool add)
 {
-    // A file no reader takes is refused before anything is cleared.
-    if (!exchange_reads(path)) {
-        log_printf("main: no reader for '%s'\n", path.c_str());
-        host().message_box(std::string(text("UnknownFileFormat")) + "\n" + path, kProductName, MessageIcon::Error, MessageButtons::Ok);
-        return -1;
-    }
-    Collections& c = collections();
-    const bool was_empty = c.standards().empty() && c.samples().empty();
-    // The file is read whole before anything changes: a file that cannot be read leaves the lists,
-    // the document's name and its modified flag as they were, and the operator is told why.
+    // A file that no reader takes or that cannot be read leaves the lists, the document's file
+    // and its modified flag as they were, and the operator is told why. Opened, the lists are
+    // cleared after the final backup of the samples.
     ExchangeNotice notice;
-    const Result read = exchange_open_file(program_document(), path, [&] {
-        if (!add)
-            readings_->clear_all();  // the final backup of the samples, then the lists are cleared
-    }, &notice);
+    const Result read = document_open(document_, path, add ? OpenMode::Add : OpenMode::Open,
+                                      [this] { readings_->clear_all(); }, &notice);
     if (!read.ok()) {
         show_result(read);
         return -1;
     }
     show_notice(notice);
     copy_text(settings().read_path, std::string_view(folder_of(path)));
-    // Reading into empty lists is opening a document, not changing one. Added to a document, the
-    // file's content changes that document, which keeps its own name: Save must not propose, and
-    // so overwrite, the file that was added.
-    if (!add || was_empty) {
-        document_ = path;
-        document_filter_ = document_save_filter(path);
-        c.clear_modified();
-    } else {
-        c.mark_modified();
-    }
     tree_->expandAll();
     update_title();
     refresh_views();
@@ -294,38 +275,23 @@ void MainWindow::save_command(NodeHeader* what)
     }
     emit system_dialog(true);
     const std::optional<SaveChoice> choice =
-        chooser->save_file(save_filters(), 0, proposed_save_name(document_, text_view(settings().write_path)));
+        chooser->save_file(save_filters(), 0, proposed_save_name(document_.file(), text_view(settings().write_path)));
     emit system_dialog(false);
     if (!choice)
         return;
     const SaveTarget target = save_target(choice->typed, choice->filter);
-    if (!exchange_writer(exchange_extension(target.path), target.filter)) {
-        log_printf("main: no writer for '%s'\n", target.path.c_str());
-        host().message_box(std::string(text("FormatNotWritable")) + "\n" + target.path, kProductName, MessageIcon::Error,
-                           MessageButtons::Ok);
+    // A format that is not written is refused by the save without a question about the file.
+    if (exchange_writer(exchange_extension(target.path), target.filter) && !confirm_overwrite(target.path))
         return;
-    }
-    if (!confirm_overwrite(target.path))
-        return;
+    // Saved whole in a format the program reads again, the file becomes the document's; an
+    // export or a part leaves the document its file and its unsaved mark.
     ExchangeNotice notice;
-    if (const Result saved = exchange_save_file(program_document(), target.path, target.filter, what, &notice);
-        !saved.ok()) {
-        // The writer logged why; the operator must not take the file for saved.
-        show_result(Result::failure(saved.code(), std::string(text("FileNotWritten")) + "\n" + target.path,
-                                    saved.where()));
+    if (const Result saved = document_save(document_, target.path, target.filter, what, &notice); !saved.ok()) {
+        show_result(saved);  // the operator must not take the file for saved
         return;
     }
     show_notice(notice);
     copy_text(settings().write_path, std::string_view(folder_of(target.path)));
-    // Only a file the program opens again that holds the whole document becomes the document's
-    // file: an export (CSV) neither names it nor counts as saving it, and after saving a part (the
-    // standards, one measurement) the rest is still unsaved, so the document keeps its file, its
-    // unsaved mark and the question before it is closed.
-    if (!what && exchange_reads_extension(exchange_extension(target.path))) {
-        collections().clear_modified();
-        document_ = target.path;
-        document_filter_ = target.filter;
-    }
     update_title();
 }
 
@@ -334,20 +300,17 @@ void MainWindow::save_command(NodeHeader* what)
 // that is not written) asks as Save as does.
 void MainWindow::save_document_command()
 {
-    if (document_.empty() || document_filter_ == 0) {
+    if (document_.file().empty() || document_.file_filter() == 0) {
         save_command(nullptr);
         return;
     }
+    const std::string file = document_.file();
     ExchangeNotice notice;
-    if (const Result saved = exchange_save_file(program_document(), document_, document_filter_, nullptr, &notice);
-        !saved.ok()) {
-        // The writer logged why; the operator must not take the file for saved.
-        show_result(Result::failure(saved.code(), std::string(text("FileNotWritten")) + "\n" + document_,
-                                    saved.where()));
+    if (const Result saved = document_save(document_, file, document_.file_filter(), nullptr, &notice); !saved.ok()) {
+        show_result(saved);  // the operator must not take the file for saved
         return;
     }
     show_notice(notice);
-    collections().clear_modified();
     update_title();
 }
 
@@ -363,7 +326,7 @@ std::optional<std::string> MainWindow::choose_export_path(const FileFilter& filt
     }
     emit system_dialog(true);
     const std::optional<SaveChoice> choice = chooser->save_file(
-        std::span<const FileFilter>(&filter, 1), 0, proposed_save_name(document_, text_view(settings().write_path)));
+        std::span<const FileFilter>(&filter, 1), 0, proposed_save_name(document_.file(), text_view(settings().write_path)));
     emit system_dialog(false);
     if (!choice)
         return std::nullopt;
@@ -378,7 +341,7 @@ std::optional<std::string> MainWindow::choose_export_path(const FileFilter& filt
 void MainWindow::save_results_command()
 {
     const std::optional<std::string> path = choose_export_path(results_filter(), "txt");
-    if (path && values_text_export(*path, current_report_input(collections(), current_colour_conditions())) != 1)
+    if (path && values_text_export(*path, current_report_input(document_.collections(), document_.conditions())) != 1)
         host().message_box(std::string(text("FileNotWritten")) + "\n" + *path, kProductName, MessageIcon::Error, MessageButtons::Ok);
 }
 
@@ -386,8 +349,8 @@ void MainWindow::save_results_table_command()
 {
     const std::optional<std::string> path = choose_export_path(results_table_filter(), "csv");
     std::string error;
-    if (path && !results_table_export(*path, results_table_samples(collections()),
-                                      current_value_context(collections(), current_colour_conditions()), &error))
+    if (path && !results_table_export(*path, results_table_samples(document_.collections()),
+                                      current_value_context(document_.collections(), document_.conditions()), &error))
         host().message_box(std::string(text("FileNotWritten")) + "\n" + *path + "\n" + error, kProductName,
                            MessageIcon::Error, MessageButtons::Ok);
 }
@@ -397,7 +360,7 @@ void MainWindow::save_results_table_command()
 void MainWindow::show_tree_menu(const NodeHeader* node, QPoint global)
 {
     context_node_ = node;
-    const std::vector<MenuItem> items = tree_menu(node);
+    const std::vector<MenuItem> items = tree_menu(document_.collections(), node);
     if (items.empty())
         return;  // an empty menu is not shown
     QMenu menu(this);
@@ -416,7 +379,7 @@ void MainWindow::show_tree_menu(const NodeHeader* node, QPoint global)
 
 bool MainWindow::tree_command(CommandId id)
 {
-    Collections& c = collections();
+    Collections& c = document_.collections();
     const NodeHeader* node = context_node_;
     SpectrumRecord* spectrum = node_as<SpectrumRecord>(node, MeasurementKind::Spectrum);
     switch (id) {
@@ -426,7 +389,7 @@ bool MainWindow::tree_command(CommandId id)
     case CommandId::DeleteRecipe:
     case CommandId::DeleteColorantsDatabase:
         // Measurements and spectra go after a question and can be put back (EditUndo).
-        if (node && confirm_deletion(*node) && c.undo().delete_node(node)) {
+        if (node && confirm_deletion(c, *node) && c.undo().delete_node(node)) {
             context_node_ = nullptr;
             c.mark_modified();
         }
@@ -482,7 +445,7 @@ bool MainWindow::tree_command(CommandId id)
         colorant_db_get();
         break;
     case CommandId::NewColourOnlyStandard:
-        if (show_new_colour_only_standard(this)) {
+        if (show_new_colour_only_standard(this, c)) {
             update_title();
             refresh_views();
         }
@@ -538,7 +501,7 @@ void MainWindow::fluorescence(SpectrumRecord* s)
         return;
     }
     m->header.modified = 1;
-    collections().mark_modified();
+    document_.collections().mark_modified();
 }
 
 void MainWindow::find_by_name()
@@ -546,7 +509,7 @@ void MainWindow::find_by_name()
     const QString text = search_->text();
     if (text.isEmpty())
         return;
-    if (!collections().find_by_name(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+    if (!document_.collections().find_by_name(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
                                                    static_cast<size_t>(text.size()))))
         host().message_box(::text("StandardNotFoundName"), kProductName, MessageIcon::Error, MessageButtons::Ok);
     refresh_views();
@@ -600,7 +563,7 @@ bool MainWindow::settings_command(CommandId id)
     case CommandId::MeasureAs: {
         // The choice is remembered; the matching root turns active (bold) so the tree says the same.
         s.measure_as = panel_ && panel_->selected(command_int(id)) == 1 ? 1 : 0;
-        Collections& c = collections();
+        Collections& c = document_.collections();
         c.click(s.measure_as == 1 ? &c.standards_root() : &c.samples_root(), {});
         return true;
     }
@@ -828,7 +791,7 @@ void MainWindow::set_uv_scale()
     }
     // Every record with a fluorescent part takes the new factor; then the setting holds it.
     const double old = settings().uv_scale;
-    Collections& c = collections();
+    Collections& c = document_.collections();
     for (const auto& list : {c.standards(), c.samples()})
         for (Measurement* m : list)
             for (int i = 0; i < m->spectrum_count(); ++i)
@@ -871,7 +834,7 @@ void MainWindow::open_colorants_dialog()
 // clicked recipe. The add item is greyed without a colorants database.
 void MainWindow::open_recipe_dialog(bool add)
 {
-    Collections& c = collections();
+    Collections& c = document_.collections();
     Recipe* recipe = nullptr;
     if (add) {
         Measurement* m = measurement_of(context_node_);
@@ -897,8 +860,8 @@ void MainWindow::open_recipe_dialog(bool add)
 void MainWindow::open_spectrum_properties()
 {
     if (SpectrumRecord* s = node_as<SpectrumRecord>(context_node_, MeasurementKind::Spectrum);
-        s && show_spectrum_properties(this, *s)) {
-        collections().mark_modified();
+        s && show_spectrum_properties(this, document_.collections(), *s)) {
+        document_.collections().mark_modified();
         update_title();
         refresh_views();
     }
@@ -906,8 +869,9 @@ void MainWindow::open_spectrum_properties()
 
 void MainWindow::open_measurement_properties()
 {
-    if (Measurement* m = measurement_of(context_node_); m && show_measurement_properties(this, *m)) {
-        collections().mark_modified();
+    if (Measurement* m = measurement_of(context_node_);
+        m && show_measurement_properties(this, document_.collections(), *m)) {
+        document_.collections().mark_modified();
         update_title();
         refresh_views();
     }

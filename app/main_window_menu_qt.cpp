@@ -146,7 +146,7 @@ void MainWindow::update_menus()
 {
     const QTreeWidgetItem* item = tree_->currentItem();
     const NodeHeader* node = item ? TreeAdapter::node_of(item) : nullptr;
-    const std::vector<MenuItem> tree_items = node ? tree_menu(node) : std::vector<MenuItem>{};
+    const std::vector<MenuItem> tree_items = node ? tree_menu(document_.collections(), node) : std::vector<MenuItem>{};
     for (const MenuActionEntry& m : menu_actions_) {
         const MenuEntry& entry = *m.entry;
         switch (entry.source) {

@@ -102,6 +102,9 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
     if (host_)
         host_->attach(this);
     settings().timestamp = static_cast<int32_t>(std::time(nullptr));
+    // The colour operations that read the current standard see the window's.
+    document_.collections().set_current_standard_listener(
+        [](const SpectrumRecord* s) { colour_selections().current_standard = s; });
 
     // The panel's tool window, the view tabs and the tree, in this order.
     panel_dock_ = new QDockWidget(this);
@@ -118,7 +121,7 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
     statusBar()->addPermanentWidget(swatch_);
 
     const Settings& s = settings();
-    tabs_ = new TabRow(initial_view(from_settings_text(s.view_mode, sizeof s.view_mode)));
+    tabs_ = new TabRow(document_, initial_view(from_settings_text(s.view_mode, sizeof s.view_mode)));
     tabs_->rebuild(s.terminal != 0, s.show_tabs != 0);
     connect(tabs_, &TabRow::view_changed, this, [this](ViewKind kind) {
         copy_text(settings().view_mode, std::string_view(utf16_to_cp1251(view_name(kind))));
@@ -138,18 +141,18 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
             script_->measurement_arrived(m);
     };
     ro.report = show_failure;
-    // The window's document: its collections, under the conditions the operator chooses.
-    readings_ = std::make_unique<Readings>(collections(), current_colour_conditions, ::host(), ro);
+    // Into the window's document, under the conditions the operator chooses.
+    readings_ = std::make_unique<Readings>(document_, ::host(), ro);
     script_host_ = std::make_unique<QtScriptHost>(tabs_, *readings_, [this] { return panel_; },
                                                   [this] { refresh_views(); });
-    script_ = std::make_unique<Script>(*script_host_, ::host(), collections(), current_colour_conditions);
+    script_ = std::make_unique<Script>(*script_host_, ::host(), document_);
     script_host_->set_script(script_.get());
     ConnectionOptions co;
     co.driver_folder = options_.driver_folder;
     co.observer = this;
     co.readings = readings_.get();
     co.dialogs = device_dialogs_.get();
-    co.conditions = current_colour_conditions;
+    co.conditions = [this] { return document_.conditions(); };
     co.report = show_failure;
     connection_ = std::make_unique<Connection>(::host(), co);
     connection_->start();
@@ -165,8 +168,19 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
 MainWindow::~MainWindow()
 {
     save_at_exit();
-    collections().set_observer(nullptr);
+    Collections& c = document_.collections();
+    c.set_observer(nullptr);
     connection_.reset();
+    script_.reset();
+    readings_.reset();
+    // The tree and the views show the document: they go before it does.
+    delete takeCentralWidget();
+    splitter_ = nullptr;
+    tree_ = nullptr;
+    search_ = nullptr;
+    tabs_ = nullptr;
+    // The document goes with the window; its records leave the colour selections as they go.
+    c.set_current_standard_listener({});
     if (host_)
         host_->attach(nullptr);
 }
@@ -181,10 +195,10 @@ void MainWindow::build_tree_area()
     search_->setObjectName("search");
     search_->setPlaceholderText(QString::fromUtf8(text("Search")));
     layout->addWidget(search_);
-    tree_ = new TreeAdapter(area);
+    tree_ = new TreeAdapter(document_.collections(), area);
     layout->addWidget(tree_, 1);
     connect(search_, &QLineEdit::returnPressed, this, &MainWindow::find_by_name);
-    connect(search_, &QLineEdit::textEdited, this, [] { collections().forget_last_match(); });
+    connect(search_, &QLineEdit::textEdited, this, [this] { document_.collections().forget_last_match(); });
 
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setObjectName("SizeWEWin");
@@ -207,7 +221,7 @@ void MainWindow::build_tree_area()
         refresh_views();
     });
     connect(tree_, &TreeAdapter::menu_requested, this, &MainWindow::show_tree_menu);
-    collections().set_observer(tree_);
+    document_.collections().set_observer(tree_);
     tree_->expandAll();
 }
 
@@ -362,11 +376,11 @@ void MainWindow::start_run(const std::string& start_file)
 void MainWindow::update_title()
 {
     std::string title(kProductName);
-    if (!document_.empty()) {
-        const size_t slash = document_.find_last_of('/');
-        title = document_.substr(slash == std::string::npos ? 0 : slash + 1) + " - " + title;
+    if (const std::string& file = document_.file(); !file.empty()) {
+        const size_t slash = file.find_last_of('/');
+        title = file.substr(slash == std::string::npos ? 0 : slash + 1) + " - " + title;
     }
-    if (collections().modified())
+    if (document_.collections().modified())
         title += " *";
     setWindowTitle(QString::fromStdString(title));
 }
@@ -396,10 +410,11 @@ void MainWindow::refresh_views()
 {
     // The views follow the colour conditions, and so do the drivers' colour services on their
     // threads: they get a fresh copy.
-    colour_service_publish(current_colour_conditions());
+    const ColourConditions cc = document_.conditions();
+    colour_service_publish(cc);
     tabs_->refresh();
     // The selected samples' batch statistics in the status bar, beside the conditions they use.
-    host().status_text(3, batch_statistics_summary(selection_batch_statistics(collections(), current_colour_conditions())));
+    host().status_text(3, batch_statistics_summary(selection_batch_statistics(document_.collections(), cc)));
     emit views_refreshed();
 }
 

@@ -1,8 +1,9 @@
 // The main window: the control panel on the left (a vertical tool window filled through
 // set_panel), the tree of standards and samples with its search field, a splitter, the row of
 // view tabs over the active view, and a status bar. Every command of the panel, the tree's context
-// menus and the shortcuts arrives in on_command. The window owns the instrument connection and the
-// path of readings into the collections and runs the exit steps in their order when it closes.
+// menus and the shortcuts arrives in on_command. The window owns its document (what the tree and
+// the views show, what File opens into and saves), the instrument connection and the path of
+// readings into the document, and runs the exit steps in their order when it closes.
 //
 // Creating it stamps the "Timestamp" setting, initialises the observers and illuminants and
 // restores "Main Place"; closing it saves the value set, stops the instrument, backs up the
@@ -10,6 +11,7 @@
 #pragma once
 
 #include "app/command_ids.h"
+#include "collections/document.h"
 #include "device/device_panel.h"
 #include "display/view_table.h"
 
@@ -70,9 +72,9 @@ public:
     // starts the automatic connection and logs "Ready ...".
     void start_run(const std::string& start_file);
 
-    // Opens `path` into the lists: read whole first, then the lists are cleared (after the final
-    // backup) unless `add`, and what was read joins them. The reader's result: 0, or -1 (the
-    // operator was told why) with the lists, document name and modified flag unchanged.
+    // Opens `path` into the document: read whole first, then the lists are cleared (after the
+    // final backup) unless `add`, and what was read joins them. The reader's result: 0, or -1 (the
+    // operator was told why) with the lists, the document's file and modified flag unchanged.
     int open_path(const std::string& path, bool add);
 
     // Shows the window maximised or normal, as the restored placement says.
@@ -83,6 +85,9 @@ public:
     bool placement_restored() const { return placement_restored_; }
 
     // The parts, for tests and for whoever wires further windows.
+    // The window's document: it follows the program's colour conditions.
+    Document& document() { return document_; }
+    const Document& document() const { return document_; }
     TreeAdapter* tree() const { return tree_; }
     TabRow* tab_row() const { return tabs_; }
     QLineEdit* search_field() const { return search_; }
@@ -91,7 +96,7 @@ public:
     QtDeviceDialogs& device_dialogs() { return *device_dialogs_; }
     Script& script() { return *script_; }
     // The last file opened or saved ("" at start).
-    const std::string& document_name() const { return document_; }
+    const std::string& document_name() const { return document_.file(); }
     // The node the last context menu was opened on (nullptr: none, or a root).
     const NodeHeader* context_node() const { return context_node_; }
     // Opens the context menu of `node` at `global` (nullptr: the roots' menu).
@@ -196,6 +201,8 @@ private:
     void not_available(const char* window);
 
     MainWindowOptions options_;
+    // Before everything that refers to it, so that it goes after them.
+    Document document_;
     QtHost* host_ = nullptr;
     CommandPanel* panel_ = nullptr;
     KeyboardHook* keyboard_hook_ = nullptr;
@@ -213,9 +220,6 @@ private:
     TabRow* tabs_ = nullptr;
     QLabel* swatch_ = nullptr;
     const NodeHeader* context_node_ = nullptr;
-    std::string document_;
-    // The save filter that writes the document back to document_ in its format; 0: Save asks.
-    int document_filter_ = 0;
     struct MenuActionEntry {
         QAction* action = nullptr;
         const MenuEntry* entry = nullptr;  // of the menu layout table

@@ -197,7 +197,7 @@ FieldMap measurement_properties_fields(const Measurement& m)
     return f;
 }
 
-FieldRefusal measurement_properties_apply(Measurement& m, const FieldMap& fields)
+FieldRefusal measurement_properties_apply(Collections& collections, Measurement& m, const FieldMap& fields)
 {
     // Everything is read and checked first: a refused field leaves the record untouched.
     double thickness = 0;
@@ -239,14 +239,14 @@ FieldRefusal measurement_properties_apply(Measurement& m, const FieldMap& fields
 
     const auto everywhere = fields.find(kMpThicknessEverywhere);
     if (everywhere != fields.end() && everywhere->second.checked && bounded(m.comment) == u"VUZ-smp") {
-        for (Measurement* other : collections().standards())
+        for (Measurement* other : collections.standards())
             if (other != &m && bounded(other->comment) == u"VUZ-smp") {
                 other->thickness = thickness;
                 other->header.modified = 1;
             }
     }
     m.header.modified = 1;
-    collections().mark_modified();
+    collections.mark_modified();
     return {};
 }
 

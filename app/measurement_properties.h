@@ -5,6 +5,7 @@
 
 #include "app/properties_table.h"
 
+class Collections;
 struct Measurement;
 
 // Field ids.
@@ -33,8 +34,9 @@ FieldMap measurement_properties_fields(const Measurement& m);
 // four tolerance points. Numbers are typed numbers (decimal comma accepted); thickness and
 // tolerances must not be negative. Any refused field refuses the whole OK and nothing changes.
 // With "set this thickness everywhere" ticked and the comment "VUZ-smp", every other standard
-// with that comment takes the thickness. The measurement and the document are marked modified.
-FieldRefusal measurement_properties_apply(Measurement& m, const FieldMap& fields);
+// of `collections` with that comment takes the thickness. The measurement and `collections` (the
+// document it belongs to) are marked modified.
+FieldRefusal measurement_properties_apply(Collections& collections, Measurement& m, const FieldMap& fields);
 // A preset chosen in the drop-down: its keyword goes into the comment field.
 void measurement_properties_choice(int id, int index, FieldMap& fields);
 // After the tolerance dialog stored a set in `m`: the formula and the six tolerance fields show it.

@@ -202,40 +202,40 @@ bool run(QWidget* parent, const WindowDescription& d, FieldMap fields, OkHandler
 
 } // namespace
 
-bool show_spectrum_properties(QWidget* parent, SpectrumRecord& s)
+bool show_spectrum_properties(QWidget* parent, Collections& collections, SpectrumRecord& s)
 {
     // A colour given as L*a*b* has its colour and conditions to edit, and no measuring conditions.
     if (const std::optional<StatedColour> stated = stated_colour(s))
         return run(parent, stated_colour_properties_window(), stated_colour_properties_fields(*stated),
-                   [&s](const FieldMap& f) { return stated_colour_properties_apply(s, f); });
+                   [&](const FieldMap& f) { return stated_colour_properties_apply(collections, s, f); });
     return run(parent, spectrum_properties_window(), spectrum_properties_fields(s),
-               [&s](const FieldMap& f) { return spectrum_properties_apply(s, f); });
+               [&](const FieldMap& f) { return spectrum_properties_apply(collections, s, f); });
 }
 
-bool show_new_colour_only_standard(QWidget* parent)
+bool show_new_colour_only_standard(QWidget* parent, Collections& collections)
 {
     return run(parent, stated_colour_properties_window(), stated_colour_properties_fields(default_stated_colour()),
-               [](const FieldMap& f) {
+               [&collections](const FieldMap& f) {
                    StatedColour colour;
                    FieldRefusal refused = stated_colour_from_fields(f, colour);
-                   if (!refused && !create_colour_only_standard(collections(), colour))
+                   if (!refused && !create_colour_only_standard(collections, colour))
                        refused = {kScL, std::u16string(text16("DlgOutOfMemory"))};
                    return refused;
                });
 }
 
-bool show_measurement_properties(QWidget* parent, Measurement& m)
+bool show_measurement_properties(QWidget* parent, Collections& collections, Measurement& m)
 {
     // "Допуски..." opens the standard's tolerance dialog over this window; what it stores shows
     // in the tolerance fields, which OK then keeps.
-    const auto choice = [&m](int id, int index, FieldMap& fields) {
+    const auto choice = [&](int id, int index, FieldMap& fields) {
         if (id != kMpToleranceDialog) {
             measurement_properties_choice(id, index, fields);
             return;
         }
-        if (show_tolerance_dialog(QApplication::activeModalWidget(), m))
+        if (show_tolerance_dialog(QApplication::activeModalWidget(), collections, m))
             measurement_properties_tolerance_fields(m, fields);
     };
     return run(parent, measurement_properties_window(), measurement_properties_fields(m),
-               [&m](const FieldMap& f) { return measurement_properties_apply(m, f); }, choice);
+               [&](const FieldMap& f) { return measurement_properties_apply(collections, m, f); }, choice);
 }

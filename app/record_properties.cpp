@@ -101,7 +101,7 @@ FieldMap spectrum_properties_fields(const SpectrumRecord& s)
     return f;
 }
 
-FieldRefusal spectrum_properties_apply(SpectrumRecord& s, const FieldMap& fields)
+FieldRefusal spectrum_properties_apply(Collections& collections, SpectrumRecord& s, const FieldMap& fields)
 {
     constexpr std::array<std::pair<int, std::u16string_view>, 3> kCorrections{
         {{kSpCorrL, u"ΔL*"}, {kSpCorrA, u"Δa*"}, {kSpCorrB, u"Δb*"}}};
@@ -113,6 +113,6 @@ FieldRefusal spectrum_properties_apply(SpectrumRecord& s, const FieldMap& fields
         s.correction[i] = values[i];
     if (s.header.owner)
         s.header.owner->header.modified = 1;
-    collections().mark_modified();
+    collections.mark_modified();
     return {};
 }

@@ -4,6 +4,7 @@
 
 #include "app/properties_table.h"
 
+class Collections;
 struct SpectrumRecord;
 
 // Field ids.
@@ -22,5 +23,5 @@ FieldMap spectrum_properties_fields(const SpectrumRecord& s);
 std::u16string_view spectrum_properties_filter_name(int code);
 // OK: the three corrections read as typed numbers (a decimal comma accepted). A field that is not
 // a number refuses the whole OK and nothing changes; otherwise the corrections are stored, the
-// owner measurement and the document are marked modified.
-FieldRefusal spectrum_properties_apply(SpectrumRecord& s, const FieldMap& fields);
+// owner measurement and `collections` (the document of `s`) are marked modified.
+FieldRefusal spectrum_properties_apply(Collections& collections, SpectrumRecord& s, const FieldMap& fields);

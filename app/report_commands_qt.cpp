@@ -9,8 +9,7 @@
 #include "base/product.h"
 #include "base/settings.h"
 #include "base/text_catalogue.h"
-#include "collections/collections.h"
-#include "colour/colour_conditions.h"
+#include "collections/document.h"
 #include "display/report_document.h"
 #include "exchange/exchange_files.h"
 #include "views/report_pdf_qt.h"
@@ -23,11 +22,12 @@
 
 namespace {
 
-ReportDocument current_report(const std::string& document)
+// The report of the document's current standard and selected samples, headed with its file.
+ReportDocument current_report(const Document& doc)
 {
-    const ReportInput input = current_report_input(collections(), current_colour_conditions());
+    const ReportInput input = current_report_input(doc.collections(), doc.conditions());
     ReportHeading heading;
-    heading.file = document;
+    heading.file = doc.file();
     heading.created = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
     heading.version = TINTRACK_VERSION_TEXT;
     return report_document(std::span<const ReportInput>(&input, input.standard ? 1 : 0), heading);
@@ -39,7 +39,7 @@ void MainWindow::save_report_pdf_command()
 {
     const std::optional<std::string> path = choose_export_path(FileFilter{text("ReportPdfDocument"), "*.pdf"}, "pdf");
     std::string error;
-    if (path && !report_pdf_write(current_report(document_), *path, document_, &error))
+    if (path && !report_pdf_write(current_report(document_), *path, document_.file(), &error))
         host().message_box(std::string(text("FileNotWritten")) + "\n" + *path + "\n" + error, kProductName,
                            MessageIcon::Error, MessageButtons::Ok);
 }
@@ -47,7 +47,7 @@ void MainWindow::save_report_pdf_command()
 void MainWindow::print_report_command()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(document_.empty() ? std::string("Tintrack") : document_));
+    printer.setDocName(QString::fromStdString(document_.file().empty() ? std::string("Tintrack") : document_.file()));
     QPrintDialog dialog(&printer, this);
     emit system_dialog(true);
     const bool accepted = dialog.exec() == QDialog::Accepted;

@@ -111,7 +111,7 @@ FieldRefusal stated_colour_from_fields(const FieldMap& fields, StatedColour& out
     return {};
 }
 
-FieldRefusal stated_colour_properties_apply(SpectrumRecord& s, const FieldMap& fields)
+FieldRefusal stated_colour_properties_apply(Collections& collections, SpectrumRecord& s, const FieldMap& fields)
 {
     StatedColour colour;
     if (FieldRefusal refused = stated_colour_from_fields(fields, colour))
@@ -121,7 +121,7 @@ FieldRefusal stated_colour_properties_apply(SpectrumRecord& s, const FieldMap& f
     if (s.header.owner)
         s.header.owner->header.modified = 1;
     s.header.modified = 1;
-    collections().mark_modified();
+    collections.mark_modified();
     return {};
 }
 

@@ -23,9 +23,10 @@ FieldMap stated_colour_properties_fields(const StatedColour& colour);
 // The colour the fields give: numbers read as typed (a decimal comma accepted), L* within 0..100,
 // a* and b* within ±200. A refusal names the field and leaves `out` unspecified.
 FieldRefusal stated_colour_from_fields(const FieldMap& fields, StatedColour& out);
-// OK on a record: its stated colour becomes the typed one; the owner and the document are marked
-// modified. Refused (nothing changes) as stated_colour_from_fields refuses.
-FieldRefusal stated_colour_properties_apply(SpectrumRecord& s, const FieldMap& fields);
+// OK on a record: its stated colour becomes the typed one; the owner and `collections` (the
+// document of `s`) are marked modified. Refused (nothing changes) as stated_colour_from_fields
+// refuses.
+FieldRefusal stated_colour_properties_apply(Collections& collections, SpectrumRecord& s, const FieldMap& fields);
 
 // The colour a new colour-only standard starts from: neutral mid-grey under the current
 // illuminant and observer (D65/10° when none is selected).

@@ -18,7 +18,7 @@ QString tab_text(ViewKind kind)
 
 } // namespace
 
-TabRow::TabRow(ViewKind initial, QWidget* parent) : QWidget(parent), active_(initial)
+TabRow::TabRow(Document& doc, ViewKind initial, QWidget* parent) : QWidget(parent), doc_(doc), active_(initial)
 {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -31,7 +31,7 @@ QWidget* TabRow::widget_for(ViewKind kind)
 {
     if (auto it = widgets_.find(kind); it != widgets_.end())
         return it->second;
-    QWidget* w = create_view(kind, stack_);
+    QWidget* w = create_view(kind, doc_, stack_);
     if (!w)
         w = new QWidget(stack_);  // not built yet: an empty area
     w->setObjectName(tab_text(kind));

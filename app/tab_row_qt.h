@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+class Document;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
@@ -17,7 +18,8 @@ class QVBoxLayout;
 class TabRow : public QWidget {
     Q_OBJECT
 public:
-    explicit TabRow(ViewKind initial, QWidget* parent = nullptr);
+    // The views show `doc`, which outlives the row.
+    TabRow(Document& doc, ViewKind initial, QWidget* parent = nullptr);
 
     // Rebuilds the tabs for these settings; the active view is kept while it is still listed.
     void rebuild(bool terminal, bool show_tabs);
@@ -39,6 +41,7 @@ signals:
 private:
     QWidget* widget_for(ViewKind kind);
 
+    Document& doc_;
     QVBoxLayout* layout_ = nullptr;
     QTabBar* tabs_ = nullptr;
     QStackedWidget* stack_ = nullptr;

@@ -143,11 +143,11 @@ ToleranceDialogResult tolerance_dialog_read(const ToleranceDialogContent& c, con
     return r;
 }
 
-void tolerance_dialog_apply(Measurement& standard, const ToleranceSet& set)
+void tolerance_dialog_apply(Collections& collections, Measurement& standard, const ToleranceSet& set)
 {
     if (tolerance_set(standard) == set)
         return;
     set_tolerance_set(standard, set);
     standard.header.modified = 1;
-    collections().mark_modified();
+    collections.mark_modified();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class Collections;
 struct Measurement;
 
 // The fields in the order the dialog shows them.
@@ -52,5 +53,6 @@ struct ToleranceDialogResult {
 };
 ToleranceDialogResult tolerance_dialog_read(const ToleranceDialogContent& c, const ToleranceSet& before);
 
-// Stores an accepted set in the standard and marks it and the document modified (when it changed).
-void tolerance_dialog_apply(Measurement& standard, const ToleranceSet& set);
+// Stores an accepted set in the standard and marks it and `collections` (its document) modified
+// (when it changed).
+void tolerance_dialog_apply(Collections& collections, Measurement& standard, const ToleranceSet& set);

@@ -118,11 +118,11 @@ private:
 
 } // namespace
 
-bool show_tolerance_dialog(QWidget* parent, Measurement& standard)
+bool show_tolerance_dialog(QWidget* parent, Collections& collections, Measurement& standard)
 {
     ToleranceDialog d(parent, tolerance_set(standard));
     if (d.exec() != QDialog::Accepted)
         return false;
-    tolerance_dialog_apply(standard, d.result());
+    tolerance_dialog_apply(collections, standard, d.result());
     return true;
 }

@@ -69,7 +69,8 @@ private:
 
 } // namespace
 
-TreeAdapter::TreeAdapter(QWidget* parent) : QTreeWidget(parent)
+TreeAdapter::TreeAdapter(Collections& collections, QWidget* parent)
+    : QTreeWidget(parent), collections_(collections)
 {
     setHeaderHidden(true);
     setColumnCount(1);
@@ -239,7 +240,7 @@ void TreeAdapter::on_item_clicked(QTreeWidgetItem* item)
     if (!node)
         return;
     const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
-    collections().click(node, {.ctrl = mods.testFlag(Qt::ControlModifier), .shift = mods.testFlag(Qt::ShiftModifier)});
+    collections_.click(node, {.ctrl = mods.testFlag(Qt::ControlModifier), .shift = mods.testFlag(Qt::ShiftModifier)});
     emit clicked_node(node);
 }
 
@@ -254,7 +255,7 @@ void TreeAdapter::on_item_changed(QTreeWidgetItem* item)
     if (text == label(*node))
         return;
     const std::u16string name(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-    if (!collections().rename(node, name)) {
+    if (!collections_.rename(node, name)) {
         Updating guard(updating_);
         item->setText(0, label(*node));  // refused (an empty name): the old one comes back
     }

@@ -11,10 +11,13 @@
 #include <optional>
 #include <string>
 
+class Collections;
+
 class TreeAdapter : public QTreeWidget, public CollectionsObserver {
     Q_OBJECT
 public:
-    explicit TreeAdapter(QWidget* parent = nullptr);
+    // Shows `collections` (which outlive the tree) once they take it as their observer.
+    explicit TreeAdapter(Collections& collections, QWidget* parent = nullptr);
     ~TreeAdapter() override;
 
     // The node an item shows (nullptr for none).
@@ -50,5 +53,6 @@ private:
     void on_item_clicked(QTreeWidgetItem* item);
     void on_item_changed(QTreeWidgetItem* item);
 
+    Collections& collections_;
     bool updating_ = false;  // changes made here, not by the operator's editing
 };

@@ -20,13 +20,13 @@ MenuItem item(CommandId id, std::string_view key, bool enabled = true)
 
 MenuItem separator() { return {}; }
 
-std::vector<MenuItem> measurement_menu(const Measurement& m)
+std::vector<MenuItem> measurement_menu(const Collections& c, const Measurement& m)
 {
     const bool database = colorant_db() != nullptr;
     if (m.header.kind == MeasurementKind::Sample)
         return {item(CommandId::AddRecipe, "MenuAddRecipe", database),
                 item(CommandId::MoveToStandards, "MenuMoveToStandards"),
-                item(CommandId::LinkToStandard, collections().link_command_text()),
+                item(CommandId::LinkToStandard, c.link_command_text()),
                 item(CommandId::FileSaveNode, "MenuSaveToFile"),
                 separator(),
                 item(CommandId::MeasurementProperties, "MenuProperties"),
@@ -43,11 +43,11 @@ std::vector<MenuItem> measurement_menu(const Measurement& m)
             item(CommandId::DeleteStandard, "MenuDelete")};
 }
 
-std::vector<MenuItem> spectrum_menu(const SpectrumRecord& s)
+std::vector<MenuItem> spectrum_menu(const Collections& c, const SpectrumRecord& s)
 {
     const Measurement* owner = s.header.owner;
     const bool of_sample = owner && owner->header.kind == MeasurementKind::Sample;
-    return {item(CommandId::UseAsStandard, collections().use_as_standard_text(s), of_sample),
+    return {item(CommandId::UseAsStandard, c.use_as_standard_text(s), of_sample),
             item(CommandId::FindStandard, "MenuFindStandard", of_sample),
             item(CommandId::CreateVirtualStandard, "MenuVirtualStandard"),
             item(CommandId::CopySpectrum, "MenuCopy"),
@@ -64,7 +64,7 @@ std::vector<MenuItem> spectrum_menu(const SpectrumRecord& s)
 
 } // namespace
 
-std::vector<MenuItem> tree_menu(const NodeHeader* node)
+std::vector<MenuItem> tree_menu(const Collections& c, const NodeHeader* node)
 {
     if (!node || node->kind == MeasurementKind::ListHead)
         return {item(CommandId::NewColourOnlyStandard, "MenuNewLabStandard"),
@@ -72,13 +72,13 @@ std::vector<MenuItem> tree_menu(const NodeHeader* node)
     switch (node->kind) {
     case MeasurementKind::Sample:
     case MeasurementKind::Standard:
-        return measurement_menu(*reinterpret_cast<const Measurement*>(node));
+        return measurement_menu(c, *reinterpret_cast<const Measurement*>(node));
     case MeasurementKind::Spectrum:
-        return spectrum_menu(*reinterpret_cast<const SpectrumRecord*>(node));
+        return spectrum_menu(c, *reinterpret_cast<const SpectrumRecord*>(node));
     case MeasurementKind::Recipe: {
         std::vector<MenuItem> menu{item(CommandId::EditRecipe, "MenuEdit")};
         // Copying needs a measurement to copy into: the current sample's.
-        const SpectrumRecord* current = collections().current_sample();
+        const SpectrumRecord* current = c.current_sample();
         if (current && current->header.owner)
             menu.push_back(item(CommandId::CopyRecipeToMeasurement, "MenuCopyToMeasurement"));
         menu.push_back(item(CommandId::Rename, "MenuRename"));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class Collections;
 struct NodeHeader;
 
 struct MenuItem {
@@ -15,5 +16,6 @@ struct MenuItem {
     bool enabled = true;
 };
 
-// The menu for `node` (nullptr: no node under the cursor). Empty when the node has no menu.
-std::vector<MenuItem> tree_menu(const NodeHeader* node);
+// The menu for `node` of `collections` (nullptr: no node under the cursor). Empty when the node
+// has no menu.
+std::vector<MenuItem> tree_menu(const Collections& collections, const NodeHeader* node);

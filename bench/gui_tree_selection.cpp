@@ -2,7 +2,6 @@
 // 1,000 samples (alternating between two, so that each click changes the selection) goes to the
 // collections, the tree shows the new bold states and images, and the active view is repainted.
 // The time runs until the view's paint event has been handled. Offscreen Qt.
-#include "bench_document.h"
 #include "app/main_window_qt.h"
 #include "app/tab_row_qt.h"
 #include "app/tree_adapter_qt.h"
@@ -36,7 +35,7 @@ void BM_TreeSelectionToRepaintedView(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     MainWindow w(nullptr, nullptr, MainWindowOptions{.driver_folder = "/nonexistent"});
-    Collections& c = bench_document().collections();
+    Collections& c = w.document().collections();
     for (int i = 0; i < n; ++i) {
         MeasurementPtr t = measurement_new(MeasurementKind::Sample);
         const std::string name = "Sample " + std::to_string(i);

@@ -7,7 +7,7 @@
 #include "bench_document.h"
 #include "app/core_start.h"
 #include "base/settings.h"
-#include "collections/collections.h"
+#include "collections/document.h"
 #include "measure/grid.h"
 #include "measure/interpolation.h"
 #include "measure/measurement.h"
@@ -30,7 +30,14 @@ namespace {
 
 const QSize kFrame(1000, 700);
 
-// n selected samples and a standard in the collections, 31 points on 400..700 nm each.
+// The document the views paint.
+Document& bench_document()
+{
+    static Document document;
+    return document;
+}
+
+// n selected samples and a standard in the document, 31 points on 400..700 nm each.
 void fill_collections(int n)
 {
     static int filled = -1;
@@ -64,7 +71,7 @@ void BM_SpectrumGraph(benchmark::State& state)
     SpectrumViewState view;
     for (auto _ : state) {
         QPainter p(&image);
-        benchmark::DoNotOptimize(paint_spectrum_graph(p, kFrame, view));
+        benchmark::DoNotOptimize(paint_spectrum_graph(p, kFrame, view, bench_document()));
     }
     settings().hide_values = 0;
     state.SetLabel(std::string(state.range(1) ? "spline" : "linear") + (state.range(2) ? ", values" : ", no values"));
@@ -102,7 +109,7 @@ void BM_AbDiagram(benchmark::State& state)
     QImage image(kFrame, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter p(&image);
-        paint_ab_diagram(p, kFrame, 0.0);
+        paint_ab_diagram(p, kFrame, 0.0, bench_document());
     }
     settings().hide_values = 0;
     state.SetLabel(state.range(1) ? "values" : "no values");

@@ -4,17 +4,19 @@
 
 #include "base/encoding.h"
 #include "base/number_text.h"
-#include "base/settings.h"
 #include "cli/batch_input.h"
+#include "cli/command_args.h"
+#include "cli/command_session.h"
 #include "cli/tsv_output.h"
-#include "collections/collections.h"
+#include "collections/document.h"
 #include "colour/qc_judgement.h"
 #include "measure/measurement.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -67,20 +69,38 @@ struct GlobalTolerances {
     bool any() const { return e2000 >= 0.0 || e94 >= 0.0 || ecmc >= 0.0 || eab >= 0.0; }
 };
 
-double* tolerance_flag(const char* arg, GlobalTolerances& t)
+double* tolerance_flag(std::string_view arg, GlobalTolerances& t)
 {
-    return !std::strcmp(arg, "--de2000") ? &t.e2000
-           : !std::strcmp(arg, "--de94") ? &t.e94
-           : !std::strcmp(arg, "--ecmc") ? &t.ecmc
-           : !std::strcmp(arg, "--eab")  ? &t.eab
-                                         : nullptr;
+    return arg == "--de2000" ? &t.e2000
+           : arg == "--de94" ? &t.e94
+           : arg == "--ecmc" ? &t.ecmc
+           : arg == "--eab"  ? &t.eab
+                             : nullptr;
 }
 
-bool parse_cmc_factors(const char* text, double& l, double& c)
+bool parse_cmc_factors(const std::string& text, CmcFactors& f)
 {
-    const char* colon = std::strchr(text, ':');
-    return colon && parse_number(std::string(text, colon).c_str(), l) && parse_number(colon + 1, c) && l > 0.0 &&
-           c > 0.0;
+    const size_t colon = text.find(':');
+    return colon != std::string::npos && parse_number(text.substr(0, colon).c_str(), f.l) &&
+           parse_number(text.c_str() + colon + 1, f.c) && f.l > 0.0 && f.c > 0.0;
+}
+
+// The global tolerance and the CMC factors given on the command line, in place of the settings'
+// in the document's conditions.
+void apply_tolerances(Document& doc, const GlobalTolerances& given, const std::optional<CmcFactors>& cmc)
+{
+    ColourConditions cc = doc.conditions();
+    // A formula given here decides the global tolerance: the ones not given are cleared.
+    if (given.any()) {
+        cc.tolerance_e2000 = std::max(given.e2000, 0.0);
+        cc.tolerance_e94 = std::max(given.e94, 0.0);
+        cc.tolerance_ecmc = std::max(given.ecmc, 0.0);
+        cc.tolerance_eab = std::max(given.eab, 0.0);
+    }
+    if (cmc)
+        cc.cmc = *cmc;
+    cc.current_standard = nullptr;  // the document's own, filled in when its conditions are read
+    doc.set_conditions(cc);
 }
 
 void add_cell(std::string& line, const std::string& cell)
@@ -131,88 +151,75 @@ int cli_check(int argc, char** argv)
 {
     BatchOptions opt;
     GlobalTolerances given;
-    double cmc_l = -1.0, cmc_c = -1.0;
-    for (int i = 0; i < argc; ++i) {
-        if (batch_is_help(argv[i])) {
+    std::optional<CmcFactors> cmc;
+    CommandArgs args("check", argc, argv);
+    while (args.next()) {
+        if (args.is_help()) {
             check_usage();
             return kExitOk;
         }
-        const int shared = batch_option("check", argc, argv, i, opt);
-        if (shared < 0)
-            return kExitBadArguments;
-        if (shared > 0)
-            continue;
-        if (double* target = tolerance_flag(argv[i], given)) {
+        if (batch_option(args, opt)) {
+            if (args.failed())
+                return kExitBadArguments;
+        } else if (double* target = tolerance_flag(args.current(), given)) {
+            const std::string flag(args.current());
             double v = 0.0;
-            if (i + 1 >= argc || !parse_number(argv[i + 1], v) || v < 0.0) {
-                std::fprintf(stderr, "tintrack-cli check: %s wants a tolerance of 0 or more\n", argv[i]);
-                return kExitBadArguments;
-            }
+            if (!args.next() || !parse_number(std::string(args.current()).c_str(), v) || v < 0.0)
+                return args.bad(flag + " wants a tolerance of 0 or more");
             *target = v;
-            ++i;
-        } else if (!std::strcmp(argv[i], "--cmc")) {
-            if (i + 1 >= argc || !parse_cmc_factors(argv[i + 1], cmc_l, cmc_c)) {
-                std::fprintf(stderr, "tintrack-cli check: --cmc wants L:C, two numbers above 0 such as 2:1\n");
-                return kExitBadArguments;
-            }
-            ++i;
-        } else if (!batch_file_argument("check", argv[i], opt)) {
-            return kExitBadArguments;
+        } else if (args.flag("--cmc")) {
+            CmcFactors f;
+            if (!args.next() || !parse_cmc_factors(std::string(args.current()), f))
+                return args.bad("--cmc wants L:C, two numbers above 0 such as 2:1");
+            cmc = f;
+        } else if (const int rc = batch_file_argument(args, opt); rc != 0) {
+            return rc;
         }
     }
-    if (!batch_have_file("check", opt))
-        return kExitBadArguments;
-    // A formula given here decides the global tolerance: the ones not given are cleared.
-    if (given.any()) {
-        Settings& s = settings();
-        s.tolerance_e2000 = std::max(given.e2000, 0.0);
-        s.tolerance_e94 = std::max(given.e94, 0.0);
-        s.tolerance_ecmc = std::max(given.ecmc, 0.0);
-        s.tolerance_eab = std::max(given.eab, 0.0);
-    }
-    if (cmc_l > 0.0) {
-        settings().decmc_l = cmc_l;
-        settings().decmc_c = cmc_c;
-    }
+    if (const int rc = batch_have_file(args, opt); rc != 0)
+        return rc;
 
-    int rc = kExitBadArguments;
+    const CommandSession session("check", batch_core(opt));
+    Document doc;
     std::vector<ColourConditions> pairs;
-    if (batch_start("check", opt) && batch_pairs("check", opt, pairs) && batch_load("check", opt)) {
-        rc = kExitOk;
-        std::printf("%s\n", header(pairs).c_str());
-        for (Measurement* sample : collections().samples()) {
-            if (sample->spectrum_count() == 0)
-                continue;
-            const std::string name = tsv_escape(utf16_to_utf8(name_view(sample->header.name)));
-            Measurement* standard = sample->linked_standard;
-            if (!opt.standard.empty() && (!standard || utf16_to_utf8(name_view(standard->header.name)) != opt.standard))
-                continue;
-            std::string line = name;
-            if (!standard || standard->spectrum_count() == 0) {
-                add_cell(line, "");
-                for (size_t i = 0; i < pairs.size(); ++i)
-                    add_block(line, nullptr, i > 0);
-                line += "\t\tFail\tno standard";
-                std::printf("%s\n", line.c_str());
-                std::fprintf(stderr, "tintrack-cli check: '%s' has no standard\n", name.c_str());
-                rc = kExitFailed;
-                continue;
-            }
-            const SpectrumRecord& s = *standard->spectra[0];
-            const Judgement j = judge_sample(s, *sample->spectra[0], pairs);
-            if (const std::string missing = stated_conditions_missing(s); !missing.empty())
-                std::fprintf(stderr, "tintrack-cli check: '%s': %s\n", name.c_str(), tsv_escape(missing).c_str());
-            add_cell(line, tsv_escape(utf16_to_utf8(name_view(standard->header.name))));
+    if (!batch_conditions(session, opt, doc))
+        return kExitBadArguments;
+    apply_tolerances(doc, given, cmc);
+    if (!batch_pairs(session, opt, doc, pairs) || !batch_load(session, opt, doc))
+        return kExitBadArguments;
+    int rc = kExitOk;
+    std::printf("%s\n", header(pairs).c_str());
+    for (Measurement* sample : doc.collections().samples()) {
+        if (sample->spectrum_count() == 0)
+            continue;
+        const std::string name = tsv_escape(utf16_to_utf8(name_view(sample->header.name)));
+        Measurement* standard = sample->linked_standard;
+        if (!opt.standard.empty() && (!standard || utf16_to_utf8(name_view(standard->header.name)) != opt.standard))
+            continue;
+        std::string line = name;
+        if (!standard || standard->spectrum_count() == 0) {
+            add_cell(line, "");
             for (size_t i = 0; i < pairs.size(); ++i)
-                add_block(line, i < j.pairs.size() ? &j.pairs[i] : nullptr, i > 0);
-            add_cell(line, tolerance_label(j.tolerance));
-            add_cell(line, j.passes() ? "Pass" : "Fail");
-            add_cell(line, tsv_escape(reason(j)));
+                add_block(line, nullptr, i > 0);
+            line += "\t\tFail\tno standard";
             std::printf("%s\n", line.c_str());
-            if (!j.passes())
-                rc = kExitFailed;
+            session.say("'" + name + "' has no standard");
+            rc = kExitFailed;
+            continue;
         }
+        const SpectrumRecord& s = *standard->spectra[0];
+        const Judgement j = judge_sample(s, *sample->spectra[0], pairs);
+        if (const std::string missing = stated_conditions_missing(s); !missing.empty())
+            session.say("'" + name + "': " + tsv_escape(missing));
+        add_cell(line, tsv_escape(utf16_to_utf8(name_view(standard->header.name))));
+        for (size_t i = 0; i < pairs.size(); ++i)
+            add_block(line, i < j.pairs.size() ? &j.pairs[i] : nullptr, i > 0);
+        add_cell(line, tolerance_label(j.tolerance));
+        add_cell(line, j.passes() ? "Pass" : "Fail");
+        add_cell(line, tsv_escape(reason(j)));
+        std::printf("%s\n", line.c_str());
+        if (!j.passes())
+            rc = kExitFailed;
     }
-    batch_stop();
     return rc;
 }

@@ -3,9 +3,10 @@
 #include "cli/commands.h"
 #include "cli/csv_input.h"
 
-#include "app/core_start.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "cli/command_args.h"
+#include "cli/command_session.h"
 #include "cli/tsv_output.h"
 #include "colour/colour_conditions.h"
 #include "colour/illuminant.h"
@@ -78,56 +79,41 @@ struct Options {
     bool verbose = false;
 };
 
-// Returns kExitOk when the options are complete, otherwise the exit code (help or bad arguments).
-int parse_options(int argc, char** argv, Options& opt, bool& help)
+std::string illuminant_folder(const Options& opt)
 {
-    help = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "tintrack-cli colour: %s needs a value\n", argv[i]);
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-            return kExitOk;
+    return opt.illuminant_dir.empty() ? program_folder() : opt.illuminant_dir;
+}
+
+// 0 when the options are complete, -1 after the help text, else the exit code after saying why.
+int parse_options(CommandArgs& args, Options& opt)
+{
+    while (args.next()) {
+        if (args.is_help()) {
+            usage(stdout);
+            return -1;
         }
-        if (arg == "--illuminant") {
-            if (!value(opt.illuminant))
+        std::string weighting;
+        if (args.value("--illuminant", opt.illuminant) || args.value("--observer", opt.observer) ||
+            args.value("--illuminant-dir", opt.illuminant_dir)) {
+            if (args.failed())
                 return kExitBadArguments;
-        } else if (arg == "--observer") {
-            if (!value(opt.observer))
+        } else if (args.value("--weighting", weighting)) {
+            if (args.failed())
                 return kExitBadArguments;
-        } else if (arg == "--weighting") {
-            std::string name;
-            if (!value(name))
-                return kExitBadArguments;
-            const std::optional<Weighting> w = weighting_from_option_name(name);
-            if (!w) {
-                std::fprintf(stderr, "tintrack-cli colour: --weighting is sum, e308-table5 or e308-table6, not '%s'\n",
-                             tsv_escape(name).c_str());
-                return kExitBadArguments;
-            }
+            const std::optional<Weighting> w = weighting_from_option_name(weighting);
+            if (!w)
+                return args.bad("--weighting is sum, e308-table5 or e308-table6, not '" + tsv_escape(weighting) + "'");
             opt.weighting = *w;
-        } else if (arg == "--illuminant-dir") {
-            if (!value(opt.illuminant_dir))
-                return kExitBadArguments;
-        } else if (arg == "--percent") {
+        } else if (args.flag("--percent")) {
             opt.percent = true;
-        } else if (arg == "--verbose") {
+        } else if (args.flag("--verbose")) {
             opt.verbose = true;
-        } else if (arg.size() > 1 && arg.front() == '-') {
-            std::fprintf(stderr, "tintrack-cli colour: unknown option '%s'\n", tsv_escape(arg).c_str());
-            return kExitBadArguments;
+        } else if (args.is_option()) {
+            return args.unknown_option();
         } else if (!opt.file.empty()) {
-            std::fprintf(stderr, "tintrack-cli colour: only one file, please\n");
-            return kExitBadArguments;
+            return args.bad("only one file, please");
         } else {
-            opt.file = argv[i];
+            opt.file = args.current();
         }
     }
     if (opt.file.empty()) {
@@ -138,8 +124,7 @@ int parse_options(int argc, char** argv, Options& opt, bool& help)
     return kExitOk;
 }
 
-// Starts the core on the illuminant folder and puts the chosen observer and illuminant into `cc`;
-// prints why on failure.
+// Puts the chosen observer and illuminant (of the loaded list) into `cc`; prints why on failure.
 bool choose_conditions(const Options& opt, ColourConditions& cc)
 {
     Observer* observer = observer_by_name(opt.observer.c_str());
@@ -148,8 +133,7 @@ bool choose_conditions(const Options& opt, ColourConditions& cc)
                      tsv_escape(opt.observer).c_str());
         return false;
     }
-    const std::string dir = opt.illuminant_dir.empty() ? program_folder() : opt.illuminant_dir;
-    core_start({.illuminant_folder = dir});
+    const std::string dir = illuminant_folder(opt);
     Illuminant* illuminant = illuminant_by_name(opt.illuminant.c_str());
     if (!illuminant) {
         std::fprintf(stderr, "tintrack-cli colour: no illuminant named '%s' in '%s'", tsv_escape(opt.illuminant).c_str(),
@@ -213,34 +197,27 @@ bool check_grid(const std::string& file, const WavelengthGrid& grid, const Spect
 int cli_colour(int argc, char** argv)
 {
     Options opt;
-    bool help = false;
-    if (const int rc = parse_options(argc, argv, opt, help); rc != kExitOk || help) {
-        if (help)
-            usage(stdout);
-        return rc;
-    }
+    CommandArgs args("colour", argc, argv);
+    if (const int rc = parse_options(args, opt); rc != 0)
+        return rc < 0 ? kExitOk : rc;
     ReflectanceCsv table;
     if (!read_spectra_csv("colour", opt.file, opt.percent, table))
         return kExitBadArguments;
+    const CommandSession session("colour", {.illuminant_folder = illuminant_folder(opt)});
     ColourConditions cc;
-    if (!choose_conditions(opt, cc)) {
-        core_stop();
+    if (!choose_conditions(opt, cc))
         return kExitBadArguments;
-    }
 
     // One record on the file's grid takes each spectrum in turn, as every command loads them.
     MeasurementPtr m = reflectance_csv_measurement(table, 0, MeasurementKind::Sample);
     if (!m) {
-        std::fprintf(stderr, "tintrack-cli colour: out of memory\n");
-        core_stop();
+        session.say("out of memory");
         return kExitBadArguments;
     }
     SpectrumRecord* record = m->spectra[0];
     const WavelengthGrid grid = grid_of(*m);
-    if (!check_grid(opt.file, grid, record, cc)) {
-        core_stop();
+    if (!check_grid(opt.file, grid, record, cc))
         return kExitBadArguments;
-    }
     if (opt.verbose)
         std::fprintf(stderr, "tintrack-cli colour: grid %d-%d nm by %d nm (%d points), %zu spectra, reflectance %s\n",
                      grid.first, grid.last, grid.step, grid.points(), table.names.size(),
@@ -258,6 +235,5 @@ int cli_colour(int argc, char** argv)
             std::printf("\t%s", tsv_number(value).c_str());
         std::printf("\n");
     }
-    core_stop();
     return kExitOk;
 }

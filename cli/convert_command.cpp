@@ -2,14 +2,16 @@
 // holds as the save command does, in the format OUT's extension chooses.
 #include "cli/commands.h"
 
-#include "base/log.h"
 #include "cli/batch_input.h"
-#include "cli/result_print.h"
+#include "cli/command_args.h"
+#include "cli/command_session.h"
+#include "cli/tsv_output.h"
 #include "collections/document.h"
 #include "exchange/cgats_writer.h"
 #include "exchange/exchange_files.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,29 +52,22 @@ int cli_convert(int argc, char** argv)
     BatchOptions conditions;
     std::string files[2];
     int count = 0;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+    CommandArgs args("convert", argc, argv);
+    while (args.next()) {
+        if (args.is_help()) {
             usage(stdout);
             return kExitOk;
         }
-        if (arg == "--cxf3") {
+        if (args.flag("--cxf3")) {
             cxf3 = true;
-            continue;
-        }
-        if (arg != "--standard") {
-            const int taken = batch_option("convert", argc, argv, i, conditions);
-            if (taken < 0)
+        } else if (!args.flag("--standard") && batch_option(args, conditions)) {
+            if (args.failed())
                 return kExitFailed;
-            if (taken > 0)
-                continue;
+        } else if (count == 2 || args.is_option()) {
+            return args.bad("unexpected argument '" + tsv_escape(args.current()) + "'");
+        } else {
+            files[count++] = std::string(args.current());
         }
-        if (count == 2 || (arg.size() > 1 && arg[0] == '-')) {
-            std::fprintf(stderr, "tintrack-cli convert: unexpected argument '%s'\nTry 'tintrack-cli convert --help'.\n",
-                         argv[i]);
-            return kExitFailed;
-        }
-        files[count++] = arg;
     }
     if (count != 2) {
         usage(stderr);
@@ -89,29 +84,24 @@ int cli_convert(int argc, char** argv)
         std::fprintf(stderr, "tintrack-cli convert: '%s': no writer for files of this kind\n", out.c_str());
         return kExitFailed;
     }
-    // CGATS files carry colour values: they need an illuminant and an observer.
+    // CGATS files carry colour values: they need an illuminant and an observer, and the core that
+    // lists them.
     const bool colour = cgats_written_extension(exchange_extension(out));
-    if (colour && !batch_start("convert", conditions))
-        return kExitFailed;
-    log_set_sink([](std::string_view line) { std::fprintf(stderr, "%.*s", static_cast<int>(line.size()), line.data()); });
-    ExchangeNotice read_notice, write_notice;
-    const Result read = exchange_open_file(program_document(), in, {}, &read_notice);
-    print_result(read);
-    print_notice(read_notice);
-    Result written = Result::failure(ResultCode::Refused, "not read");
-    if (read.ok()) {
-        written = exchange_save_file(program_document(), out, filter, nullptr, &write_notice);
-        print_notice(write_notice);
-    }
-    log_set_sink({});
+    std::optional<CommandSession> session;
     if (colour)
-        batch_stop();
-    if (!read.ok()) {
-        std::fprintf(stderr, "tintrack-cli convert: cannot read '%s'\n", in.c_str());
+        session.emplace("convert", batch_core(conditions));
+    else
+        session.emplace("convert");
+    Document doc;
+    if (colour && !batch_conditions(*session, conditions, doc))
+        return kExitFailed;
+    session->log_to_stderr();
+    if (!session->open(doc, in)) {
+        session->say("cannot read '" + in + "'");
         return kExitFailed;
     }
-    if (!written.ok()) {
-        std::fprintf(stderr, "tintrack-cli convert: cannot write '%s'\n", out.c_str());
+    if (!session->save(doc, out, filter)) {
+        session->say("cannot write '" + out + "'");
         return kExitFailed;
     }
     return kExitOk;

@@ -1,8 +1,7 @@
 #include "cli/headless_host.h"
 
-#include "cli/result_print.h"
-#include "collections/document.h"
-#include "exchange/exchange_files.h"
+#include "cli/command_session.h"
+#include "cli/tsv_output.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -70,14 +69,13 @@ HostGuard::~HostGuard()
     set_host(std::move(previous_));
 }
 
-bool load_existing(const std::string& path)
+bool load_existing(const CommandSession& session, Document& doc, const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
         return true;  // created when missing
-    ExchangeNotice notice;
-    const Result read = exchange_open_file(program_document(), path, {}, &notice);
-    print_result(read);
-    print_notice(notice);
-    return read.ok();
+    if (session.open(doc, path))
+        return true;
+    session.say("'" + tsv_escape(path) + "' cannot be read as a CxF file; it is left as it is");
+    return false;
 }

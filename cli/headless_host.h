@@ -45,5 +45,9 @@ private:
     std::unique_ptr<HostServices> previous_;
 };
 
-// Reads an existing OUT.cxf into the collections; true when it is not there or was read.
-bool load_existing(const std::string& path);
+class CommandSession;
+class Document;
+
+// Reads an existing OUT.cxf into the document; true when it is not there or was read, else false
+// after saying that it is left as it is.
+bool load_existing(const CommandSession& session, Document& doc, const std::string& path);

@@ -3,9 +3,10 @@
 // relative density, metamerism, RMSD and colour-fastness values.
 #include "cli/commands.h"
 #include "cli/csv_input.h"
+#include "cli/command_args.h"
+#include "cli/command_session.h"
 #include "cli/tsv_output.h"
 
-#include "app/core_start.h"
 #include "base/number_text.h"
 #include "base/paths.h"
 #include "base/settings.h"
@@ -168,28 +169,19 @@ constexpr PairValue kPairValues[] = {
     {"ISO_105_A04_SSR", [](Rec s, Rec t, Cc) { return iso105_a04_grade(s, t); }},
 };
 
-// Returns kExitOk when the options are complete, otherwise the exit code (help or bad arguments).
-int parse_options(int argc, char** argv, Options& opt, bool& help)
+// 0 when the options are complete, -1 after the help text, else the exit code after saying why.
+int parse_options(CommandArgs& args, Options& opt)
 {
-    help = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::string text;
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "tintrack-cli indices: %s needs a value\n", argv[i]);
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-            return kExitOk;
+    while (args.next()) {
+        if (args.is_help()) {
+            usage(stdout);
+            return -1;
         }
+        const std::string arg(args.current());
+        std::string text;
         if (arg == "--illuminant" || arg == "--observer" || arg == "--mi-illuminant" || arg == "--standard" ||
             arg == "--illuminant-dir" || arg == "--wavelength" || arg == "--type" || arg == "--weighting") {
-            if (!value(text))
+            if (args.value(arg, text), args.failed())
                 return kExitBadArguments;
         }
         if (arg == "--illuminant") {
@@ -205,11 +197,8 @@ int parse_options(int argc, char** argv, Options& opt, bool& help)
             opt.illuminant_dir = text;
         } else if (arg == "--wavelength") {
             double nm = 0.0;
-            if (!parse_number(text, nm) || nm != std::floor(nm) || nm < 1.0 || nm > 100000.0) {
-                std::fprintf(stderr, "tintrack-cli indices: --wavelength wants whole nanometres (1..100000), not '%s'\n",
-                             text.c_str());
-                return kExitBadArguments;
-            }
+            if (!parse_number(text, nm) || nm != std::floor(nm) || nm < 1.0 || nm > 100000.0)
+                return args.bad("--wavelength wants whole nanometres (1..100000), not '" + tsv_escape(text) + "'");
             opt.wavelength = static_cast<int>(nm);
         } else if (arg == "--type") {
             if (text == "reflectance") {
@@ -217,28 +206,21 @@ int parse_options(int argc, char** argv, Options& opt, bool& help)
             } else if (text == "transmittance") {
                 opt.spectrum_type = TT_SPECTRUM_TRANSMITTANCE;
             } else {
-                std::fprintf(stderr, "tintrack-cli indices: --type is reflectance or transmittance, not '%s'\n",
-                             text.c_str());
-                return kExitBadArguments;
+                return args.bad("--type is reflectance or transmittance, not '" + tsv_escape(text) + "'");
             }
         } else if (arg == "--percent") {
             opt.percent = true;
         } else if (arg == "--weighting") {
             const std::optional<Weighting> w = weighting_from_option_name(text);
-            if (!w) {
-                std::fprintf(stderr, "tintrack-cli indices: --weighting is sum, e308-table5 or e308-table6, not '%s'\n",
-                             text.c_str());
-                return kExitBadArguments;
-            }
+            if (!w)
+                return args.bad("--weighting is sum, e308-table5 or e308-table6, not '" + tsv_escape(text) + "'");
             opt.weighting = *w;
-        } else if (arg.size() > 1 && arg.front() == '-') {
-            std::fprintf(stderr, "tintrack-cli indices: unknown option '%s'\n", argv[i]);
-            return kExitBadArguments;
+        } else if (args.is_option()) {
+            return args.unknown_option();
         } else if (!opt.file.empty()) {
-            std::fprintf(stderr, "tintrack-cli indices: only one file, please\n");
-            return kExitBadArguments;
+            return args.bad("only one file, please");
         } else {
-            opt.file = argv[i];
+            opt.file = arg;
         }
     }
     if (opt.file.empty()) {
@@ -247,6 +229,11 @@ int parse_options(int argc, char** argv, Options& opt, bool& help)
         return kExitBadArguments;
     }
     return kExitOk;
+}
+
+std::string illuminant_folder(const Options& opt)
+{
+    return opt.illuminant_dir.empty() ? program_folder() : opt.illuminant_dir;
 }
 
 // The illuminant of that name, or nullptr after saying which ones there are.
@@ -265,8 +252,7 @@ const Illuminant* find_illuminant(const std::string& name, const char* option, c
     return nullptr;
 }
 
-// Starts the core on the illuminant folder and fills `cc` with the chosen conditions; prints why on
-// failure.
+// Fills `cc` with the chosen conditions (of the loaded lists); prints why on failure.
 bool choose_conditions(const Options& opt, ColourConditions& cc)
 {
     Observer* observer = observer_by_name(opt.observer.c_str());
@@ -275,8 +261,7 @@ bool choose_conditions(const Options& opt, ColourConditions& cc)
                      opt.observer.c_str());
         return false;
     }
-    const std::string dir = opt.illuminant_dir.empty() ? program_folder() : opt.illuminant_dir;
-    core_start({.illuminant_folder = dir});
+    const std::string dir = illuminant_folder(opt);
     const Illuminant* illuminant = find_illuminant(opt.illuminant, "--illuminant", dir);
     const Illuminant* mi = illuminant ? find_illuminant(opt.mi_illuminant, "--mi-illuminant", dir) : nullptr;
     if (!illuminant || !mi)
@@ -359,19 +344,15 @@ int run(const Options& opt, const ReflectanceCsv& table, const ColourConditions&
 int cli_indices(int argc, char** argv)
 {
     Options opt;
-    bool help = false;
-    if (const int rc = parse_options(argc, argv, opt, help); rc != kExitOk || help) {
-        if (help)
-            usage(stdout);
-        return rc;
-    }
+    CommandArgs args("indices", argc, argv);
+    if (const int rc = parse_options(args, opt); rc != 0)
+        return rc < 0 ? kExitOk : rc;
     ReflectanceCsv table;
     if (!read_spectra_csv("indices", opt.file, opt.percent, table))
         return kExitBadArguments;
+    const CommandSession session("indices", {.illuminant_folder = illuminant_folder(opt)});
     ColourConditions cc;
-    int rc = kExitBadArguments;
-    if (choose_conditions(opt, cc))
-        rc = run(opt, table, cc);
-    core_stop();
-    return rc;
+    if (!choose_conditions(opt, cc))
+        return kExitBadArguments;
+    return run(opt, table, cc);
 }

@@ -2,13 +2,11 @@
 // opening it, with the conditions of every spectrum.
 #include "cli/commands.h"
 
-#include "app/core_start.h"
 #include "base/encoding.h"
-#include "base/log.h"
 #include "base/paths.h"
-#include "cli/result_print.h"
+#include "cli/command_args.h"
+#include "cli/command_session.h"
 #include "cli/tsv_output.h"
-#include "collections/collections.h"
 #include "collections/document.h"
 #include "exchange/cxf_vocabulary.h"
 #include "exchange/exchange_files.h"
@@ -59,7 +57,7 @@ std::string field(std::u16string_view name)
     return out;
 }
 
-void print_measurement(const Measurement& m)
+void print_measurement(const Collections& c, const Measurement& m)
 {
     const bool standard = m.header.kind == MeasurementKind::Standard;
     const int spectra = std::clamp(m.spectrum_count(), 0, kMaxSpectra);
@@ -68,7 +66,7 @@ void print_measurement(const Measurement& m)
     if (!standard)
         std::printf("\t%s", m.linked_standard ? field(name_view(m.linked_standard->header.name)).c_str() : "");
     std::printf("\n");
-    if (const TristimulusMethod stated = collections().stated_method(m); stated != TristimulusMethod::Unstated)
+    if (const TristimulusMethod stated = c.stated_method(m); stated != TristimulusMethod::Unstated)
         std::printf("\tmethod\t%s\n", std::string(cxf3_method_text(stated)).c_str());
     for (int i = 0; i < spectra; ++i) {
         const SpectrumRecord& s = *m.spectra[i];
@@ -88,17 +86,15 @@ void print_measurement(const Measurement& m)
 int cli_list(int argc, char** argv)
 {
     std::string file;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+    CommandArgs args("list", argc, argv);
+    while (args.next()) {
+        if (args.is_help()) {
             usage(stdout);
             return kExitOk;
         }
-        if (!file.empty() || (arg.size() > 1 && arg[0] == '-')) {
-            std::fprintf(stderr, "tintrack-cli list: unexpected argument '%s'\nTry 'tintrack-cli list --help'.\n", argv[i]);
-            return kExitUnreadable;
-        }
-        file = arg;
+        if (!file.empty() || args.is_option())
+            return args.bad("unexpected argument '" + tsv_escape(args.current()) + "'");
+        file = args.current();
     }
     if (file.empty()) {
         usage(stderr);
@@ -109,21 +105,18 @@ int cli_list(int argc, char** argv)
         return kExitUnreadable;
     }
     // A colour given under an illuminant is kept by the name the illuminant list has for it.
-    core_start({.illuminant_folder = program_folder()});
+    CommandSession session("list", {.illuminant_folder = program_folder()});
+    Document doc;
     // What the reader logs (dropped spectra, unknown namespaces, dates) is for the user here.
-    log_set_sink([](std::string_view line) { std::fprintf(stderr, "%.*s", static_cast<int>(line.size()), line.data()); });
-    ExchangeNotice notice;
-    const Result read = exchange_open_file(program_document(), file, {}, &notice);
-    print_result(read);
-    print_notice(notice);
-    log_set_sink({});
-    if (!read.ok()) {
-        std::fprintf(stderr, "tintrack-cli list: cannot read '%s'\n", file.c_str());
+    session.log_to_stderr();
+    if (!session.open(doc, file)) {
+        session.say("cannot read '" + file + "'");
         return kExitUnreadable;
     }
-    for (const Measurement* m : collections().standards())
-        print_measurement(*m);
-    for (const Measurement* m : collections().samples())
-        print_measurement(*m);
+    const Collections& c = doc.collections();
+    for (const Measurement* m : c.standards())
+        print_measurement(c, *m);
+    for (const Measurement* m : c.samples())
+        print_measurement(c, *m);
     return kExitOk;
 }

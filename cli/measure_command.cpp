@@ -4,7 +4,6 @@
 // confirms each step.
 #include "cli/commands.h"
 
-#include "app/core_start.h"
 #include "base/encoding.h"
 #include "base/fixed_text.h"
 #include "base/host_services.h"
@@ -12,9 +11,10 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/text_catalogue.h"
+#include "cli/command_args.h"
+#include "cli/command_session.h"
 #include "cli/headless_host.h"
 #include "cli/tsv_output.h"
-#include "collections/collections.h"
 #include "collections/document.h"
 #include "colour/colour_conditions.h"
 #include "colour/record_colour.h"
@@ -88,93 +88,65 @@ struct Options {
     std::string out;
 };
 
-bool whole_number(const char* text, int low, int high, int& value)
+bool whole_number(std::string_view t, int low, int high, int& value)
 {
-    const std::string_view t(text);
     if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string_view::npos)
         return false;
     value = std::stoi(std::string(t));
     return value >= low && value <= high;
 }
 
-// 0 when the options are complete, else the exit code.
-int parse(int argc, char** argv, Options& o, bool& help)
+// 0 when the options are complete, -1 after the help text, else the exit code after saying why.
+int parse(CommandArgs& args, Options& o)
 {
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool has_value = i + 1 < argc;
-        auto missing = [&] {
-            std::fprintf(stderr, "tintrack-cli measure: %s needs a value\n", argv[i]);
+    while (args.next()) {
+        if (args.is_help()) {
+            usage(stdout);
+            return -1;
+        }
+        const std::string option(args.current());
+        std::string value;
+        const bool valued = option == "--driver" || option == "--port" || option == "--as" || option == "--average" ||
+                            option == "--period" || option == "--standard" || option == "--name";
+        if (valued && (args.value(option, value), args.failed()))
             return kExitBadArguments;
-        };
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-            return kExitOk;
-        } else if (arg == "--driver") {
-            if (!has_value)
-                return missing();
-            o.driver = argv[++i];
-        } else if (arg == "--port") {
-            if (!has_value)
-                return missing();
-            o.port = argv[++i];
-        } else if (arg == "--as") {
-            if (!has_value)
-                return missing();
-            const std::string_view kind = argv[++i];
-            if (kind != "standard" && kind != "sample") {
-                std::fprintf(stderr, "tintrack-cli measure: --as takes 'standard' or 'sample', not '%s'\n",
-                             tsv_escape(kind).c_str());
-                return kExitBadArguments;
-            }
-            o.standard = kind == "standard";
-        } else if (arg == "--average" || arg == "--period") {
-            if (!has_value)
-                return missing();
-            const bool average = arg == "--average";
-            int value = 0;
-            if (!whole_number(argv[i + 1], average ? 1 : 0, average ? 100 : 600, value)) {
-                std::fprintf(stderr, "tintrack-cli measure: %s takes a whole number %s, not '%s'\n", argv[i],
-                             average ? "1..100" : "0..600", tsv_escape(argv[i + 1]).c_str());
-                return kExitBadArguments;
-            }
-            ++i;
-            (average ? o.average : o.period) = value;
-        } else if (arg == "--standard") {
-            if (!has_value)
-                return missing();
-            o.standard_name = argv[++i];
-        } else if (arg == "--name") {
-            if (!has_value)
-                return missing();
-            o.name = argv[++i];
-            if (o.name->empty() || utf8_to_utf16(*o.name).size() >= static_cast<size_t>(kNameCapacity)) {
-                std::fprintf(stderr, "tintrack-cli measure: --name takes 1 to %d characters\n", kNameCapacity - 1);
-                return kExitBadArguments;
-            }
-        } else if (arg == "--calibrate") {
+        if (option == "--driver") {
+            o.driver = value;
+        } else if (option == "--port") {
+            o.port = value;
+        } else if (option == "--as") {
+            if (value != "standard" && value != "sample")
+                return args.bad("--as takes 'standard' or 'sample', not '" + tsv_escape(value) + "'");
+            o.standard = value == "standard";
+        } else if (option == "--average" || option == "--period") {
+            const bool average = option == "--average";
+            int number = 0;
+            if (!whole_number(value, average ? 1 : 0, average ? 100 : 600, number))
+                return args.bad(option + " takes a whole number " + (average ? "1..100" : "0..600") + ", not '" +
+                                tsv_escape(value) + "'");
+            (average ? o.average : o.period) = number;
+        } else if (option == "--standard") {
+            o.standard_name = value;
+        } else if (option == "--name") {
+            if (value.empty() || utf8_to_utf16(value).size() >= static_cast<size_t>(kNameCapacity))
+                return args.bad("--name takes 1 to " + std::to_string(kNameCapacity - 1) + " characters");
+            o.name = value;
+        } else if (option == "--calibrate") {
             o.calibrate = true;
-        } else if (arg == "--yes") {
+        } else if (option == "--yes") {
             o.yes = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "tintrack-cli measure: unknown option '%s'\n", tsv_escape(arg).c_str());
-            return kExitBadArguments;
+        } else if (args.is_option()) {
+            return args.unknown_option();
         } else if (o.out.empty()) {
-            o.out = argv[i];
+            o.out = option;
         } else {
-            std::fprintf(stderr, "tintrack-cli measure: one output file only ('%s' is a second)\n",
-                         tsv_escape(arg).c_str());
-            return kExitBadArguments;
+            return args.bad("one output file only ('" + tsv_escape(option) + "' is a second)");
         }
     }
-    if (o.out.empty()) {
-        std::fprintf(stderr, "tintrack-cli measure: the output file OUT.cxf is missing\n");
-        return kExitBadArguments;
-    }
-    if (o.standard_name && o.standard) {
-        std::fprintf(stderr, "tintrack-cli measure: --standard links a sample; it does not go with --as standard\n");
-        return kExitBadArguments;
-    }
+    if (o.out.empty())
+        return args.bad("the output file OUT.cxf is missing");
+    if (o.standard_name && o.standard)
+        return args.bad("--standard links a sample; it does not go with --as standard");
     return kExitOk;
 }
 
@@ -293,16 +265,8 @@ private:
 
 // ---- the file ------------------------------------------------------------------------------
 
-// Writes every measurement of the collections to OUT.cxf (through a temporary file renamed over
-// it, so the old file stays whole when writing fails).
-bool save_all(const std::string& path)
+void print_measurement(const Measurement& m, const ColourConditions& cc)
 {
-    return exchange_save_file(program_document(), path, static_cast<int>(SaveFilter::Cxf2), nullptr).ok();
-}
-
-void print_measurement(const Measurement& m)
-{
-    const ColourConditions cc = current_colour_conditions();
     std::printf("name\tkind\tspectrum\tgeometry\treadings\tL\ta\tb\n");
     const std::string name = tsv_escape(utf16_to_utf8(name_view(m.header.name)));
     const char* kind = m.header.kind == MeasurementKind::Standard ? "standard" : "sample";
@@ -325,7 +289,7 @@ int measure(const Options& o)
         return kExitBadArguments;
     }
 
-    core_start({.load_settings = true, .illuminant_folder = program_folder()});
+    const CommandSession session("measure", {.load_settings = true, .illuminant_folder = program_folder()});
     Settings& s = settings();
     std::string folder = program_folder();
     std::string file = o.driver;
@@ -349,21 +313,16 @@ int measure(const Options& o)
     s.backup_measure = 0;   // the output file is the record of this run
     s.beep = 0;
 
-    if (!load_existing(o.out)) {
-        std::fprintf(stderr, "tintrack-cli measure: '%s' cannot be read as a CxF file; it is left as it is\n",
-                     tsv_escape(o.out).c_str());
-        core_stop();
+    Document doc;
+    if (!load_existing(session, doc, o.out))
         return kExitBadArguments;
-    }
-    collections().clear_modified();  // what the file holds is saved only with something new
+    Collections& c = doc.collections();
+    c.clear_modified();  // what the file holds is saved only with something new
     Measurement* linked_standard = nullptr;
     if (o.standard_name) {
-        linked_standard = collections().find_standard(utf8_to_utf16(*o.standard_name));
+        linked_standard = c.find_standard(utf8_to_utf16(*o.standard_name));
         if (!linked_standard) {
-            std::fprintf(stderr, "tintrack-cli measure: '%s' holds no standard '%s'\n", tsv_escape(o.out).c_str(),
-                         tsv_escape(*o.standard_name).c_str());
-            collections().reset();
-            core_stop();
+            session.say("'" + tsv_escape(o.out) + "' holds no standard '" + tsv_escape(*o.standard_name) + "'");
             return kExitBadArguments;
         }
         s.search_standard = 0;  // the standard named wins over the search for the closest
@@ -372,7 +331,6 @@ int measure(const Options& o)
     auto owned_host = std::make_unique<CliHost>(op);
     CliHost& h = *owned_host;
     HostGuard host_guard(std::move(owned_host));
-    Collections& c = collections();
     if (o.standard)
         c.click(&c.standards_root(), {});
 
@@ -381,7 +339,7 @@ int measure(const Options& o)
     ReadingsOptions ro;
     ro.run_closed = [&result](Measurement& m) { result = &m; };
     ro.report = report;
-    Readings readings(c, current_colour_conditions, h, ro);
+    Readings readings(doc, h, ro);
     if (o.name)
         readings.set_script_name(utf8_to_utf16(*o.name));
 
@@ -389,20 +347,18 @@ int measure(const Options& o)
     co.driver_folder = folder;
     co.readings = &readings;
     co.dialogs = &h;
-    co.conditions = current_colour_conditions;
+    co.conditions = [&doc] { return doc.conditions(); };
     co.report = report;
     int rc = kExitOk;
     {
         Connection connection(h, co);
         connection.start();
         if (!connection.driver()) {
-            std::fprintf(stderr, "tintrack-cli measure: the driver '%s' does not load (see 'tintrack-cli drivers')\n",
-                         tsv_escape(folder + "/" + file).c_str());
-            core_stop();
+            session.say("the driver '" + tsv_escape(folder + "/" + file) + "' does not load (see 'tintrack-cli drivers')");
             return kExitBadArguments;
         }
         if (!connection.connect_now()) {
-            std::fprintf(stderr, "tintrack-cli measure: the instrument does not answer\n");
+            session.say("the instrument does not answer");
             rc = kExitFailed;
         }
         // The instrument answers the conditions it cannot take with its own: those are taken first.
@@ -413,10 +369,10 @@ int measure(const Options& o)
             const bool ended = h.run_until(
                 [&] { return h.calibration_done || h.calibration_failed || h.operator_gone; }, kCalibrationLimit);
             if (h.operator_gone) {
-                std::fprintf(stderr, "tintrack-cli measure: the calibration stopped: the terminal gave no answer\n");
+                session.say("the calibration stopped: the terminal gave no answer");
                 rc = kExitFailed;
             } else if (!ended || h.calibration_failed) {
-                std::fprintf(stderr, "tintrack-cli measure: the calibration failed\n");
+                session.say("the calibration failed");
                 rc = kExitFailed;
             }
             h.calibrating = false;
@@ -439,8 +395,7 @@ int measure(const Options& o)
                 },
                 kReadingLimit + std::chrono::seconds(static_cast<long>(average) * s.device_period));
             if (!answered || h.reading_failed || (!result && !connection.connected())) {
-                std::fprintf(stderr, "tintrack-cli measure: %s\n",
-                             !answered ? "no reading came" : h.reading_failed ? "the reading failed" : "the connection was lost");
+                session.say(!answered ? "no reading came" : h.reading_failed ? "the reading failed" : "the connection was lost");
                 rc = kExitFailed;
             }
             taken = c.in_progress_readings();
@@ -451,14 +406,12 @@ int measure(const Options& o)
     if (result && linked_standard)
         c.link_sample(result, linked_standard);
     // Whatever was measured is kept, also the readings of an unfinished run.
-    if (c.modified() && !save_all(o.out)) {
-        std::fprintf(stderr, "tintrack-cli measure: '%s' not written\n", tsv_escape(o.out).c_str());
+    if (c.modified() && !session.save(doc, o.out, static_cast<int>(SaveFilter::Cxf2))) {
+        session.say("'" + tsv_escape(o.out) + "' not written");
         rc = kExitBadArguments;
     }
     if (result)
-        print_measurement(*result);
-    c.reset();
-    core_stop();
+        print_measurement(*result, doc.conditions());
     return rc;
 }
 
@@ -467,13 +420,8 @@ int measure(const Options& o)
 int cli_measure(int argc, char** argv)
 {
     Options o;
-    bool help = false;
-    if (const int rc = parse(argc, argv, o, help); rc != kExitOk || help) {
-        if (help)
-            usage(stdout);
-        else
-            std::fprintf(stderr, "Try 'tintrack-cli measure --help'.\n");
-        return rc;
-    }
+    CommandArgs args("measure", argc, argv);
+    if (const int rc = parse(args, o); rc != 0)
+        return rc < 0 ? kExitOk : rc;
     return measure(o);
 }

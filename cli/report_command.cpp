@@ -6,11 +6,12 @@
 #include "base/atomic_file.h"
 #include "base/encoding.h"
 #include "base/paths.h"
-#include "base/settings.h"
 #include "cli/batch_input.h"
+#include "cli/command_args.h"
+#include "cli/command_session.h"
 #include "cli/report_pdf.h"
 #include "cli/tsv_output.h"
-#include "collections/collections.h"
+#include "collections/document.h"
 #include "colour/qc_judgement.h"
 #include "measure/measurement.h"
 #include "values/value_catalogue.h"
@@ -32,15 +33,14 @@ constexpr int kExitBadArguments = 2;
 
 // The value set of the report: --set when given, else the user's default set, each with the
 // captions and comments of the program's default.val.
-bool choose_value_set(const std::string& set_file)
+bool choose_value_set(const CommandSession& session, const std::string& set_file)
 {
     if (set_file.empty()) {
         value_set_start(data_folder(), program_folder());
         return true;
     }
     if (!value_set_choose(set_file, program_folder())) {
-        std::fprintf(stderr, "tintrack-cli report: cannot read the value set '%s': %s\n", tsv_escape(set_file).c_str(),
-                     std::strerror(errno));
+        session.say("cannot read the value set '" + tsv_escape(set_file) + "': " + std::strerror(errno));
         return false;
     }
     return true;
@@ -112,122 +112,104 @@ int cli_report(int argc, char** argv)
     BatchOptions opt;
     std::string set_file, out_file, csv_file, pdf_file;
     int mode = -1;
-    for (int i = 0; i < argc; ++i) {
-        if (batch_is_help(argv[i])) {
+    CommandArgs args("report", argc, argv);
+    while (args.next()) {
+        if (args.is_help()) {
             report_usage(stdout);
             return kExitOk;
         }
-        const int shared = batch_option("report", argc, argv, i, opt);
-        if (shared < 0)
-            return kExitBadArguments;
-        if (shared > 0)
-            continue;
-        const bool valued = !std::strcmp(argv[i], "--set") || !std::strcmp(argv[i], "--mode") || !std::strcmp(argv[i], "--out") ||
-                            !std::strcmp(argv[i], "--csv") || !std::strcmp(argv[i], "--pdf");
-        if (valued && i + 1 >= argc) {
-            std::fprintf(stderr, "tintrack-cli report: %s needs a value\n", argv[i]);
-            return kExitBadArguments;
-        }
-        if (!std::strcmp(argv[i], "--set")) {
-            set_file = argv[++i];
-        } else if (!std::strcmp(argv[i], "--out")) {
-            out_file = argv[++i];
-        } else if (!std::strcmp(argv[i], "--csv")) {
-            csv_file = argv[++i];
-        } else if (!std::strcmp(argv[i], "--pdf")) {
-            pdf_file = argv[++i];
-        } else if (!std::strcmp(argv[i], "--mode")) {
-            const std::string m = argv[++i];
-            if (m != "0" && m != "1") {
-                std::fprintf(stderr, "tintrack-cli report: --mode is 0 or 1, not '%s'\n", tsv_escape(m).c_str());
+        std::string m;
+        if (batch_option(args, opt) || args.value("--set", set_file) || args.value("--out", out_file) ||
+            args.value("--csv", csv_file) || args.value("--pdf", pdf_file)) {
+            if (args.failed())
                 return kExitBadArguments;
-            }
+        } else if (args.value("--mode", m)) {
+            if (args.failed())
+                return kExitBadArguments;
+            if (m != "0" && m != "1")
+                return args.bad("--mode is 0 or 1, not '" + tsv_escape(m) + "'");
             mode = m[0] - '0';
-        } else if (!batch_file_argument("report", argv[i], opt)) {
-            return kExitBadArguments;
+        } else if (const int rc = batch_file_argument(args, opt); rc != 0) {
+            return rc;
         }
     }
-    if (!batch_have_file("report", opt))
-        return kExitBadArguments;
-    if (!pdf_file.empty() && !out_file.empty()) {
-        std::fprintf(stderr, "tintrack-cli report: --out and --pdf exclude each other\n");
-        return kExitBadArguments;
-    }
+    if (const int rc = batch_have_file(args, opt); rc != 0)
+        return rc;
+    if (!pdf_file.empty() && !out_file.empty())
+        return args.bad("--out and --pdf exclude each other");
 
-    int rc = kExitBadArguments;
+    const CommandSession session("report", batch_core(opt));
+    Document doc;
     std::vector<ColourConditions> pairs;
-    if (batch_start("report", opt) && batch_pairs("report", opt, pairs) && batch_load("report", opt) &&
-        choose_value_set(set_file)) {
+    if (!batch_conditions(session, opt, doc) || !batch_pairs(session, opt, doc, pairs) ||
+        !batch_load(session, opt, doc) || !choose_value_set(session, set_file))
+        return kExitBadArguments;
+    const std::vector<Measurement*> standards = batch_standards(doc, opt);
+    std::vector<Measurement*> table_samples;
+    std::string text;
+    std::vector<ReportInput> inputs;
+    for (Measurement* standard : standards) {
+        batch_select(doc, standard);
+        std::vector<SpectrumRecord*> sample_spectra;
+        for (Measurement* sample : batch_samples_of(doc, standard)) {
+            table_samples.push_back(sample);
+            if (sample->spectrum_count() > 0)
+                sample_spectra.push_back(sample->spectra[0]);
+        }
+        ReportInput input = current_report_input(doc.collections(), doc.conditions());
         if (mode >= 0)
-            settings().values_table_mode = mode;
-        const std::vector<Measurement*> standards = batch_standards(opt);
-        std::vector<Measurement*> table_samples;
-        std::string text;
-        std::vector<ReportInput> inputs;
-        for (Measurement* standard : standards) {
-            batch_select(standard);
-            std::vector<SpectrumRecord*> sample_spectra;
-            for (Measurement* sample : batch_samples_of(standard)) {
-                table_samples.push_back(sample);
-                if (sample->spectrum_count() > 0)
-                    sample_spectra.push_back(sample->spectra[0]);
-            }
-            ReportInput input = current_report_input(collections(), current_colour_conditions());
-            if (!pdf_file.empty()) {
-                input.values.cc = pairs[0];
-                input.values.secondary.assign(pairs.begin() + 1, pairs.end());
-                inputs.push_back(std::move(input));
-                continue;
-            }
-            for (size_t i = 0; i < pairs.size(); ++i) {
-                if (!text.empty())
-                    text += '\n';
-                // With several pairs, a block per pair under its heading; the primary block also
-                // lists the secondary pairs' ΔE, verdict and metamerism index.
-                input.values.cc = pairs[i];
-                input.values.secondary.assign(i == 0 ? pairs.begin() + 1 : pairs.end(), pairs.end());
-                if (pairs.size() > 1)
-                    text += "Illuminant/observer:\t" + pair_text(pairs[i].illuminant, pairs[i].observer) + "\n";
-                text += values_report_text(input);
-            }
-            if (standard->spectrum_count() > 0)
-                text += "\n" + batch_statistics_text(batch_statistics(*standard->spectra[0], sample_spectra, pairs));
-        }
-        rc = kExitOk;
-        if (!csv_file.empty()) {
-            ValueContext ctx = current_value_context(collections(), current_colour_conditions());
-            ctx.cc = pairs[0];
-            ctx.secondary.assign(pairs.begin() + 1, pairs.end());
-            if (std::string error; !results_table_export(csv_file, table_samples, ctx, &error)) {
-                std::fprintf(stderr, "tintrack-cli report: cannot write '%s': %s\n", tsv_escape(csv_file).c_str(),
-                             error.c_str());
-                rc = kExitBadArguments;
-            }
-        }
-        if (standards.empty())
-            std::fprintf(stderr, "tintrack-cli report: no standard with samples in %s\n", tsv_escape(opt.file).c_str());
+            input.table_mode = mode;
         if (!pdf_file.empty()) {
-            if (std::string error; !write_report_pdf(inputs, opt.file, pdf_file, &error)) {
-                std::fprintf(stderr, "tintrack-cli report: cannot write '%s': %s\n", tsv_escape(pdf_file).c_str(),
-                             error.c_str());
-                rc = kExitBadArguments;
-            }
-        } else if (out_file.empty()) {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-        } else if (std::string error; !atomic_write_file(out_file, text, &error)) {
-            std::fprintf(stderr, "tintrack-cli report: cannot write '%s': %s\n", tsv_escape(out_file).c_str(), error.c_str());
-            rc = kExitBadArguments;
+            input.values.cc = pairs[0];
+            input.values.secondary.assign(pairs.begin() + 1, pairs.end());
+            inputs.push_back(std::move(input));
+            continue;
         }
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            if (!text.empty())
+                text += '\n';
+            // With several pairs, a block per pair under its heading; the primary block also
+            // lists the secondary pairs' ΔE, verdict and metamerism index.
+            input.values.cc = pairs[i];
+            input.values.secondary.assign(i == 0 ? pairs.begin() + 1 : pairs.end(), pairs.end());
+            if (pairs.size() > 1)
+                text += "Illuminant/observer:\t" + pair_text(pairs[i].illuminant, pairs[i].observer) + "\n";
+            text += values_report_text(input);
+        }
+        if (standard->spectrum_count() > 0)
+            text += "\n" + batch_statistics_text(batch_statistics(*standard->spectra[0], sample_spectra, pairs));
     }
-    batch_stop();
+    int rc = kExitOk;
+    const auto cannot_write = [&](const std::string& file, const std::string& error) {
+        session.say("cannot write '" + tsv_escape(file) + "': " + error);
+        rc = kExitBadArguments;
+    };
+    if (!csv_file.empty()) {
+        ValueContext ctx = current_value_context(doc.collections(), doc.conditions());
+        ctx.cc = pairs[0];
+        ctx.secondary.assign(pairs.begin() + 1, pairs.end());
+        if (std::string error; !results_table_export(csv_file, table_samples, ctx, &error))
+            cannot_write(csv_file, error);
+    }
+    if (standards.empty())
+        session.say("no standard with samples in " + tsv_escape(opt.file));
+    if (!pdf_file.empty()) {
+        if (std::string error; !write_report_pdf(inputs, opt.file, pdf_file, &error))
+            cannot_write(pdf_file, error);
+    } else if (out_file.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    } else if (std::string error; !atomic_write_file(out_file, text, &error)) {
+        cannot_write(out_file, error);
+    }
     return rc;
 }
 
 int cli_json(int argc, char** argv)
 {
     BatchOptions opt;
-    for (int i = 0; i < argc; ++i) {
-        if (batch_is_help(argv[i])) {
+    CommandArgs args("json", argc, argv);
+    while (args.next()) {
+        if (args.is_help()) {
             std::printf("Usage: tintrack-cli json [--standard NAME] [--illuminant NAME] [--observer NAME]\n"
                         "                         [--illuminants ILL/OBS,...] [--percent] FILE\n"
                         "\n"
@@ -253,49 +235,50 @@ int cli_json(int argc, char** argv)
                         kBatchOptionsUsage);
             return kExitOk;
         }
-        const int shared = batch_option("json", argc, argv, i, opt);
-        if (shared < 0)
-            return kExitBadArguments;
-        if (shared == 0 && !batch_file_argument("json", argv[i], opt))
-            return kExitBadArguments;
-    }
-    if (!batch_have_file("json", opt))
-        return kExitBadArguments;
-    int rc = kExitBadArguments;
-    std::vector<ColourConditions> pairs;
-    if (batch_start("json", opt) && batch_pairs("json", opt, pairs) && batch_load("json", opt) && choose_value_set({})) {
-        std::string doc = "[";
-        const char* separator = "";
-        for (Measurement* standard : batch_standards(opt)) {
-            batch_select(standard);
-            ValueContext ctx = current_value_context(collections(), current_colour_conditions());
-            std::vector<SpectrumRecord*> sample_spectra;
-            for (Measurement* sample : batch_samples_of(standard)) {
-                sample_spectra.push_back(sample->spectra[0]);
-                for (size_t i = 0; i < pairs.size(); ++i) {
-                    ctx.cc = pairs[i];
-                    ctx.secondary.assign(i == 0 ? pairs.begin() + 1 : pairs.end(), pairs.end());
-                    std::string one = values_json(standard->spectra[0], sample->spectra[0], ctx);
-                    // With several pairs each document says its pair first.
-                    if (pairs.size() > 1) {
-                        const std::string pair = pair_text(pairs[i].illuminant, pairs[i].observer);
-                        one.insert(1, "\n\"Pair\":{\"name\":\"Pair\",\"std\":\"" + pair + "\",\"smp\":\"" + pair + "\"},");
-                    }
-                    doc += separator;
-                    doc += one;
-                    separator = ",";
-                }
-            }
-            std::string stats = batch_statistics_json(batch_statistics(*standard->spectra[0], sample_spectra, pairs));
-            stats.insert(1, "\"standard\":" + json_text(utf16_to_utf8(name_view(standard->header.name))) + ",");
-            doc += separator;
-            doc += "{\n\"statistics\":" + stats + "\n}\n";
-            separator = ",";
+        if (batch_option(args, opt)) {
+            if (args.failed())
+                return kExitBadArguments;
+        } else if (const int rc = batch_file_argument(args, opt); rc != 0) {
+            return rc;
         }
-        doc += "]\n";
-        std::fwrite(doc.data(), 1, doc.size(), stdout);
-        rc = kExitOk;
     }
-    batch_stop();
-    return rc;
+    if (const int rc = batch_have_file(args, opt); rc != 0)
+        return rc;
+    const CommandSession session("json", batch_core(opt));
+    Document doc;
+    std::vector<ColourConditions> pairs;
+    if (!batch_conditions(session, opt, doc) || !batch_pairs(session, opt, doc, pairs) ||
+        !batch_load(session, opt, doc) || !choose_value_set(session, {}))
+        return kExitBadArguments;
+    std::string json = "[";
+    const char* separator = "";
+    for (Measurement* standard : batch_standards(doc, opt)) {
+        batch_select(doc, standard);
+        ValueContext ctx = current_value_context(doc.collections(), doc.conditions());
+        std::vector<SpectrumRecord*> sample_spectra;
+        for (Measurement* sample : batch_samples_of(doc, standard)) {
+            sample_spectra.push_back(sample->spectra[0]);
+            for (size_t i = 0; i < pairs.size(); ++i) {
+                ctx.cc = pairs[i];
+                ctx.secondary.assign(i == 0 ? pairs.begin() + 1 : pairs.end(), pairs.end());
+                std::string one = values_json(standard->spectra[0], sample->spectra[0], ctx);
+                // With several pairs each document says its pair first.
+                if (pairs.size() > 1) {
+                    const std::string pair = pair_text(pairs[i].illuminant, pairs[i].observer);
+                    one.insert(1, "\n\"Pair\":{\"name\":\"Pair\",\"std\":\"" + pair + "\",\"smp\":\"" + pair + "\"},");
+                }
+                json += separator;
+                json += one;
+                separator = ",";
+            }
+        }
+        std::string stats = batch_statistics_json(batch_statistics(*standard->spectra[0], sample_spectra, pairs));
+        stats.insert(1, "\"standard\":" + json_text(utf16_to_utf8(name_view(standard->header.name))) + ",");
+        json += separator;
+        json += "{\n\"statistics\":" + stats + "\n}\n";
+        separator = ",";
+    }
+    json += "]\n";
+    std::fwrite(json.data(), 1, json.size(), stdout);
+    return kExitOk;
 }

@@ -5,16 +5,16 @@
 // to OUT.cxf, also after an error, so that nothing measured is lost.
 #include "cli/commands.h"
 
-#include "app/core_start.h"
 #include "base/encoding.h"
 #include "base/fixed_text.h"
 #include "base/host_services.h"
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/text_catalogue.h"
+#include "cli/command_args.h"
+#include "cli/command_session.h"
 #include "cli/headless_host.h"
 #include "cli/tsv_output.h"
-#include "collections/collections.h"
 #include "collections/document.h"
 #include "colour/colour_conditions.h"
 #include "device/connection.h"
@@ -77,39 +77,29 @@ struct Options {
     std::string out;
 };
 
-// 0 when the options are complete, else the exit code.
-int parse(int argc, char** argv, Options& o, bool& help)
+// 0 when the options are complete, -1 after the help text, else the exit code after saying why.
+int parse(CommandArgs& args, Options& o)
 {
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-            return kExitOk;
+    while (args.next()) {
+        if (args.is_help()) {
+            usage(stdout);
+            return -1;
         }
-        if (arg == "--driver" || arg == "--answers") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "tintrack-cli script: %s needs a value\n", argv[i]);
+        if (args.value("--driver", o.driver) || args.value("--answers", o.answers)) {
+            if (args.failed())
                 return kExitBadArguments;
-            }
-            (arg == "--driver" ? o.driver : o.answers) = argv[++i];
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "tintrack-cli script: unknown option '%s'\n", tsv_escape(arg).c_str());
-            return kExitBadArguments;
+        } else if (args.is_option()) {
+            return args.unknown_option();
         } else if (o.script.empty()) {
-            o.script = argv[i];
+            o.script = args.current();
         } else if (o.out.empty()) {
-            o.out = argv[i];
+            o.out = args.current();
         } else {
-            std::fprintf(stderr, "tintrack-cli script: one script and one output file only ('%s' is a third)\n",
-                         tsv_escape(arg).c_str());
-            return kExitBadArguments;
+            return args.bad("one script and one output file only ('" + tsv_escape(args.current()) + "' is a third)");
         }
     }
-    if (o.script.empty() || o.out.empty()) {
-        std::fprintf(stderr, "tintrack-cli script: %s is missing\n", o.script.empty() ? "the script FILE.scr"
-                                                                                        : "the output file OUT.cxf");
-        return kExitBadArguments;
-    }
+    if (o.script.empty() || o.out.empty())
+        return args.bad(std::string(o.script.empty() ? "the script FILE.scr" : "the output file OUT.cxf") + " is missing");
     return kExitOk;
 }
 
@@ -252,8 +242,9 @@ void print_collections(const Collections& c)
 // The instrument, connected when the script first waits for a measurement.
 class Instrument {
 public:
-    Instrument(const std::string& driver, CliScriptHost& host, Readings& readings)
-        : host_(host), readings_(readings)
+    Instrument(const std::string& driver, CliScriptHost& host, Readings& readings, Document& doc,
+               const CommandSession& session)
+        : host_(host), readings_(readings), doc_(doc), session_(session)
     {
         folder_ = program_folder();
         file_ = driver;
@@ -281,17 +272,17 @@ public:
             co.driver_folder = folder_;
             co.readings = &readings_;
             co.dialogs = &host_;
-            co.conditions = current_colour_conditions;
+            co.conditions = [this] { return doc_.conditions(); };
             co.report = [](const Result& r) { print_text("", result_text(r)); };
             connection_ = std::make_unique<Connection>(host_, co);
             connection_->start();
             if (!connection_->driver()) {
-                std::fprintf(stderr, "tintrack-cli script: the driver '%s' does not load (see 'tintrack-cli drivers')\n",
-                             tsv_escape(folder_ + "/" + file_).c_str());
+                session_.say("the driver '" + tsv_escape(folder_ + "/" + file_) +
+                             "' does not load (see 'tintrack-cli drivers')");
                 return kExitBadArguments;
             }
             if (!connection_->connect_now()) {
-                std::fprintf(stderr, "tintrack-cli script: the instrument does not answer\n");
+                session_.say("the instrument does not answer");
                 return kExitFailed;
             }
             // The instrument answers the conditions it cannot take with its own: those are taken first.
@@ -299,7 +290,7 @@ public:
         }
         if (!connection_->driver() || !connection_->connected())
             return kExitFailed;
-        Collections& c = collections();
+        Collections& c = doc_.collections();
         const int average = std::clamp(s.device_average, 1, 100);
         const int closed = host_.runs_closed;
         for (int taken = 0; host_.runs_closed == closed;) {
@@ -313,8 +304,7 @@ public:
                 },
                 kReadingLimit + std::chrono::seconds(static_cast<long>(average) * s.device_period));
             if (!answered || host_.reading_failed || (host_.runs_closed == closed && !connection_->connected())) {
-                std::fprintf(stderr, "tintrack-cli script: %s\n",
-                             !answered              ? "no reading came"
+                session_.say(!answered              ? "no reading came"
                              : host_.reading_failed ? "the reading failed"
                                                     : "the connection was lost");
                 host_.reading_failed = false;
@@ -328,6 +318,8 @@ public:
 private:
     CliScriptHost& host_;
     Readings& readings_;
+    Document& doc_;
+    const CommandSession& session_;
     std::string folder_;
     std::string file_;
     std::unique_ptr<Connection> connection_;
@@ -346,18 +338,15 @@ int run_script(const Options& o)
         return kExitBadArguments;
     }
 
-    core_start({.load_settings = true, .illuminant_folder = program_folder()});
+    const CommandSession session("script", {.load_settings = true, .illuminant_folder = program_folder()});
     Settings& s = settings();
     s.device_auto = 0;     // one try; a failed connection is reported
     s.backup_measure = 0;  // the output file is the record of this run
     s.beep = 0;
-    if (!load_existing(o.out)) {
-        std::fprintf(stderr, "tintrack-cli script: '%s' cannot be read as a CxF file; it is left as it is\n",
-                     tsv_escape(o.out).c_str());
-        core_stop();
+    Document doc;
+    if (!load_existing(session, doc, o.out))
         return kExitBadArguments;
-    }
-    Collections& c = collections();
+    Collections& c = doc.collections();
     c.clear_modified();  // what the file holds is saved only with something new
 
     auto owned_host = std::make_unique<CliScriptHost>(answers);
@@ -366,25 +355,25 @@ int run_script(const Options& o)
 
     int rc = kExitOk;
     {
-        Script script(h, h, c, current_colour_conditions);
+        Script script(h, h, doc);
         ReadingsOptions ro;
         ro.run_closed = [&script, &h](Measurement& m) {
             ++h.runs_closed;
             script.measurement_arrived(m);
         };
         ro.report = [](const Result& r) { print_text("", result_text(r)); };
-        Readings readings(c, current_colour_conditions, h, ro);
+        Readings readings(doc, h, ro);
         h.readings = &readings;
-        Instrument instrument(o.driver, h, readings);
+        Instrument instrument(o.driver, h, readings, doc, session);
 
         const std::string name = o.script.substr(o.script.rfind('/') + 1);
         if (!script.run_statements(std::move(*statements), name))
-            std::fprintf(stderr, "tintrack-cli script: '%s' holds no statement\n", tsv_escape(o.script).c_str());
+            session.say("'" + tsv_escape(o.script) + "' holds no statement");
         while (script.running()) {
             if (!h.run_until([&] { return !script.running() || script.waiting_for_measurement() ||
                                           script.waiting_for_wavelength(); },
                              kStatementsLimit)) {
-                std::fprintf(stderr, "tintrack-cli script: the script does not end\n");
+                session.say("the script does not end");
                 rc = kExitFailed;
                 script.cancel();
                 break;
@@ -392,7 +381,7 @@ int run_script(const Options& o)
             if (script.waiting_for_wavelength()) {
                 std::string answer;
                 if (!answers.next(h.wavelength_prompt, answer)) {
-                    std::fprintf(stderr, "tintrack-cli script: no wavelength was given\n");
+                    session.say("no wavelength was given");
                     rc = kExitFailed;
                     script.cancel();
                     break;
@@ -412,14 +401,11 @@ int run_script(const Options& o)
         rc = kExitFailed;
 
     // Whatever was measured is kept, also after an error.
-    if (c.modified() &&
-        !exchange_save_file(program_document(), o.out, static_cast<int>(SaveFilter::Cxf2), nullptr).ok()) {
-        std::fprintf(stderr, "tintrack-cli script: '%s' not written\n", tsv_escape(o.out).c_str());
+    if (c.modified() && !session.save(doc, o.out, static_cast<int>(SaveFilter::Cxf2))) {
+        session.say("'" + tsv_escape(o.out) + "' not written");
         rc = kExitBadArguments;
     }
     print_collections(c);
-    c.reset();
-    core_stop();
     return rc;
 }
 
@@ -428,13 +414,8 @@ int run_script(const Options& o)
 int cli_script(int argc, char** argv)
 {
     Options o;
-    bool help = false;
-    if (const int rc = parse(argc, argv, o, help); rc != kExitOk || help) {
-        if (help)
-            usage(stdout);
-        else
-            std::fprintf(stderr, "Try 'tintrack-cli script --help'.\n");
-        return rc;
-    }
+    CommandArgs args("script", argc, argv);
+    if (const int rc = parse(args, o); rc != 0)
+        return rc < 0 ? kExitOk : rc;
     return run_script(o);
 }

@@ -311,7 +311,7 @@ TEST_F(ColourOnly, PropertiesShowAndTakeTheTypedColour)
         typed[kScIlluminant].selected = 0;  // the first of the list: CIE_A
         typed[kScObserver].selected = 0;    // CIE1931
         m->header.modified = 0;
-        const FieldRefusal refused = stated_colour_properties_apply(s, typed);
+        const FieldRefusal refused = stated_colour_properties_apply(collections(), s, typed);
         EXPECT_EQ(static_cast<bool>(refused), !c.accepted);
         EXPECT_EQ(m->header.modified != 0, c.accepted);
     }

@@ -11,22 +11,29 @@
 
 #include <string>
 
-// A standard or sample named `name` whose spectrum has (nearly) the colour `lab` under the current
-// conditions; its spectrum, with a valid spline. nullptr when the colour cannot be made.
-inline SpectrumRecord* add_coloured(MeasurementKind kind, std::u16string_view name, const Lab& lab,
+// A standard or sample of `c` named `name` whose spectrum has (nearly) the colour `lab` under the
+// current conditions; its spectrum, with a valid spline. nullptr when the colour cannot be made.
+inline SpectrumRecord* add_coloured(Collections& c, MeasurementKind kind, std::u16string_view name, const Lab& lab,
                                     Measurement* linked = nullptr)
 {
-    Measurement* m = collections().create_measurement(nullptr, kind, linked);
+    Measurement* m = c.create_measurement(nullptr, kind, linked);
     if (!m)
         return nullptr;
     set_name(m->header.name, name);
     set_grid(*m, {.first = 400, .last = 700, .step = 10});
-    SpectrumRecord* s = collections().add_spectrum(*m, -1, nullptr);
+    SpectrumRecord* s = c.add_spectrum(*m, -1, nullptr);
     if (!s || spectrum_from_lab(m, &lab, current_colour_conditions()) != 0)
         return nullptr;
     s->point_count = grid_of(*m).points();
     spline_build(*s);
     return s;
+}
+
+// The same in the program's collections.
+inline SpectrumRecord* add_coloured(MeasurementKind kind, std::u16string_view name, const Lab& lab,
+                                    Measurement* linked = nullptr)
+{
+    return add_coloured(collections(), kind, name, lab, linked);
 }
 
 // The CIELab of a record under the current conditions.

@@ -3,6 +3,7 @@
 // is refused.
 #include "app/measurement_properties.h"
 #include "app/record_properties.h"
+#include "collections/document.h"
 #include "measure/grid.h"
 #include "process_state.h"
 #include "record_fixture.h"
@@ -28,7 +29,9 @@ void set_comment(Measurement& m, std::u16string_view text)
 
 class SpectrumPropertiesTest : public ::testing::Test {
 protected:
-    ScopedCollections collections_guard;
+    ScopedSettings settings_guard;
+    Document doc_;
+    Collections& c_ = doc_.collections();
     RecordFixture f = make_record(400, 700, 10, ramp(31, 0.2, 0.01));
 };
 
@@ -79,35 +82,36 @@ TEST_F(SpectrumPropertiesTest, OkStoresTheCorrectionOrRefusesWithoutChange)
     fields[kSpCorrL].text = u" 1,5 ";
     fields[kSpCorrA].text = u"-0.25";
     fields[kSpCorrB].text = u"abc";
-    const FieldRefusal refused = spectrum_properties_apply(*f.r, fields);
+    const FieldRefusal refused = spectrum_properties_apply(c_, *f.r, fields);
     EXPECT_EQ(refused.id, kSpCorrB);
     EXPECT_NE(refused.message.find(u"Δb*"), std::u16string::npos);
     EXPECT_EQ(f.r->correction[0], 0.0);
     EXPECT_FALSE(f.m->header.modified);
-    EXPECT_FALSE(collections().modified());
+    EXPECT_FALSE(c_.modified());
 
     fields[kSpCorrB].text = u"2";
     fields[kSpAngle].text = u"90";  // read-only: never written back
-    EXPECT_FALSE(spectrum_properties_apply(*f.r, fields));
+    EXPECT_FALSE(spectrum_properties_apply(c_, *f.r, fields));
     EXPECT_EQ(f.r->correction[0], 1.5);
     EXPECT_EQ(f.r->correction[1], -0.25);
     EXPECT_EQ(f.r->correction[2], 2.0);
     EXPECT_EQ(f.r->angle, 0.0);
     EXPECT_TRUE(f.m->header.modified);
-    EXPECT_TRUE(collections().modified());
+    EXPECT_TRUE(c_.modified());
 }
 
 class MeasurementPropertiesTest : public ::testing::Test {
 protected:
-    ScopedCollections collections_guard;
     ScopedSettings settings_guard;
+    Document doc_;
+    Collections& c_ = doc_.collections();
 
     Measurement* standard(std::u16string_view name, std::u16string_view comment = u"")
     {
         MeasurementPtr t = make_measurement(400, 700, 10);
         set_name(*t, name);
         set_comment(*t, comment);
-        Measurement* m = collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr);
+        Measurement* m = c_.create_measurement(t.get(), MeasurementKind::Standard, nullptr);
         m->header.modified = 0;
         return m;
     }
@@ -120,7 +124,7 @@ TEST_F(MeasurementPropertiesTest, SampleShowsItsStandardsTolerancesGreyedAndOkKe
     std1->tolerances[0] = 1.2;
     std1->tolerances[5] = 0.4;
     MeasurementPtr grid = make_measurement(400, 700, 10);
-    Measurement* smp = collections().create_measurement(grid.get(), MeasurementKind::Sample, std1);
+    Measurement* smp = c_.create_measurement(grid.get(), MeasurementKind::Sample, std1);
     ASSERT_EQ(smp->linked_standard, std1);
     smp->serial_number.assign("SN-\xC0");  // "SN-А"
     smp->tolerances[0] = 7;
@@ -143,16 +147,16 @@ TEST_F(MeasurementPropertiesTest, SampleShowsItsStandardsTolerancesGreyedAndOkKe
     fields[kMpTolerance].text = u"9";
     fields[kMpFormula].selected = 0;
     fields[kMpThickness].text = u"12,5";
-    EXPECT_FALSE(measurement_properties_apply(*smp, fields));
+    EXPECT_FALSE(measurement_properties_apply(c_, *smp, fields));
     EXPECT_EQ(smp->thickness, 12.5);
     EXPECT_EQ(smp->tolerances[0], 7.0);
     EXPECT_EQ(std1->tolerances[0], 1.2);
     EXPECT_EQ(std1->tolerance_formula, 1);
     EXPECT_TRUE(smp->header.modified);
-    EXPECT_TRUE(collections().modified());
+    EXPECT_TRUE(c_.modified());
 
     // Without a link the tolerance fields stay empty.
-    Measurement* lone = collections().create_measurement(nullptr, MeasurementKind::Sample, nullptr);
+    Measurement* lone = c_.create_measurement(nullptr, MeasurementKind::Sample, nullptr);
     fields = measurement_properties_fields(*lone);
     EXPECT_EQ(fields[kMpTolerance].text, u"");
     EXPECT_EQ(fields[kMpFormula].selected, -1);
@@ -182,13 +186,13 @@ TEST_F(MeasurementPropertiesTest, StandardStoresToleranceFieldsAndPointsOrNothin
             bad[id].text = text;
         else
             bad[id].rows[static_cast<size_t>(cell)][1] = text;
-        EXPECT_EQ(measurement_properties_apply(*m, bad).id, id);
+        EXPECT_EQ(measurement_properties_apply(c_, *m, bad).id, id);
         EXPECT_EQ(std::u16string_view(m->comment), u"old");
         EXPECT_EQ(m->tolerances[0], 0.0);
         EXPECT_FALSE(m->header.modified);
     }
 
-    EXPECT_FALSE(measurement_properties_apply(*m, fields));
+    EXPECT_FALSE(measurement_properties_apply(c_, *m, fields));
     EXPECT_EQ(std::u16string_view(m->comment), u"new");
     EXPECT_EQ(m->tolerance_formula, 1);
     EXPECT_EQ(m->tolerances[0], 0.5);
@@ -213,12 +217,12 @@ TEST_F(MeasurementPropertiesTest, PresetsAndThicknessEverywhere)
     EXPECT_EQ(comment_presets()[3].shown, u"Калибровочный образец ЛКМ");
 
     fields[kMpThickness].text = u"25";
-    EXPECT_FALSE(measurement_properties_apply(*a, fields));
+    EXPECT_FALSE(measurement_properties_apply(c_, *a, fields));
     EXPECT_EQ(b->thickness, 0.0);  // not ticked
 
     fields[kMpThicknessEverywhere].checked = true;
     fields[kMpThickness].text = u"30";
-    EXPECT_FALSE(measurement_properties_apply(*a, fields));
+    EXPECT_FALSE(measurement_properties_apply(c_, *a, fields));
     EXPECT_EQ(a->thickness, 30.0);
     EXPECT_EQ(b->thickness, 30.0);
     EXPECT_TRUE(b->header.modified);
@@ -231,7 +235,7 @@ TEST_F(MeasurementPropertiesTest, OkKeepsALongCommentWhole)
     const std::u16string text(900, u'ж');
     set_comment(*m, text);
     FieldMap fields = measurement_properties_fields(*m);
-    EXPECT_FALSE(measurement_properties_apply(*m, fields));
+    EXPECT_FALSE(measurement_properties_apply(c_, *m, fields));
     EXPECT_EQ(std::u16string_view(m->comment), text);
 }
 

@@ -4,6 +4,7 @@
 #include "app/measurement_properties.h"
 #include "app/tolerance_dialog.h"
 #include "base/encoding.h"
+#include "collections/document.h"
 #include "measure/tolerance_set.h"
 #include "process_state.h"
 #include "record_fixture.h"
@@ -22,13 +23,14 @@ ToleranceSet e2000(double limit)
 
 class ToleranceDialogTest : public ::testing::Test {
 protected:
-    ScopedCollections collections_guard;
     ScopedSettings settings_guard;
+    Document doc_;
+    Collections& c_ = doc_.collections();
 
     Measurement* standard()
     {
         MeasurementPtr t = make_measurement(400, 700, 10);
-        Measurement* m = collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr);
+        Measurement* m = c_.create_measurement(t.get(), MeasurementKind::Standard, nullptr);
         m->header.modified = 0;
         return m;
     }
@@ -119,13 +121,13 @@ TEST_F(ToleranceDialogTest, OkReadsTheFieldsOrRefusesOne)
 TEST_F(ToleranceDialogTest, ApplyMarksOnlyAChange)
 {
     Measurement* m = standard();
-    tolerance_dialog_apply(*m, tolerance_set(*m));
+    tolerance_dialog_apply(c_, *m, tolerance_set(*m));
     EXPECT_FALSE(m->header.modified);
-    EXPECT_FALSE(collections().modified());
-    tolerance_dialog_apply(*m, e2000(0.5));
+    EXPECT_FALSE(c_.modified());
+    tolerance_dialog_apply(c_, *m, e2000(0.5));
     EXPECT_EQ(tolerance_set(*m), e2000(0.5));
     EXPECT_TRUE(m->header.modified);
-    EXPECT_TRUE(collections().modified());
+    EXPECT_TRUE(c_.modified());
 }
 
 TEST_F(ToleranceDialogTest, PropertiesRowNamesTheFormulaAndOkKeepsIt)
@@ -155,7 +157,7 @@ TEST_F(ToleranceDialogTest, PropertiesRowNamesTheFormulaAndOkKeepsIt)
         EXPECT_EQ(fields[kMpFormula].items[static_cast<size_t>(k.selected)], k.shown);
         EXPECT_TRUE(fields[kMpToleranceDialog].enabled);
         // OK with the window as shown leaves the set as it was.
-        ASSERT_FALSE(measurement_properties_apply(*m, fields));
+        ASSERT_FALSE(measurement_properties_apply(c_, *m, fields));
         EXPECT_EQ(tolerance_set(*m), k.set);
     }
 }

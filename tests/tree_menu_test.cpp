@@ -3,6 +3,7 @@
 
 #include "app/tree_menu.h"
 #include "base/encoding.h"
+#include "collections/document.h"
 #include "measure/grid.h"
 #include "recipe/colorant_db.h"
 
@@ -33,32 +34,34 @@ protected:
     {
         MeasurementPtr t = measurement_new(kind);
         set_grid(*t, {.first = 400, .last = 700, .step = 10});
-        Measurement* m = collections().create_measurement(t.get(), kind, linked);
-        SpectrumRecord* s = collections().add_spectrum(*m, -1, nullptr);
+        Measurement* m = c_.create_measurement(t.get(), kind, linked);
+        SpectrumRecord* s = c_.add_spectrum(*m, -1, nullptr);
         s->point_count = 31;
         return m;
     }
-    ScopedCollections collections_;
+    ScopedSettings settings_;
+    Document doc_;
+    Collections& c_ = doc_.collections();
 };
 
 TEST_F(TreeMenu, ItemsOfEachKindInOrder)
 {
     Measurement* standard = add(MeasurementKind::Standard);
     Measurement* sample = add(MeasurementKind::Sample);
-    EXPECT_EQ(ids(tree_menu(&sample->header)), (std::vector<int>{1170, 1101, 1102, 1005, 0, 1501, 1110, 0, 1100}));
-    EXPECT_EQ(ids(tree_menu(&standard->header)), (std::vector<int>{1170, 1104, 1005, 0, 1501, 1110, 0, 1126}));
-    EXPECT_EQ(ids(tree_menu(&sample->spectra[0]->header)),
+    EXPECT_EQ(ids(tree_menu(c_, &sample->header)), (std::vector<int>{1170, 1101, 1102, 1005, 0, 1501, 1110, 0, 1100}));
+    EXPECT_EQ(ids(tree_menu(c_, &standard->header)), (std::vector<int>{1170, 1104, 1005, 0, 1501, 1110, 0, 1126}));
+    EXPECT_EQ(ids(tree_menu(c_, &sample->spectra[0]->header)),
               (std::vector<int>{1107, 1103, 1106, 1111, 0, 1170, 0, 1112, 0, 1500, 1110, 0, 1125}));
-    EXPECT_EQ(ids(tree_menu(nullptr)), (std::vector<int>{1113, 1150}));
-    EXPECT_EQ(ids(tree_menu(&collections().samples_root())), (std::vector<int>{1113, 1150}));
-    EXPECT_EQ(utf16_to_utf8(tree_menu(&sample->header).back().text), "Удалить");
+    EXPECT_EQ(ids(tree_menu(c_, nullptr)), (std::vector<int>{1113, 1150}));
+    EXPECT_EQ(ids(tree_menu(c_, &c_.samples_root())), (std::vector<int>{1113, 1150}));
+    EXPECT_EQ(utf16_to_utf8(tree_menu(c_, &sample->header).back().text), "Удалить");
 
     // The link item says what it will do for the current sample and standard.
-    EXPECT_EQ(utf16_to_utf8(tree_menu(&sample->header)[2].text), "Привязать к эталону");
-    collections().select_spectrum(standard->spectra[0], {});
-    collections().select_spectrum(sample->spectra[0], {});
-    ASSERT_EQ(collections().link_current(), LinkResult::Linked);
-    EXPECT_EQ(utf16_to_utf8(tree_menu(&sample->header)[2].text), "Отвязать от эталона");
+    EXPECT_EQ(utf16_to_utf8(tree_menu(c_, &sample->header)[2].text), "Привязать к эталону");
+    c_.select_spectrum(standard->spectra[0], {});
+    c_.select_spectrum(sample->spectra[0], {});
+    ASSERT_EQ(c_.link_current(), LinkResult::Linked);
+    EXPECT_EQ(utf16_to_utf8(tree_menu(c_, &sample->header)[2].text), "Отвязать от эталона");
 }
 
 TEST_F(TreeMenu, GreyingFollowsTheDatabaseTheKindAndTheCurrentStandard)
@@ -66,34 +69,34 @@ TEST_F(TreeMenu, GreyingFollowsTheDatabaseTheKindAndTheCurrentStandard)
     Measurement* standard = add(MeasurementKind::Standard);
     Measurement* sample = add(MeasurementKind::Sample);
     // No database: no recipes can be added; creating one is possible.
-    EXPECT_FALSE(enabled(tree_menu(&sample->header), CommandId::AddRecipe));
-    EXPECT_TRUE(enabled(tree_menu(nullptr), CommandId::CreateColorantsDatabase));
+    EXPECT_FALSE(enabled(tree_menu(c_, &sample->header), CommandId::AddRecipe));
+    EXPECT_TRUE(enabled(tree_menu(c_, nullptr), CommandId::CreateColorantsDatabase));
     // A spectrum of a standard cannot be used as standard or search for one.
-    const auto std_spectrum = tree_menu(&standard->spectra[0]->header);
+    const auto std_spectrum = tree_menu(c_, &standard->spectra[0]->header);
     EXPECT_FALSE(enabled(std_spectrum, CommandId::UseAsStandard));
     EXPECT_FALSE(enabled(std_spectrum, CommandId::FindStandard));
-    EXPECT_TRUE(enabled(tree_menu(&sample->spectra[0]->header), CommandId::FindStandard));
+    EXPECT_TRUE(enabled(tree_menu(c_, &sample->spectra[0]->header), CommandId::FindStandard));
 
     ColorantDatabase* db = colorant_db_get();
     ASSERT_NE(db, nullptr);
-    EXPECT_TRUE(enabled(tree_menu(&sample->header), CommandId::AddRecipe));
-    EXPECT_TRUE(enabled(tree_menu(&standard->header), CommandId::AddRecipe));
-    EXPECT_FALSE(enabled(tree_menu(nullptr), CommandId::CreateColorantsDatabase));
-    EXPECT_EQ(ids(tree_menu(&db->header)), (std::vector<int>{1151, 0, 1152}));
-    EXPECT_TRUE(enabled(tree_menu(&db->header), CommandId::DeleteColorantsDatabase));
+    EXPECT_TRUE(enabled(tree_menu(c_, &sample->header), CommandId::AddRecipe));
+    EXPECT_TRUE(enabled(tree_menu(c_, &standard->header), CommandId::AddRecipe));
+    EXPECT_FALSE(enabled(tree_menu(c_, nullptr), CommandId::CreateColorantsDatabase));
+    EXPECT_EQ(ids(tree_menu(c_, &db->header)), (std::vector<int>{1151, 0, 1152}));
+    EXPECT_TRUE(enabled(tree_menu(c_, &db->header), CommandId::DeleteColorantsDatabase));
 
     // A standard holding a recipe takes no second one.
-    ASSERT_NE(collections().add_recipe(*standard, nullptr), nullptr);
-    EXPECT_FALSE(enabled(tree_menu(&standard->header), CommandId::AddRecipe));
+    ASSERT_NE(c_.add_recipe(*standard, nullptr), nullptr);
+    EXPECT_FALSE(enabled(tree_menu(c_, &standard->header), CommandId::AddRecipe));
     // A recipe offers copying only while a measurement is current.
     const NodeHeader& recipe = standard->recipes[0]->header;
-    EXPECT_EQ(ids(tree_menu(&recipe)), (std::vector<int>{1172, 1110, 0, 1171}));
-    collections().select_spectrum(sample->spectra[0], {});
-    EXPECT_EQ(ids(tree_menu(&recipe)), (std::vector<int>{1172, 1173, 1110, 0, 1171}));
+    EXPECT_EQ(ids(tree_menu(c_, &recipe)), (std::vector<int>{1172, 1110, 0, 1171}));
+    c_.select_spectrum(sample->spectra[0], {});
+    EXPECT_EQ(ids(tree_menu(c_, &recipe)), (std::vector<int>{1172, 1173, 1110, 0, 1171}));
 
     // The use-as-standard text turns round once the spectrum is the current standard.
-    ASSERT_TRUE(collections().use_as_standard(sample->spectra[0]));
-    EXPECT_EQ(utf16_to_utf8(tree_menu(&sample->spectra[0]->header).front().text), "Не использовать как эталон");
+    ASSERT_TRUE(c_.use_as_standard(sample->spectra[0]));
+    EXPECT_EQ(utf16_to_utf8(tree_menu(c_, &sample->spectra[0]->header).front().text), "Не использовать как эталон");
 }
 
 } // namespace

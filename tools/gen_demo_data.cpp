@@ -3,7 +3,7 @@
 // cut at 400 nm), CMC tolerances, a colorants database and a recipe per standard — synthesised
 // from smooth reflectance models of real pigments and dyes and written by the program's own CxF
 // writer. The output is the same on every run (fixed dates, no randomness).
-#include "collections/collections.h"
+#include "collections/document.h"
 #include "exchange/cxf2_writer.h"
 #include "measure/grid.h"
 #include "measure/measurement.h"
@@ -208,8 +208,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tintrack-gen-demo OUT.cxf\n");
         return 2;
     }
-    Collections& c = collections();
-    c.reset();
+    Document doc;
+    Collections& c = doc.collections();
     if (ColorantDatabase* db = colorant_db_get())
         db->header.created = kFirstDate;
 
@@ -246,7 +246,7 @@ int main(int argc, char** argv)
         date += 86400;
     }
     c.sort_standards();
-    if (!cxf2_save(c, argv[1], nullptr, cxf_write_options(current_colour_conditions())).ok()) {
+    if (!cxf2_save(c, argv[1], nullptr, cxf_write_options(doc.conditions())).ok()) {
         std::fprintf(stderr, "tintrack-gen-demo: cannot write %s\n", argv[1]);
         return 1;
     }

@@ -1,4 +1,4 @@
-// tintrack-screenshots FILE OUTDIR [WIDTH HEIGHT]: opens FILE into the collections, selects the
+// tintrack-screenshots FILE OUTDIR [WIDTH HEIGHT]: opens FILE into a document of its own, selects the
 // first standard with the most samples together with those samples, and every standard's
 // recipes, shows the values of the value set "demo.val" beside FILE when there is one, then
 // creates every view of the view registry in turn and writes each as OUTDIR/<view>.png.
@@ -22,6 +22,7 @@
 #include "base/text_catalogue.h"
 #include "collections/collections.h"
 #include "collections/document.h"
+#include "colour/colour_selections.h"
 #include "colour/tolerance.h"
 #include "display/log_ring.h"
 #include "exchange/exchange_files.h"
@@ -183,7 +184,7 @@ int shoot_window(QtHost& qt_host, const char* file, const QString& out)
     window.resize(1280, 900);
     window.show();
     settle(500);
-    Collections& c = collections();
+    Collections& c = window.document().collections();
     if (!select_demo(c)) {
         std::fprintf(stderr, "tintrack-screenshots: %s holds no standard with spectra\n", file);
         return -1;
@@ -247,7 +248,7 @@ int shoot_window(QtHost& qt_host, const char* file, const QString& out)
     // Windows opened from other windows rather than by a command.
     if (spectrum && spectrum->header.owner) {
         Measurement& m = *spectrum->header.owner;
-        written += shoot_opening(window, [&] { show_tolerance_dialog(&window, m); }, "tolerance", out);
+        written += shoot_opening(window, [&] { show_tolerance_dialog(&window, c, m); }, "tolerance", out);
     }
     // Each menu of the menu bar, opened under its title.
     int menu_index = 0;
@@ -326,8 +327,11 @@ int main(int argc, char** argv)
                        QString::fromLatin1(language_file_name(language))).toStdString());
     }
     core_start({.illuminant_folder = QCoreApplication::applicationDirPath().toStdString()});
-    Collections& c = collections();
-    if (const Result r = exchange_open_file(program_document(), argv[1]); !r.ok()) {
+    // The views show this document; the colour operations that read the current standard see its standard.
+    Document doc;
+    Collections& c = doc.collections();
+    c.set_current_standard_listener([](const SpectrumRecord* s) { colour_selections().current_standard = s; });
+    if (const Result r = exchange_open_file(doc, argv[1]); !r.ok()) {
         std::fprintf(stderr, "%s: %s\n", r.caption().c_str(), r.message().c_str());
         std::fprintf(stderr, "tintrack-screenshots: cannot read %s\n", argv[1]);
         return 2;
@@ -349,7 +353,7 @@ int main(int argc, char** argv)
 
     int written = 0;
     for (const ViewEntry& e : view_entries()) {
-        std::unique_ptr<QWidget> view(e.create(nullptr));
+        std::unique_ptr<QWidget> view(e.create(doc, nullptr));
         if (!view)
             continue;
         view->resize(width, height);

@@ -2,7 +2,7 @@
 
 #include "base/host_services.h"
 #include "base/settings.h"
-#include "collections/collections.h"
+#include "collections/document.h"
 #include "display/ab_diagram.h"
 #include "display/overlay_placement.h"
 #include "display/values_overlay.h"
@@ -92,16 +92,16 @@ void draw_labels(QPainter& p, const AbLayout& g, const QFontMetrics& fm, bool ha
 
 } // namespace
 
-AbLayout paint_ab_diagram(QPainter& p, QSize size, double zoom)
+AbLayout paint_ab_diagram(QPainter& p, QSize size, double zoom, const Document& doc)
 {
     p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     const QFont font = graph_font();
     p.setFont(font);
     const QFontMetrics fm(font);
-    const ColourConditions cc = current_colour_conditions();
-    Collections& c = collections();
+    const ColourConditions cc = doc.conditions();
+    const Collections& c = doc.collections();
     std::vector<OverlayLine> overlay;
-    const OverlayColumn column = values_overlay_column(fm, size, overlay);
+    const OverlayColumn column = values_overlay_column(fm, size, overlay, doc);
 
     const AbLayout g = layout_for(QSize(column.plot_width, size.height()), fm, zoom);
     if (!g.usable())
@@ -173,7 +173,7 @@ AbLayout paint_ab_diagram(QPainter& p, QSize size, double zoom)
     return g;
 }
 
-AbView::AbView(QWidget* parent) : QWidget(parent)
+AbView::AbView(Document& doc, QWidget* parent) : QWidget(parent), doc_(doc)
 {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -187,11 +187,11 @@ void AbView::paintEvent(QPaintEvent*)
         zoom_ = 0.0;  // the wheel's zoom was relative to the other frame
         fitted_ = fit;
     }
-    Collections& c = collections();
-    fit_zoom_ = fit ? ab_fit_zoom(c.current_standard(), c.current_sample(), c.selection(), current_colour_conditions())
+    const Collections& c = doc_.collections();
+    fit_zoom_ = fit ? ab_fit_zoom(c.current_standard(), c.current_sample(), c.selection(), doc_.conditions())
                     : 0.0;
     QPainter p(this);
-    layout_ = paint_ab_diagram(p, size(), std::clamp(fit_zoom_ + zoom_, 0.0, kZoomMax));
+    layout_ = paint_ab_diagram(p, size(), std::clamp(fit_zoom_ + zoom_, 0.0, kZoomMax), doc_);
 }
 
 double AbView::lowest_zoom() const
@@ -239,7 +239,7 @@ void AbView::wheelEvent(QWheelEvent* event)
     update();
 }
 
-QWidget* create_ab_view(QWidget* parent)
+QWidget* create_ab_view(Document& doc, QWidget* parent)
 {
-    return new AbView(parent);
+    return new AbView(doc, parent);
 }

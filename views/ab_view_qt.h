@@ -6,16 +6,17 @@
 
 #include <QWidget>
 
+class Document;
 class QPainter;
 
-// Paints the diagram of the current state at zoom exponent `zoom` into `size`, with the values
+// Paints the diagram of the document's state at zoom exponent `zoom` into `size`, with the values
 // overlay in a column at its right. Returns the diagram's layout.
-AbLayout paint_ab_diagram(QPainter& painter, QSize size, double zoom);
+AbLayout paint_ab_diagram(QPainter& painter, QSize size, double zoom, const Document& doc);
 
 class AbView : public QWidget {
     Q_OBJECT
 public:
-    explicit AbView(QWidget* parent = nullptr);
+    explicit AbView(Document& doc, QWidget* parent = nullptr);
     // The exponent the wheel and the right button set: the zoom itself in the fixed frame, added
     // to the fitted zoom while the view is zoomed to the tolerance ("ab zoom").
     double zoom() const { return zoom_; }
@@ -32,6 +33,7 @@ protected:
 private:
     double lowest_zoom() const;
 
+    Document& doc_;
     double zoom_ = 0.0;
     bool fitted_ = false;
     double fit_zoom_ = 0.0;  // the zoom that fits the tolerance, at the last paint; 0 in the fixed frame
@@ -40,4 +42,4 @@ private:
     double zoom_from_ = 0.0;
 };
 
-QWidget* create_ab_view(QWidget* parent);
+QWidget* create_ab_view(Document& doc, QWidget* parent);

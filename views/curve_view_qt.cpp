@@ -2,7 +2,7 @@
 
 #include "base/host_services.h"
 #include "base/settings.h"
-#include "collections/collections.h"
+#include "collections/document.h"
 #include "colour/display_colour.h"
 #include "display/palette.h"
 #include "display/curve_graph.h"
@@ -25,9 +25,8 @@ QPen palette_pen(const Palette& palette, PaletteSlot slot, Qt::PenStyle style = 
 }
 
 // The spectrum whose nodes are edited: the current sample, else the current standard.
-SpectrumRecord* edited_spectrum()
+SpectrumRecord* edited_spectrum(Collections& c)
 {
-    Collections& c = collections();
     return c.current_sample() ? c.current_sample() : const_cast<SpectrumRecord*>(c.current_standard());
 }
 
@@ -77,11 +76,11 @@ void draw_colour_strip(QPainter& p, const SpectrumGeometry& g, int cursor_x)
 
 } // namespace
 
-double paint_spectrum_graph(QPainter& p, QSize size, const SpectrumViewState& state)
+double paint_spectrum_graph(QPainter& p, QSize size, const SpectrumViewState& state, const Document& doc)
 {
     const Palette& palette = spectrum_palette();
     const Settings& s = settings();
-    const Collections& c = collections();
+    const Collections& c = doc.collections();
     p.fillRect(QRect(QPoint(0, 0), size), packed_colour(palette[PaletteSlot::Background].colour));
     const QFont font = graph_font();
     p.setFont(font);
@@ -144,11 +143,11 @@ double paint_spectrum_graph(QPainter& p, QSize size, const SpectrumViewState& st
     }
 
     draw_values_overlay(p, fm, fm.horizontalAdvance(QStringLiteral("000")) + 11, 1,
-                        packed_colour(palette[PaletteSlot::Values].colour), size.width());
+                        packed_colour(palette[PaletteSlot::Values].colour), size.width(), doc);
     return spectrum_cursor_value(standard, sample, s.wavelength, difference, absorption).value;
 }
 
-SpectrumView::SpectrumView(QWidget* parent) : QWidget(parent)
+SpectrumView::SpectrumView(Document& doc, QWidget* parent) : QWidget(parent), doc_(doc)
 {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -158,7 +157,7 @@ SpectrumView::SpectrumView(QWidget* parent) : QWidget(parent)
 void SpectrumView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const double value = paint_spectrum_graph(p, size(), state_);
+    const double value = paint_spectrum_graph(p, size(), state_, doc_);
     host().status_text(2, spectrum_readout(settings().wavelength, value));
 }
 
@@ -167,7 +166,7 @@ void SpectrumView::move_cursor(int x)
     const QFontMetrics fm(graph_font());
     const int nm = geometry_for(size(), fm, state_.scale).wavelength_at(x);
     settings().wavelength = nm;
-    if (!collections().current_sample())
+    if (!doc_.collections().current_sample())
         emit cursor_colour(spectral_colour(nm));
     emit wavelength_changed(nm);
 }
@@ -178,7 +177,7 @@ void SpectrumView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         setFocus(Qt::MouseFocusReason);
         move_cursor(at.x());
-        SpectrumRecord* edited = edited_spectrum();
+        SpectrumRecord* edited = edited_spectrum(doc_.collections());
         if (state_.edit_mode && edited) {
             const SpectrumGeometry g = geometry_for(size(), QFontMetrics(graph_font()), state_.scale);
             state_.dragged = edit_node_at(*edited, g, settings().wavelength, at.x(), at.y(),
@@ -196,11 +195,11 @@ void SpectrumView::mouseMoveEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (event->buttons() & Qt::LeftButton) {
         move_cursor(at.x());
-        SpectrumRecord* edited = edited_spectrum();
+        SpectrumRecord* edited = edited_spectrum(doc_.collections());
         if (state_.dragged && edited) {
             const SpectrumGeometry g = geometry_for(size(), QFontMetrics(graph_font()), state_.scale);
             if (edit_node_drag(*edited, g, *state_.dragged, at.y(), settings().show_absorption != 0))
-                collections().mark_modified();
+                doc_.collections().mark_modified();
         }
     } else if ((event->buttons() & Qt::RightButton) && zooming_) {
         const double fraction = zoom_fraction(at.y(), height());
@@ -259,7 +258,7 @@ void SpectrumView::end_edit()
     update();
 }
 
-QWidget* create_spectrum_view(QWidget* parent)
+QWidget* create_spectrum_view(Document& doc, QWidget* parent)
 {
-    return new SpectrumView(parent);
+    return new SpectrumView(doc, parent);
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class Document;
 class QPainter;
 
 // What the view keeps between paints besides the process-wide state.
@@ -16,14 +17,14 @@ struct SpectrumViewState {
     std::optional<int> dragged;   // grid wavelength being moved
 };
 
-// Paints the graph of the current state into `size` (the view and the benchmarks use it). Returns
+// Paints the graph of the document's state into `size` (the view and the benchmarks use it). Returns
 // the value under the cursor (a fraction, NaN for none) for the readout.
-double paint_spectrum_graph(QPainter& painter, QSize size, const SpectrumViewState& state);
+double paint_spectrum_graph(QPainter& painter, QSize size, const SpectrumViewState& state, const Document& doc);
 
 class SpectrumView : public QWidget {
     Q_OBJECT
 public:
-    explicit SpectrumView(QWidget* parent = nullptr);
+    explicit SpectrumView(Document& doc, QWidget* parent = nullptr);
 
     const SpectrumViewState& state() const { return state_; }
 
@@ -48,10 +49,11 @@ private:
     void move_cursor(int x);
     void end_edit();
 
+    Document& doc_;
     SpectrumViewState state_;
     bool zooming_ = false;
     double zoom_from_ = 0.0;
 };
 
 // Makes the view for the tab row.
-QWidget* create_spectrum_view(QWidget* parent);
+QWidget* create_spectrum_view(Document& doc, QWidget* parent);

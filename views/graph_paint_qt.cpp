@@ -2,8 +2,7 @@
 
 #include "base/encoding.h"
 #include "base/settings.h"
-#include "collections/collections.h"
-#include "colour/colour_conditions.h"
+#include "collections/document.h"
 #include "display/overlay_placement.h"
 #include "display/values_overlay.h"
 
@@ -35,20 +34,22 @@ void draw_polyline(QPainter& p, const std::vector<PlotPoint>& points)
     p.drawPolyline(polygon);
 }
 
-void draw_values_overlay(QPainter& p, const QFontMetrics& fm, double x, double y, const QColor& colour, int right)
+void draw_values_overlay(QPainter& p, const QFontMetrics& fm, double x, double y, const QColor& colour, int right,
+                         const Document& doc)
 {
     const double tab = overlay_tab(fm);
     const double room = right - x;
     const int bottom = p.device() ? p.device()->height() : 0;
-    ReportInput input = current_report_input(collections(), current_colour_conditions());
+    ReportInput input = current_report_input(doc.collections(), doc.conditions());
     input.max_spectra = overlay_spectra_shown(input.table_mode, room, tab, (bottom - y) / std::max(1, fm.height()));
     draw_overlay_lines(p, fm, values_overlay(input), x, y, colour, right);
 }
 
-OverlayColumn values_overlay_column(const QFontMetrics& fm, QSize size, std::vector<OverlayLine>& lines)
+OverlayColumn values_overlay_column(const QFontMetrics& fm, QSize size, std::vector<OverlayLine>& lines,
+                                    const Document& doc)
 {
     const double tab = overlay_tab(fm);
-    ReportInput input = current_report_input(collections(), current_colour_conditions());
+    ReportInput input = current_report_input(doc.collections(), doc.conditions());
     input.max_spectra = overlay_spectra_shown(input.table_mode, size.width() * kOverlayMaxFraction, tab,
                                               (size.height() - 1.0) / std::max(1, fm.height()));
     lines = values_overlay(input);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+class Document;
 class QPainter;
 
 // The font the font settings name ("Font name", "Font size" in pixels, weight, italic).
@@ -25,14 +26,16 @@ inline QColor packed_colour(uint32_t rgb)
     return QColor::fromRgb(rgb & 0xFFFFFF);
 }
 void draw_polyline(QPainter& p, const std::vector<PlotPoint>& points);
-// The values overlay of the current report from (x, y) in `colour`, tab stops every 12 digits,
+// The values overlay of the document's report from (x, y) in `colour`, tab stops every 12 digits,
 // lines cut to the cells that reach into the width `right`.
-void draw_values_overlay(QPainter& p, const QFontMetrics& fm, double x, double y, const QColor& colour, int right);
-// The values overlay of the current report in a column of its own at the right of a view of
+void draw_values_overlay(QPainter& p, const QFontMetrics& fm, double x, double y, const QColor& colour, int right,
+                         const Document& doc);
+// The values overlay of the document's report in a column of its own at the right of a view of
 // `size`, as wide as its lines need (at most 40 % of the view), so that it covers no point of the
 // diagram beside it: the column, and the lines in `lines`.
 inline constexpr double kOverlayMaxFraction = 0.4;
-OverlayColumn values_overlay_column(const QFontMetrics& fm, QSize size, std::vector<OverlayLine>& lines);
+OverlayColumn values_overlay_column(const QFontMetrics& fm, QSize size, std::vector<OverlayLine>& lines,
+                                    const Document& doc);
 // Tab stops of the overlay: every 12 digits.
 double overlay_tab(const QFontMetrics& fm);
 // Overlay lines already made, drawn from (x, y), cut at `right`.

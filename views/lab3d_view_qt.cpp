@@ -2,7 +2,7 @@
 
 #include "base/encoding.h"
 #include "base/log.h"
-#include "collections/collections.h"
+#include "collections/document.h"
 #include "views/graph_paint_qt.h"
 
 #include <QGuiApplication>
@@ -40,7 +40,7 @@ void marker(const Vec3& c, double r)
 
 } // namespace
 
-Lab3dView::Lab3dView(QWidget* parent) : QOpenGLWidget(parent)
+Lab3dView::Lab3dView(Document& doc, QWidget* parent) : QOpenGLWidget(parent), doc_(doc)
 {
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
@@ -88,9 +88,9 @@ void Lab3dView::paintGL()
 {
     if (!context_ok_)
         return;
-    Collections& c = collections();
+    const Collections& c = doc_.collections();
     const LabScene scene =
-        lab_scene(c.current_standard(), c.current_sample(), c.selection(), current_colour_conditions(), camera_.zoom);
+        lab_scene(c.current_standard(), c.current_sample(), c.selection(), doc_.conditions(), camera_.zoom);
 
     // QPainter leaves its own state behind after the labels: set everything each frame.
     set_projection(width(), height());
@@ -193,10 +193,10 @@ bool lab3d_view_supported()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-QWidget* create_lab3d_view(QWidget* parent)
+QWidget* create_lab3d_view(Document& doc, QWidget* parent)
 {
     if (lab3d_view_supported())
-        return new Lab3dView(parent);
+        return new Lab3dView(doc, parent);
     log_printf("OpenGL: ChoosePixelFormat() failed: Cannot find a suitable pixel format.\n");
     auto* empty = new QWidget(parent);
     empty->setAutoFillBackground(true);

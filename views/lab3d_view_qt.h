@@ -8,10 +8,12 @@
 #include <QOpenGLWidget>
 #include <QPoint>
 
+class Document;
+
 class Lab3dView : public QOpenGLWidget {
     Q_OBJECT
 public:
-    explicit Lab3dView(QWidget* parent = nullptr);
+    explicit Lab3dView(Document& doc, QWidget* parent = nullptr);
     const Camera3d& camera() const { return camera_; }
     // False when no OpenGL context could be had (logged; the view stays empty).
     bool has_context() const { return context_ok_; }
@@ -27,6 +29,7 @@ protected:
 private:
     void set_projection(int width, int height);
 
+    Document& doc_;
     Camera3d camera_;
     QPoint last_;
     bool context_ok_ = false;
@@ -35,4 +38,4 @@ private:
 // Whether this platform can show an OpenGL widget (not the offscreen and minimal platforms).
 bool lab3d_view_supported();
 // Makes the view for the tab row; where OpenGL widgets cannot be shown, an empty widget (logged).
-QWidget* create_lab3d_view(QWidget* parent);
+QWidget* create_lab3d_view(Document& doc, QWidget* parent);

@@ -137,4 +137,4 @@ private:
 
 }  // namespace
 
-QWidget* create_log_view(QWidget* parent) { return new LogView(parent); }
+QWidget* create_log_view(Document&, QWidget* parent) { return new LogView(parent); }

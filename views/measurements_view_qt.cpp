@@ -6,8 +6,7 @@
 #include "base/encoding.h"
 #include "base/settings.h"
 #include "base/text_catalogue.h"
-#include "collections/collections.h"
-#include "colour/colour_conditions.h"
+#include "collections/document.h"
 #include "display/measurements_list.h"
 
 #include <QApplication>
@@ -27,7 +26,7 @@ namespace {
 
 class MeasurementsView : public QWidget {
 public:
-    explicit MeasurementsView(QWidget* parent) : QWidget(parent), table_(new QTableWidget(this))
+    MeasurementsView(Document& doc, QWidget* parent) : QWidget(parent), doc_(doc), table_(new QTableWidget(this))
     {
         setObjectName(QStringLiteral("measurements_view"));
         auto* layout = new QVBoxLayout(this);
@@ -85,7 +84,7 @@ private:
     void refill()
     {
         const QChar point = QLocale().decimalPoint().front();
-        MeasurementsTable t = measurements_table(current_measurements_input(collections(), current_colour_conditions(), point.unicode()));
+        MeasurementsTable t = measurements_table(current_measurements_input(doc_.collections(), doc_.conditions(), point.unicode()));
         if (t.captions == shown_.captions && t.spectra == shown_.spectra && t.cells == shown_.cells)
             return;
         shown_ = std::move(t);
@@ -105,10 +104,11 @@ private:
                                 new QTableWidgetItem(QString::fromStdU16String(shown_.cells[r][c])));
     }
 
+    Document& doc_;
     QTableWidget* table_;
     MeasurementsTable shown_;
 };
 
 }  // namespace
 
-QWidget* create_measurements_view(QWidget* parent) { return new MeasurementsView(parent); }
+QWidget* create_measurements_view(Document& doc, QWidget* parent) { return new MeasurementsView(doc, parent); }

@@ -2,8 +2,7 @@
 // and the spectrum's below while a different standard is current.
 #include "views/values_views.h"
 
-#include "collections/collections.h"
-#include "colour/colour_conditions.h"
+#include "collections/document.h"
 #include "display/colour_patches.h"
 
 #include <QPainter>
@@ -15,7 +14,10 @@ QColor rgb(uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0x
 
 class PatchesView : public QWidget {
 public:
-    explicit PatchesView(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("patches_view")); }
+    PatchesView(Document& doc, QWidget* parent) : QWidget(parent), doc_(doc)
+    {
+        setObjectName(QStringLiteral("patches_view"));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -23,7 +25,7 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), palette().window());
         p.setFont(values_view_font());
-        for (const Patch& patch : current_patches_layout(collections(), current_colour_conditions(), width(), height()))
+        for (const Patch& patch : current_patches_layout(doc_.collections(), doc_.conditions(), width(), height()))
             for (const PatchPart& part : patch.parts) {
                 const QRect r(part.rect.x, part.rect.y, part.rect.width, part.rect.height);
                 p.fillRect(r, rgb(part.colour));
@@ -32,8 +34,11 @@ protected:
                            QString::fromStdU16String(part.text));
             }
     }
+
+private:
+    Document& doc_;
 };
 
 }  // namespace
 
-QWidget* create_patches_view(QWidget* parent) { return new PatchesView(parent); }
+QWidget* create_patches_view(Document& doc, QWidget* parent) { return new PatchesView(doc, parent); }

@@ -6,8 +6,7 @@
 
 #include "base/text_catalogue.h"
 
-#include "collections/collections.h"
-#include "colour/colour_conditions.h"
+#include "collections/document.h"
 #include "display/qc_verdict.h"
 #include "views/graph_paint_qt.h"
 
@@ -55,7 +54,7 @@ QcVerdictMeasure measure(const std::vector<QcVerdictRow>& rows, const QFont& bas
 
 class QcView : public QWidget {
 public:
-    explicit QcView(QWidget* parent) : QWidget(parent)
+    QcView(Document& doc, QWidget* parent) : QWidget(parent), doc_(doc)
     {
         setObjectName(QStringLiteral("qc_view"));
         setAutoFillBackground(false);
@@ -66,7 +65,7 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
-        const QcVerdict verdict = current_qc_verdict(collections(), current_colour_conditions(), QLocale().decimalPoint().front().unicode());
+        const QcVerdict verdict = current_qc_verdict(doc_.collections(), doc_.conditions(), QLocale().decimalPoint().front().unicode());
         const std::vector<QcVerdictRow> rows = qc_verdict_rows(verdict);
         QFont base = values_view_font();
         base.setPixelSize(std::max(6, values_view_font_size()));
@@ -139,8 +138,11 @@ protected:
             y += pitch;
         }
     }
+
+private:
+    Document& doc_;
 };
 
 }  // namespace
 
-QWidget* create_qc_view(QWidget* parent) { return new QcView(parent); }
+QWidget* create_qc_view(Document& doc, QWidget* parent) { return new QcView(doc, parent); }

@@ -3,7 +3,7 @@
 #include "views/values_views.h"
 #include "views/graph_paint_qt.h"
 
-#include "collections/collections.h"
+#include "collections/document.h"
 #include "display/recipe_list.h"
 #include "base/text_catalogue.h"
 
@@ -34,7 +34,7 @@ bool same(const RecipeTable& a, const RecipeTable& b)
 
 class RecipeListView : public QWidget {
 public:
-    explicit RecipeListView(QWidget* parent) : QWidget(parent), table_(new QTableWidget(this))
+    RecipeListView(Document& doc, QWidget* parent) : QWidget(parent), doc_(doc), table_(new QTableWidget(this))
     {
         setObjectName(QStringLiteral("recipe_list_view"));
         auto* layout = new QVBoxLayout(this);
@@ -79,7 +79,7 @@ private:
     // Rebuilt only when the content differs from the last fill (see the measurements list).
     void refill()
     {
-        RecipeTable t = current_recipe_list_table(collections());
+        RecipeTable t = current_recipe_list_table(doc_.collections());
         if (same(t, shown_) && table_->columnCount() != 0)
             return;
         shown_ = std::move(t);
@@ -101,10 +101,11 @@ private:
         table_->resizeColumnsToContents();
     }
 
+    Document& doc_;
     QTableWidget* table_;
     RecipeTable shown_;
 };
 
 }  // namespace
 
-QWidget* create_recipe_list_view(QWidget* parent) { return new RecipeListView(parent); }
+QWidget* create_recipe_list_view(Document& doc, QWidget* parent) { return new RecipeListView(doc, parent); }

@@ -28,9 +28,9 @@ constexpr ViewEntry kViews[] = {
 
 std::span<const ViewEntry> view_entries() { return kViews; }
 
-QWidget* create_view(ViewKind kind, QWidget* parent)
+QWidget* create_view(ViewKind kind, Document& doc, QWidget* parent)
 {
     const auto it = std::find_if(std::begin(kViews), std::end(kViews),
                                  [kind](const ViewEntry& e) { return e.kind == kind; });
-    return it == std::end(kViews) ? nullptr : it->create(parent);
+    return it == std::end(kViews) ? nullptr : it->create(doc, parent);
 }

@@ -3,7 +3,7 @@
 #include "base/encoding.h"
 #include "base/host_services.h"
 #include "base/text_catalogue.h"
-#include "collections/collections.h"
+#include "collections/document.h"
 #include "colour/colour_selections.h"
 #include "display/xy_diagram.h"
 #include "views/graph_paint_qt.h"
@@ -45,14 +45,14 @@ QPointF at(const XyLayout& g, double x, double y)
 
 } // namespace
 
-XyLayout paint_xy_diagram(QPainter& p, QSize size, XyFillCache& cache)
+XyLayout paint_xy_diagram(QPainter& p, QSize size, XyFillCache& cache, const Document& doc)
 {
     p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     const QFont font = graph_font();
     p.setFont(font);
     const QFontMetrics fm(font);
     std::vector<OverlayLine> overlay;
-    const OverlayColumn column = values_overlay_column(fm, size, overlay);
+    const OverlayColumn column = values_overlay_column(fm, size, overlay, doc);
     const XyLayout g = layout_for(QSize(column.plot_width, size.height()), fm);
     if (!g.usable())
         return g;
@@ -60,7 +60,7 @@ XyLayout paint_xy_diagram(QPainter& p, QSize size, XyFillCache& cache)
     p.setPen(kGrey);
     p.drawText(QRect(0, 2, column.plot_width, lh), Qt::AlignHCenter, qt_text(text16("PlotXyTitle")));
 
-    const ColourConditions cc = current_colour_conditions();
+    const ColourConditions cc = doc.conditions();
     const std::vector<PlotPoint> locus = xy_locus(g, cc.observer);
     if (cache.observer != cc.observer || cache.side != g.side || cache.image.isNull()) {
         cache = {cc.observer, g.side, locus_fill(g, locus)};
@@ -83,7 +83,7 @@ XyLayout paint_xy_diagram(QPainter& p, QSize size, XyFillCache& cache)
         p.drawLine(locus.back().x, locus.back().y, locus.front().x, locus.front().y);
     }
 
-    Collections& c = collections();
+    const Collections& c = doc.collections();
     const XyContent content = xy_content(c.current_standard(), c.current_sample(), c.selection(), cc);
     p.setRenderHint(QPainter::Antialiasing, true);
     if (content.white) {
@@ -130,7 +130,7 @@ XyLayout paint_xy_diagram(QPainter& p, QSize size, XyFillCache& cache)
     return g;
 }
 
-XyView::XyView(QWidget* parent) : QWidget(parent)
+XyView::XyView(Document& doc, QWidget* parent) : QWidget(parent), doc_(doc)
 {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -140,7 +140,7 @@ XyView::XyView(QWidget* parent) : QWidget(parent)
 void XyView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    layout_ = paint_xy_diagram(p, size(), cache_);
+    layout_ = paint_xy_diagram(p, size(), cache_, doc_);
 }
 
 void XyView::mouseMoveEvent(QMouseEvent* event)
@@ -157,7 +157,7 @@ void XyView::mousePressEvent(QMouseEvent* event)
     update();
 }
 
-QWidget* create_xy_view(QWidget* parent)
+QWidget* create_xy_view(Document& doc, QWidget* parent)
 {
-    return new XyView(parent);
+    return new XyView(doc, parent);
 }

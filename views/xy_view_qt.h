@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QWidget>
 
+class Document;
 class QPainter;
 struct Observer;
 
@@ -17,14 +18,14 @@ struct XyFillCache {
     QImage image;
 };
 
-// Paints the diagram of the current state into `size`, the values overlay in a column at its right;
+// Paints the diagram of the document's state into `size`, the values overlay in a column at its right;
 // returns the diagram's layout.
-XyLayout paint_xy_diagram(QPainter& painter, QSize size, XyFillCache& cache);
+XyLayout paint_xy_diagram(QPainter& painter, QSize size, XyFillCache& cache, const Document& doc);
 
 class XyView : public QWidget {
     Q_OBJECT
 public:
-    explicit XyView(QWidget* parent = nullptr);
+    explicit XyView(Document& doc, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,8 +33,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    Document& doc_;
     XyFillCache cache_;
     XyLayout layout_{};  // of the last paint, for the pointer readout
 };
 
-QWidget* create_xy_view(QWidget* parent);
+QWidget* create_xy_view(Document& doc, QWidget* parent);

@@ -3,6 +3,7 @@
 #include "../diagram_fixture.h"
 #include "../process_state.h"
 
+#include "collections/document.h"
 #include "views/lab3d_view_qt.h"
 
 #include <gtest/gtest.h>
@@ -32,16 +33,17 @@ TEST(Lab3dView, PaintsTheSceneRotatesAndZooms)
     if (!lab3d_view_supported())
         GTEST_SKIP() << "no display for OpenGL windows (run under xvfb-run)";
     ScopedColourState colour{true};
-    ScopedCollections collections_guard;
+    ScopedSettings settings_guard;
+    Document doc;
     ScopedLogCapture log;
-    SpectrumRecord* standard = add_coloured(MeasurementKind::Standard, u"Std", {50, 20, 10});
-    SpectrumRecord* sample = add_coloured(MeasurementKind::Sample, u"Smp", {52, 25, 6});
+    SpectrumRecord* standard = add_coloured(doc.collections(), MeasurementKind::Standard, u"Std", {50, 20, 10});
+    SpectrumRecord* sample = add_coloured(doc.collections(), MeasurementKind::Sample, u"Smp", {52, 25, 6});
     ASSERT_TRUE(standard && sample);
-    collections().set_current_standard(standard);
-    collections().selection_add(sample);
-    collections().set_current_sample(sample);
+    doc.collections().set_current_standard(standard);
+    doc.collections().selection_add(sample);
+    doc.collections().set_current_sample(sample);
 
-    Lab3dView view;
+    Lab3dView view(doc);
     view.resize(480, 360);
     view.show();
     QElapsedTimer clock;

@@ -47,8 +47,8 @@ protected:
         MeasurementPtr t = measurement_new(MeasurementKind::Sample);
         set_name(t->header.name, utf8_to_utf16(name));
         set_grid(*t, {.first = 400, .last = 700, .step = 10});
-        Measurement* m = collections().create_measurement(t.get(), MeasurementKind::Sample, nullptr);
-        SpectrumRecord* s = collections().add_spectrum(*m, -1, nullptr);
+        Measurement* m = lists().create_measurement(t.get(), MeasurementKind::Sample, nullptr);
+        SpectrumRecord* s = lists().add_spectrum(*m, -1, nullptr);
         for (int i = 0; i < 31; ++i)
             s->values[i] = 0.3 + 0.005 * i;
         s->point_count = 31;
@@ -61,8 +61,11 @@ protected:
         window_->on_command(command_int(CommandId::DeleteSample));
     }
 
+    // The window's document's lists.
+    Collections& lists() const { return window_->document().collections(); }
+
     ScopedColourState colour_{true};
-    ScopedCollections collections_;
+    ScopedSettings settings_;
     ScopedValueCatalogue catalogue_;
     ScopedRecordingHost host_;
     std::unique_ptr<MainWindow> window_;
@@ -84,13 +87,13 @@ TEST_F(AskDeleteSwitch, DontAskAgainUnticksTheBoxAndTickingItAsksAgain)
     delete_sample(*first);
     EXPECT_EQ(settings().confirm_delete, 0);
     EXPECT_FALSE(box->isChecked());
-    EXPECT_TRUE(collections().samples().empty());
+    EXPECT_TRUE(lists().samples().empty());
 
     // No question now.
     const int asked = questions();
     delete_sample(*add_sample("Second"));
     EXPECT_EQ(questions(), asked);
-    EXPECT_TRUE(collections().samples().empty());
+    EXPECT_TRUE(lists().samples().empty());
 
     // The operator ticks the box: the next deletion asks, and No keeps the sample.
     box->click();
@@ -99,7 +102,7 @@ TEST_F(AskDeleteSwitch, DontAskAgainUnticksTheBoxAndTickingItAsksAgain)
     host_->push_answer(MessageAnswer::No);
     delete_sample(*third);
     EXPECT_EQ(questions(), asked + 1);
-    EXPECT_FALSE(collections().samples().empty());
+    EXPECT_FALSE(lists().samples().empty());
     EXPECT_TRUE(box->isChecked());
 }
 

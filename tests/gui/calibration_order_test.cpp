@@ -123,7 +123,7 @@ protected:
     }
 
     ScopedColourState colour_{true};
-    ScopedCollections collections_;
+    ScopedSettings settings_;
     ScopedRecordingHost host_;
     // The step after a reference takes the instrument 100 ms: the window has read the prompt of
     // the step before by then.

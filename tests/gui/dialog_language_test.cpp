@@ -7,7 +7,7 @@
 #include "app/measurement_properties.h"
 #include "app/pairs_dialog_qt.h"
 #include "base/text_catalogue.h"
-#include "collections/collections.h"
+#include "collections/document.h"
 #include "views/palette_editor_qt.h"
 #include "../process_state.h"
 #include "../record_fixture.h"
@@ -111,7 +111,7 @@ class DialogLanguage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        standard_ = collections().create_measurement(t_.get(), MeasurementKind::Standard, nullptr);
+        standard_ = doc_.collections().create_measurement(t_.get(), MeasurementKind::Standard, nullptr);
         ASSERT_NE(standard_, nullptr);
     }
     void TearDown() override
@@ -136,10 +136,10 @@ protected:
         modal("secondary pairs", [] { secondary_pairs_dialog(nullptr); });
         modal("cmc", [] { show_cmc_parameters(nullptr, nullptr, [] {}); });
         modal("correction", [&] { correction_dialog(nullptr, *record_.r); });
-        modal("spectrum properties", [&] { show_spectrum_properties(nullptr, *record_.r); });
-        modal("measurement properties", [&] { show_measurement_properties(nullptr, *standard_); });
-        modal("standard's tolerances", [&] { show_tolerance_dialog(nullptr, *standard_); });
-        modal("stated colour", [] { show_new_colour_only_standard(nullptr); });
+        modal("spectrum properties", [&] { show_spectrum_properties(nullptr, doc_.collections(), *record_.r); });
+        modal("measurement properties", [&] { show_measurement_properties(nullptr, doc_.collections(), *standard_); });
+        modal("standard's tolerances", [&] { show_tolerance_dialog(nullptr, doc_.collections(), *standard_); });
+        modal("stated colour", [&] { show_new_colour_only_standard(nullptr, doc_.collections()); });
         modal("message box", [] {
             QtHost qt_host;
             qt_host.message_box("?", "?", MessageIcon::Question, MessageButtons::YesNoCancel);
@@ -169,7 +169,7 @@ protected:
     }
 
     ScopedRecordingHost host_;
-    ScopedCollections collections_guard_;
+    Document doc_;
     ScopedSettings settings_guard_;
     RecordFixture record_ = make_record(400, 700, 10, ramp(31, 0.2, 0.01));
     MeasurementPtr t_ = make_measurement(400, 700, 10);
@@ -194,7 +194,7 @@ TEST_F(DialogLanguage, EnglishShowsNoRussianText)
             if (b->text() == "OK")
                 b->click();
     });
-    EXPECT_FALSE(show_measurement_properties(nullptr, *standard_));
+    EXPECT_FALSE(show_measurement_properties(nullptr, doc_.collections(), *standard_));
     ASSERT_EQ(host_.boxes().size(), 1u);
     EXPECT_EQ(host_.boxes()[0].caption, "Measurement preferences");
     EXPECT_EQ(host_.boxes()[0].text, "Enter a number in the field “Thickness”");

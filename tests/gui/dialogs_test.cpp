@@ -5,6 +5,7 @@
 #include "app/dialogs_qt.h"
 #include "app/measurement_properties.h"
 #include "app/record_properties.h"
+#include "collections/document.h"
 #include "../process_state.h"
 #include "../record_fixture.h"
 #include "recipe/colorant_db.h"
@@ -74,7 +75,7 @@ QLineEdit* field(QDialog& d, int id)
 class DialogsTest : public ::testing::Test {
 protected:
     ScopedRecordingHost host;
-    ScopedCollections collections_guard;
+    Document doc;
     ScopedSettings settings_guard;
 };
 
@@ -97,13 +98,13 @@ TEST_F(DialogsTest, SpectrumPropertiesRefusesABadNumberThenCancelChangesNothing)
         EXPECT_TRUE(d.isVisible());  // refused: still open
         click(d, "Отмена");
     });
-    EXPECT_FALSE(show_spectrum_properties(nullptr, *f.r));
+    EXPECT_FALSE(show_spectrum_properties(nullptr, doc.collections(), *f.r));
     EXPECT_TRUE(was_read_only);
     EXPECT_EQ(filter_shown, QStringLiteral("Unknown"));
     ASSERT_EQ(host.boxes().size(), 1u);
     EXPECT_EQ(host.boxes()[0].caption, "Свойства спектра");
     EXPECT_EQ(f.r->correction[0], 0.0);
-    EXPECT_FALSE(collections().modified());
+    EXPECT_FALSE(doc.collections().modified());
 }
 
 TEST_F(DialogsTest, SpectrumPropertiesOkStoresTheCorrection)
@@ -114,17 +115,17 @@ TEST_F(DialogsTest, SpectrumPropertiesOkStoresTheCorrection)
         field(d, kSpCorrA)->setText("-2");
         click(d, "OK");
     });
-    EXPECT_TRUE(show_spectrum_properties(nullptr, *f.r));
+    EXPECT_TRUE(show_spectrum_properties(nullptr, doc.collections(), *f.r));
     EXPECT_EQ(f.r->correction[0], 1.25);
     EXPECT_EQ(f.r->correction[1], -2.0);
     EXPECT_TRUE(host.boxes().empty());
-    EXPECT_TRUE(collections().modified());
+    EXPECT_TRUE(doc.collections().modified());
 }
 
 TEST_F(DialogsTest, MeasurementPropertiesPresetAndTolerancePoint)
 {
     MeasurementPtr t = make_measurement(400, 700, 10);
-    Measurement* m = collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr);
+    Measurement* m = doc.collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr);
     with_modal([&](QDialog& d) {
         snapshot(d, "measurement_preferences");
         auto* presets = d.findChild<QComboBox*>(QStringLiteral("ctl%1").arg(kMpPresets));
@@ -137,7 +138,7 @@ TEST_F(DialogsTest, MeasurementPropertiesPresetAndTolerancePoint)
         points->item(1, 0)->setText("0.3127");
         click(d, "OK");
     });
-    EXPECT_TRUE(show_measurement_properties(nullptr, *m));
+    EXPECT_TRUE(show_measurement_properties(nullptr, doc.collections(), *m));
     EXPECT_EQ(std::u16string_view(m->comment), u"VUZ-smp");
     EXPECT_EQ(m->thickness, 2.5);
     EXPECT_EQ(m->tolerance_points[1][0], 0.3127);
@@ -250,8 +251,8 @@ TEST_F(DialogsTest, RecipeDialogShowsComponentsInTheChosenUnit)
     Colorant* blue = colorant_db_find_or_add(nullptr, &a, false);
     Colorant* white = colorant_db_find_or_add(nullptr, &b, true);
     MeasurementPtr t = make_measurement(400, 700, 10);
-    Measurement* m = collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr);
-    Recipe* r = collections().add_recipe(*m, nullptr);
+    Measurement* m = doc.collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr);
+    Recipe* r = doc.collections().add_recipe(*m, nullptr);
     ASSERT_NE(r, nullptr);
     recipe_add_component(*r, white, white)->amount = 80;
     recipe_add_component(*r, blue, white)->amount = 20;

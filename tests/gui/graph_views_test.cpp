@@ -5,6 +5,7 @@
 #include "../process_state.h"
 
 #include "base/settings.h"
+#include "collections/document.h"
 #include "display/ab_diagram.h"
 #include "display/palette.h"
 #include "display/curve_graph.h"
@@ -49,10 +50,11 @@ private:
     QtMessageHandler previous_;
 };
 
-// Core, collections and a recording host; a standard with two linked samples, the second current.
+// Core, a document of its own and a recording host; a standard with two linked samples, the second current.
 struct GraphViews : ::testing::Test {
     ScopedColourState colour{true};
-    ScopedCollections collections_guard;
+    ScopedSettings settings_guard;
+    Document doc;
     ScopedRecordingHost recording;
     SpectrumRecord* standard = nullptr;
     SpectrumRecord* sample = nullptr;
@@ -61,12 +63,12 @@ struct GraphViews : ::testing::Test {
     void SetUp() override
     {
         spectrum_palette() = default_palette();
-        standard = add_coloured(MeasurementKind::Standard, u"Беж RAL 1001", {72, 5, 25});
+        standard = add_coloured(doc.collections(), MeasurementKind::Standard, u"Беж RAL 1001", {72, 5, 25});
         ASSERT_NE(standard, nullptr);
-        other = add_coloured(MeasurementKind::Sample, u"Партия 1", {71, 6.5, 23}, standard->header.owner);
-        sample = add_coloured(MeasurementKind::Sample, u"Партия 2", {73, 4, 27.5}, standard->header.owner);
+        other = add_coloured(doc.collections(), MeasurementKind::Sample, u"Партия 1", {71, 6.5, 23}, standard->header.owner);
+        sample = add_coloured(doc.collections(), MeasurementKind::Sample, u"Партия 2", {73, 4, 27.5}, standard->header.owner);
         ASSERT_TRUE(other && sample);
-        Collections& c = collections();
+        Collections& c = doc.collections();
         c.set_current_standard(standard);
         c.selection_add(other);
         c.selection_add(sample);
@@ -115,7 +117,7 @@ void send_key(QWidget& w, QEvent::Type type, int key)
 TEST_F(GraphViews, EveryGraphViewIsRegistered)
 {
     for (ViewKind kind : {ViewKind::Spectrum, ViewKind::CieLab, ViewKind::Lab3d, ViewKind::CieXy}) {
-        std::unique_ptr<QWidget> w(create_view(kind, nullptr));
+        std::unique_ptr<QWidget> w(create_view(kind, doc, nullptr));
         EXPECT_NE(w, nullptr) << qPrintable(qt_text(view_name(kind)));
     }
 }
@@ -123,7 +125,7 @@ TEST_F(GraphViews, EveryGraphViewIsRegistered)
 TEST_F(GraphViews, SpectrumGraphPaintsTheCurvesAndFollowsTheMouse)
 {
     ScopedQtWarnings warnings;
-    SpectrumView view;
+    SpectrumView view(doc);
     const QImage image = paint(view, "spectrum");
     EXPECT_TRUE(ScopedQtWarnings::texts().isEmpty()) << qPrintable(ScopedQtWarnings::texts().join('\n'));
     EXPECT_GT(count_colour(image, 0x02510C), 100);  // the standard
@@ -157,7 +159,7 @@ TEST_F(GraphViews, SpectrumGraphPaintsTheCurvesAndFollowsTheMouse)
     ASSERT_EQ(view.state().dragged, 600);
     send_mouse(view, QEvent::MouseMove, {g2.x_of(600), g2.y_of(0.3)}, Qt::NoButton, Qt::LeftButton);
     EXPECT_NEAR(sample->values[20], 0.3, 0.01);
-    EXPECT_TRUE(collections().modified());
+    EXPECT_TRUE(doc.collections().modified());
     send_mouse(view, QEvent::MouseButtonRelease, {g2.x_of(600), g2.y_of(0.3)}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(view.state().dragged.has_value());
     send_key(view, QEvent::KeyRelease, Qt::Key_Control);
@@ -175,8 +177,8 @@ TEST_F(GraphViews, SpectrumGraphPaintsTheCurvesAndFollowsTheMouse)
 TEST_F(GraphViews, SpectrumGraphWithTheSampleAsStandardDrawsNoDifference)
 {
     settings().show_difference = 1;
-    collections().set_current_standard(sample);
-    SpectrumView view;
+    doc.collections().set_current_standard(sample);
+    SpectrumView view(doc);
     const QImage image = paint(view, "spectrum-same");
     EXPECT_EQ(count_colour(image, 0x050C45), 0);
 }
@@ -184,7 +186,7 @@ TEST_F(GraphViews, SpectrumGraphWithTheSampleAsStandardDrawsNoDifference)
 TEST_F(GraphViews, AbDiagramPaintsZoomsAndReadsThePointer)
 {
     ScopedQtWarnings warnings;
-    AbView view;
+    AbView view(doc);
     const QImage image = paint(view, "cielab");
     EXPECT_TRUE(ScopedQtWarnings::texts().isEmpty()) << qPrintable(ScopedQtWarnings::texts().join('\n'));
     EXPECT_GT(count_colour(image, 0x004000), 5);  // the current sample's label
@@ -204,7 +206,7 @@ TEST_F(GraphViews, AbDiagramPaintsZoomsAndReadsThePointer)
 TEST_F(GraphViews, XyDiagramPaintsTheLocusAndReadsThePointer)
 {
     ScopedQtWarnings warnings;
-    XyView view;
+    XyView view(doc);
     const QImage image = paint(view, "ciexy");
     EXPECT_TRUE(ScopedQtWarnings::texts().isEmpty()) << qPrintable(ScopedQtWarnings::texts().join('\n'));
     EXPECT_GT(count_colour(image, 0x808080), 200);  // grid and locus

@@ -177,12 +177,12 @@ protected:
         MeasurementPtr t = measurement_new(kind);
         set_name(t->header.name, u16(name));
         set_grid(*t, {.first = 400, .last = 700, .step = 10});
-        Measurement* m = collections().create_measurement(t.get(), kind, linked);
-        SpectrumRecord* s = collections().add_spectrum(*m, -1, nullptr);
+        Measurement* m = lists().create_measurement(t.get(), kind, linked);
+        SpectrumRecord* s = lists().add_spectrum(*m, -1, nullptr);
         for (int i = 0; i < 31; ++i)
             s->values[i] = level + 0.005 * i;
         s->point_count = 31;
-        collections().mark_modified();
+        lists().mark_modified();
         return m;
     }
     static std::vector<std::string> names(NodeRange<Measurement> list)
@@ -207,12 +207,15 @@ protected:
         const std::string path = (folder_ / file).string();
         chooser_.saves.push_back({path, 1});
         command(CommandId::FileSaveAll);
-        collections().clear_all();
+        lists().clear_all();
         return path;
     }
 
+    // The window's document's lists.
+    Collections& lists() const { return window_->document().collections(); }
+
     ScopedColourState colour_{true};
-    ScopedCollections collections_;
+    ScopedSettings settings_;
     ScopedValueCatalogue catalogue_;
     ScopedRecordingHost host_;
     fs::path folder_;
@@ -226,7 +229,7 @@ TEST_F(MainWindowCommands, OpenAskedWhenModifiedAndAddNeverAsks)
     const std::string path = standards_file("lot.cxf", {"Red", "Blue"});
     ASSERT_TRUE(fs::exists(path));
     add(MeasurementKind::Sample, "Kept", 0.5);
-    ASSERT_TRUE(collections().modified());
+    ASSERT_TRUE(lists().modified());
 
     // Cancel: no dialog, nothing changes.
     host_->push_answer(MessageAnswer::Cancel);
@@ -234,7 +237,7 @@ TEST_F(MainWindowCommands, OpenAskedWhenModifiedAndAddNeverAsks)
     command(CommandId::FileOpen);
     EXPECT_EQ(last_box(), "Изменения не сохранены, продолжать?");
     EXPECT_EQ(chooser_.opened, 0);
-    EXPECT_EQ(names(collections().samples()), std::vector<std::string>{"Kept"});
+    EXPECT_EQ(names(lists().samples()), std::vector<std::string>{"Kept"});
 
     // OK: the open dialog in the read path with the program's filters, then the lists are replaced.
     host_->push_answer(MessageAnswer::Ok);
@@ -244,14 +247,14 @@ TEST_F(MainWindowCommands, OpenAskedWhenModifiedAndAddNeverAsks)
     EXPECT_EQ(chooser_.last_filters[0].pattern, "*.cxf;*.exp;*.qtx;*.recipe;*.ti3;*.cgats;*.txt");
     EXPECT_EQ(chooser_.last_preselected, 0);
     EXPECT_EQ(chooser_.last_folder, folder_.string());
-    EXPECT_TRUE(collections().samples().empty());
-    EXPECT_EQ(names(collections().standards()), (std::vector<std::string>{"Blue", "Red"}));
+    EXPECT_TRUE(lists().samples().empty());
+    EXPECT_EQ(names(lists().standards()), (std::vector<std::string>{"Blue", "Red"}));
     // The tree shows them in the sorted order too.
-    QTreeWidgetItem* root = TreeAdapter::item_of(collections().standards_root());
+    QTreeWidgetItem* root = TreeAdapter::item_of(lists().standards_root());
     ASSERT_EQ(root->childCount(), 2);
     EXPECT_EQ(root->child(0)->text(0), QStringLiteral("Blue"));
     EXPECT_EQ(root->child(1)->text(0), QStringLiteral("Red"));
-    EXPECT_FALSE(collections().modified());
+    EXPECT_FALSE(lists().modified());
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("lot.cxf - Tintrack"));
 
     // Add asks nothing, even with changes, and keeps what is there.
@@ -260,8 +263,8 @@ TEST_F(MainWindowCommands, OpenAskedWhenModifiedAndAddNeverAsks)
     chooser_.opens.push_back(path);
     command(CommandId::FileAdd);
     EXPECT_EQ(boxes(), asked);
-    EXPECT_EQ(names(collections().samples()), std::vector<std::string>{"Extra"});
-    EXPECT_EQ(names(collections().standards()).size(), 2u);  // same names: no duplicates
+    EXPECT_EQ(names(lists().samples()), std::vector<std::string>{"Extra"});
+    EXPECT_EQ(names(lists().standards()).size(), 2u);  // same names: no duplicates
     EXPECT_TRUE(window_->windowTitle().endsWith(QStringLiteral(" *")));
 }
 
@@ -270,11 +273,11 @@ TEST_F(MainWindowCommands, NewAsksAndBacksUpBeforeClearing)
     add(MeasurementKind::Sample, "S", 0.5);
     host_->push_answer(MessageAnswer::Cancel);
     command(CommandId::FileNew);
-    EXPECT_FALSE(collections().samples().empty());
+    EXPECT_FALSE(lists().samples().empty());
 
     host_->push_answer(MessageAnswer::Ok);
     command(CommandId::FileNew);
-    EXPECT_TRUE(collections().samples().empty());
+    EXPECT_TRUE(lists().samples().empty());
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Tintrack"));
     // The final backup of the modified samples was written first.
     EXPECT_TRUE(fs::exists(fs::path(data_folder()) / "backup"));
@@ -296,7 +299,7 @@ TEST_F(MainWindowCommands, SaveEachWayWithExtensionRulesAndOverwriteQuestion)
     EXPECT_EQ(std_text.find("Smp"), std::string::npos);
     // A part saved leaves the samples unsaved: the document keeps its unsaved mark and its name,
     // so closing still asks.
-    EXPECT_TRUE(collections().modified());
+    EXPECT_TRUE(lists().modified());
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Tintrack *"));
 
     // Samples only.
@@ -328,7 +331,7 @@ TEST_F(MainWindowCommands, SaveEachWayWithExtensionRulesAndOverwriteQuestion)
     command(CommandId::FileSaveAll);
     EXPECT_NE(last_box().find("уже существует"), std::string::npos);
     EXPECT_EQ(read_file(folder_ / "one.cxf"), before);
-    EXPECT_TRUE(collections().modified());
+    EXPECT_TRUE(lists().modified());
     host_->push_answer(MessageAnswer::Yes);
     chooser_.saves.push_back({(folder_ / "one.cxf").string(), 1});
     command(CommandId::FileSaveAll);
@@ -346,14 +349,14 @@ TEST_F(MainWindowCommands, SaveResultsWritesTheValuesReportAsText)
 {
     Measurement* standard = add(MeasurementKind::Standard, "Std", 0.3);
     Measurement* sample = add(MeasurementKind::Sample, "Smp", 0.4, standard);
-    collections().select_spectrum(standard->spectra[0], {});
-    collections().select_spectrum(sample->spectra[0], {});
+    lists().select_spectrum(standard->spectra[0], {});
+    lists().select_spectrum(sample->spectra[0], {});
     chooser_.saves.push_back({(folder_ / "results").string(), 1});
     command(CommandId::FileSaveResults);
     ASSERT_EQ(chooser_.last_filters.size(), 1u);
     EXPECT_EQ(chooser_.last_filters[0].pattern, "*.txt");
     const std::string text = read_file(folder_ / "results.txt");
-    EXPECT_EQ(text, values_report_text(current_report_input(collections(), current_colour_conditions())));
+    EXPECT_EQ(text, values_report_text(current_report_input(lists(), window_->document().conditions())));
     EXPECT_NE(text.find("Smp"), std::string::npos);
 }
 
@@ -362,8 +365,8 @@ TEST_F(MainWindowCommands, SaveResultsTableWritesTheSelectedSamplesAsCsv)
     Measurement* standard = add(MeasurementKind::Standard, "Std", 0.3);
     Measurement* sample = add(MeasurementKind::Sample, "Smp, \"A\"", 0.4, standard);
     add(MeasurementKind::Sample, "Unselected", 0.5, standard);
-    collections().select_spectrum(standard->spectra[0], {});
-    collections().select_spectrum(sample->spectra[0], {});
+    lists().select_spectrum(standard->spectra[0], {});
+    lists().select_spectrum(sample->spectra[0], {});
     chooser_.saves.push_back({(folder_ / "table").string(), 1});
     command(CommandId::FileSaveResultsTable);
     ASSERT_EQ(chooser_.last_filters.size(), 1u);
@@ -375,7 +378,7 @@ TEST_F(MainWindowCommands, SaveResultsTableWritesTheSelectedSamplesAsCsv)
     EXPECT_EQ(csv.find("Unselected"), std::string::npos) << csv;
 
     // The status bar counts the selected samples against the current standard.
-    collections().set_current_standard(standard->spectra[0]);
+    lists().set_current_standard(standard->spectra[0]);
     window_->tree()->itemClicked(TreeAdapter::item_of(sample->spectra[0]->header), 0);
     const std::string status = host_->status(3);
     EXPECT_EQ(status.rfind("Образцов: 1, ", 0), 0u) << status;
@@ -386,8 +389,8 @@ TEST_F(MainWindowCommands, SaveReportAsPdfWritesTheCurrentStandardsReport)
 {
     Measurement* standard = add(MeasurementKind::Standard, "Std", 0.3);
     Measurement* sample = add(MeasurementKind::Sample, "Smp", 0.4, standard);
-    collections().select_spectrum(standard->spectra[0], {});
-    collections().select_spectrum(sample->spectra[0], {});
+    lists().select_spectrum(standard->spectra[0], {});
+    lists().select_spectrum(sample->spectra[0], {});
     chooser_.saves.push_back({(folder_ / "report").string(), 0});
     command(CommandId::FileSaveReportPdf);
     ASSERT_EQ(chooser_.last_filters.size(), 1u);
@@ -405,10 +408,10 @@ TEST_F(MainWindowCommands, SaveInAFormatWithoutWriterIsReportedNotPretended)
     if (fs::exists(folder_ / "for_ecs.csv")) {
         // A CSV writer is part of this build: the file is written where the filter says, an
         // export that saves nothing the program could open again.
-        EXPECT_TRUE(collections().modified());
+        EXPECT_TRUE(lists().modified());
     } else {
         EXPECT_NE(last_box().find("for_ecs.csv"), std::string::npos);
-        EXPECT_TRUE(collections().modified());
+        EXPECT_TRUE(lists().modified());
     }
 }
 
@@ -427,18 +430,18 @@ TEST_F(MainWindowCommands, OnlyAFileTheProgramOpensNamesTheDocument)
     command(CommandId::FileSaveAll);
     ASSERT_TRUE(fs::exists(folder_ / "for_ecs.csv"));
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("doc.cxf - Tintrack *"));
-    EXPECT_TRUE(collections().modified());
+    EXPECT_TRUE(lists().modified());
 
     chooser_.saves.push_back({(folder_ / "lot").string(), 4});
     command(CommandId::FileSaveAll);
     EXPECT_EQ(chooser_.last_proposed, (folder_ / "doc").string());
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("lot.qtx - Tintrack"));
-    EXPECT_FALSE(collections().modified());
+    EXPECT_FALSE(lists().modified());
 }
 
 TEST_F(MainWindowCommands, TreeCommandsLinkMoveCopyDelete)
 {
-    Collections& c = collections();
+    Collections& c = lists();
     Measurement* standard = add(MeasurementKind::Standard, "Std", 0.3);
     Measurement* sample = add(MeasurementKind::Sample, "Smp", 0.4);
     TreeAdapter* tree = window_->tree();
@@ -479,7 +482,7 @@ TEST_F(MainWindowCommands, TreeCommandsLinkMoveCopyDelete)
 
 TEST_F(MainWindowCommands, TreeFollowsRenameNestingAndBold)
 {
-    Collections& c = collections();
+    Collections& c = lists();
     settings().nested_samples = 1;
     Measurement* standard = add(MeasurementKind::Standard, "Std", 0.3);
     Measurement* sample = add(MeasurementKind::Sample, "Smp", 0.4, standard);
@@ -512,7 +515,7 @@ TEST_F(MainWindowCommands, FindByNameSelectsOrSaysNotFound)
     QLineEdit* search = window_->search_field();
     QTest::keyClicks(search, QStringLiteral("beta"));
     QTest::keyClick(search, Qt::Key_Return);
-    EXPECT_EQ(collections().last_match(), beta);
+    EXPECT_EQ(lists().last_match(), beta);
     EXPECT_EQ(window_->tree()->currentItem(), TreeAdapter::item_of(beta->spectra[0]->header));
 
     search->clear();
@@ -582,14 +585,14 @@ TEST_F(MainWindowCommands, MetamerismDialogChoosesTheSecondIlluminant)
 TEST_F(MainWindowCommands, CorrectionValuesOfASpectrum)
 {
     Measurement* m = add(MeasurementKind::Sample, "S", 0.4);
-    collections().clear_modified();
+    lists().clear_modified();
     window_->set_context_node(&m->spectra[0]->header);
     answer_dialog({"1.5", "-0,25", "2"}, "ok");
     command(CommandId::CorrectionValues);
     EXPECT_DOUBLE_EQ(m->spectra[0]->correction[0], 1.5);
     EXPECT_DOUBLE_EQ(m->spectra[0]->correction[1], -0.25);
     EXPECT_DOUBLE_EQ(m->spectra[0]->correction[2], 2.0);
-    EXPECT_TRUE(collections().modified());
+    EXPECT_TRUE(lists().modified());
 }
 
 TEST_F(MainWindowCommands, ValueSetSwitchSavesTheCurrentSetAndLoadsTheChosen)
@@ -709,28 +712,28 @@ TEST_F(MainWindowCommands, DroppedFilesAreAddedAndTheStartFileIsLoggedBeforeRead
     // Delivered as the window system would, past the drag manager that offscreen Qt has not.
     static_cast<QObject*>(window_.get())->event(&drop);
     EXPECT_TRUE(drop.isAccepted());
-    EXPECT_EQ(names(collections().standards()), std::vector<std::string>{"Dropped"});
-    EXPECT_EQ(names(collections().samples()), std::vector<std::string>{"Here"});
+    EXPECT_EQ(names(lists().standards()), std::vector<std::string>{"Dropped"});
+    EXPECT_EQ(names(lists().samples()), std::vector<std::string>{"Here"});
 
-    collections().clear_all();
+    lists().clear_all();
     ScopedLogCapture log;
     window_->start_run(path);
     const size_t loading = log.text().find("Loading '" + path + "'\n");
     ASSERT_NE(loading, std::string::npos) << log.text();
     EXPECT_GT(log.text().find("Ready ...\n"), loading);
-    EXPECT_EQ(names(collections().standards()), std::vector<std::string>{"Dropped"});
+    EXPECT_EQ(names(lists().standards()), std::vector<std::string>{"Dropped"});
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("dropped.cxf - Tintrack"));
 }
 
 TEST_F(MainWindowCommands, UnknownFileTypeIsRefusedBeforeClearing)
 {
     add(MeasurementKind::Sample, "Kept", 0.5);
-    collections().clear_modified();
+    lists().clear_modified();
     write_file(folder_ / "notes.txt", "x");
     chooser_.opens.push_back((folder_ / "notes.txt").string());
     command(CommandId::FileOpen);
     EXPECT_NE(last_box().find("notes.txt"), std::string::npos);
-    EXPECT_EQ(names(collections().samples()), std::vector<std::string>{"Kept"});
+    EXPECT_EQ(names(lists().samples()), std::vector<std::string>{"Kept"});
 }
 
 TEST_F(MainWindowCommands, WalkThroughWithTheSimulatedInstrument)
@@ -755,7 +758,7 @@ TEST_F(MainWindowCommands, WalkThroughWithTheSimulatedInstrument)
     })) << last_box();
 
     // A standard: the standards root is made active with a click.
-    Collections& c = collections();
+    Collections& c = lists();
     window_->tree()->itemClicked(TreeAdapter::item_of(c.standards_root()), 0);
     command(CommandId::DeviceMeasure);
     ASSERT_TRUE(wait_for(h, [&] { return !c.standards().empty() && c.in_progress() == nullptr; }));
@@ -774,7 +777,7 @@ TEST_F(MainWindowCommands, WalkThroughWithTheSimulatedInstrument)
     window_->tree()->itemClicked(TreeAdapter::item_of(sample->spectra[0]->header), 0);
     c.set_current_standard(standard->spectra[0]);
     int produced = 0;
-    const std::string report = values_report_text(current_report_input(collections(), current_colour_conditions()), &produced);
+    const std::string report = values_report_text(current_report_input(lists(), window_->document().conditions()), &produced);
     EXPECT_EQ(produced, 1);
     EXPECT_NE(report.find("Standard:\t" + name_of(standard->header)), std::string::npos) << report;
     const size_t de = report.find("Eab*:\t\t");
@@ -789,7 +792,7 @@ TEST_F(MainWindowCommands, MeasureAsStandardThenAsASampleOfIt)
 {
     RecordingHost& h = host_.host();
     settings().beep = 0;
-    Collections& c = collections();
+    Collections& c = lists();
     // The panel offers the two kinds, the setting's one chosen.
     ASSERT_EQ(panel_.controls[command_int(CommandId::MeasureAs)].items.size(), 2u);
     EXPECT_EQ(panel_.selected(command_int(CommandId::MeasureAs)), 0);
@@ -827,7 +830,7 @@ TEST_F(MainWindowCommands, AbZoomSwitchFitsTheDiagramToTheToleranceOrTheFixedFra
 {
     Measurement* standard = add(MeasurementKind::Standard, "Std", 0.3);
     Measurement* sample = add(MeasurementKind::Sample, "Smp", 0.31, standard);
-    Collections& c = collections();
+    Collections& c = lists();
     c.set_current_standard(standard->spectra[0]);
     c.set_current_sample(sample->spectra[0]);
     window_->resize(1000, 700);

@@ -99,12 +99,12 @@ protected:
         MeasurementPtr t = measurement_new(kind);
         set_name(t->header.name, u16(name));
         set_grid(*t, {.first = 400, .last = 700, .step = 10});
-        Measurement* m = collections().create_measurement(t.get(), kind, linked);
-        SpectrumRecord* s = collections().add_spectrum(*m, -1, nullptr);
+        Measurement* m = lists().create_measurement(t.get(), kind, linked);
+        SpectrumRecord* s = lists().add_spectrum(*m, -1, nullptr);
         for (int i = 0; i < 31; ++i)
             s->values[i] = 0.3 + 0.005 * i;
         s->point_count = 31;
-        collections().mark_modified();
+        lists().mark_modified();
         return m;
     }
     // A CxF file of the program holding one standard, written through Save as with `filter`.
@@ -114,7 +114,7 @@ protected:
         const std::string path = (folder_ / file).string();
         chooser_.saves.push_back({path, filter});
         window_->on_command(command_int(CommandId::FileSaveAll));
-        collections().clear_all();
+        lists().clear_all();
         return path;
     }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers) { QTest::keyClick(window_.get(), k, modifiers); }
@@ -131,8 +131,11 @@ protected:
         return b.empty() ? std::string() : b.back().text;
     }
 
+    // The window's document's lists.
+    Collections& lists() const { return window_->document().collections(); }
+
     ScopedColourState colour_{true};
-    ScopedCollections collections_;
+    ScopedSettings settings_;
     ScopedValueCatalogue catalogue_;
     ScopedRecordingHost host_;
     fs::path folder_;
@@ -223,7 +226,7 @@ TEST_F(MainWindowMenu, SaveWritesTheDocumentToItsOwnFileWithoutAsking)
     std::string text = read_file(doc);
     EXPECT_NE(text.find("Later"), std::string::npos);
     EXPECT_NE(text.find("CxF3"), std::string::npos);  // saved in the version it was read in
-    EXPECT_FALSE(collections().modified());
+    EXPECT_FALSE(lists().modified());
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("doc.cxf - Tintrack"));
 
     // A file added to the document joins it; Save still writes the document's own file.

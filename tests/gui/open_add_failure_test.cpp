@@ -61,23 +61,23 @@ protected:
         MeasurementPtr t = measurement_new(kind);
         set_name(t->header.name, u16(name));
         set_grid(*t, {.first = 400, .last = 700, .step = 10});
-        Measurement* m = collections().create_measurement(t.get(), kind, linked);
-        SpectrumRecord* s = collections().add_spectrum(*m, -1, nullptr);
+        Measurement* m = lists().create_measurement(t.get(), kind, linked);
+        SpectrumRecord* s = lists().add_spectrum(*m, -1, nullptr);
         for (int i = 0; i < 31; ++i)
             s->values[i] = 0.3 + 0.005 * i;
         s->point_count = 31;
-        collections().mark_modified();
+        lists().mark_modified();
         return m;
     }
     // What the operator sees of the document: the lists, the title and the modified flag.
     std::string state() const
     {
         std::string out;
-        for (const Measurement* m : collections().standards())
+        for (const Measurement* m : lists().standards())
             out += "standard " + name_of(m->header) + "\n";
-        for (const Measurement* m : collections().samples())
+        for (const Measurement* m : lists().samples())
             out += "sample " + name_of(m->header) + (m->linked_standard ? " of " + name_of(m->linked_standard->header) : "") + "\n";
-        return out + window_->windowTitle().toStdString() + (collections().modified() ? " (modified)" : "");
+        return out + window_->windowTitle().toStdString() + (lists().modified() ? " (modified)" : "");
     }
     void open(const fs::path& path, bool add)
     {
@@ -90,8 +90,11 @@ protected:
         return (folder_ / name).string();
     }
 
+    // The window's document's lists.
+    Collections& lists() const { return window_->document().collections(); }
+
     ScopedColourState colour_{true};
-    ScopedCollections collections_;
+    ScopedSettings settings_;
     ScopedValueCatalogue catalogue_;
     ScopedRecordingHost host_;
     fs::path folder_;
@@ -108,8 +111,8 @@ TEST_F(OpenAddFailure, AFileThatCannotBeReadChangesNothingAndSaysWhy)
             standard = add(MeasurementKind::Standard, name);
         for (const char* n : {"1", "2", "3"})
             add(MeasurementKind::Sample, std::string(prefix) + n, standard);
-        EXPECT_TRUE(exchange_save_file(program_document(), (folder_ / file).string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
-        collections().clear_all();
+        EXPECT_TRUE(exchange_save_file(window_->document(), (folder_ / file).string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
+        lists().clear_all();
         return read_file(folder_ / file);
     };
     const std::string other = document("other.cxf", {"Green"}, "g");
@@ -141,7 +144,7 @@ TEST_F(OpenAddFailure, AFileThatCannotBeReadChangesNothingAndSaysWhy)
             for (const bool adding : {false, true}) {
                 SCOPED_TRACE(f.path + (adding ? " added" : " opened"));
                 // Open asks first while there are unsaved changes.
-                if (!adding && collections().modified())
+                if (!adding && lists().modified())
                     host_->push_answer(MessageAnswer::Ok);
                 const size_t boxes = host_.boxes().size();
                 open(f.path, adding);
@@ -155,7 +158,7 @@ TEST_F(OpenAddFailure, AFileThatCannotBeReadChangesNothingAndSaysWhy)
 
     // The same with unsaved changes: they stay, and so does their mark.
     add(MeasurementKind::Sample, "Extra");
-    ASSERT_TRUE(collections().modified());
+    ASSERT_TRUE(lists().modified());
     try_all(state());
 }
 
@@ -164,12 +167,12 @@ TEST_F(OpenAddFailure, AFileThatCannotBeReadChangesNothingAndSaysWhy)
 TEST_F(OpenAddFailure, AddKeepsTheDocumentsNameAndMarksItChanged)
 {
     add(MeasurementKind::Standard, "Red");
-    ASSERT_TRUE(exchange_save_file(program_document(), (folder_ / "lot.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
-    collections().clear_all();
+    ASSERT_TRUE(exchange_save_file(window_->document(), (folder_ / "lot.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
+    lists().clear_all();
     add(MeasurementKind::Standard, "Green");
-    ASSERT_TRUE(exchange_save_file(program_document(), (folder_ / "more.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
-    collections().clear_all();
-    collections().clear_modified();
+    ASSERT_TRUE(exchange_save_file(window_->document(), (folder_ / "more.cxf").string(), static_cast<int>(SaveFilter::Cxf2), nullptr).ok());
+    lists().clear_all();
+    lists().clear_modified();
 
     open(folder_ / "lot.cxf", false);
     ASSERT_EQ(state(), "standard Red\nlot.cxf - Tintrack");

@@ -6,6 +6,7 @@
 #include "app/measurement_properties.h"
 #include "app/tolerance_dialog.h"
 #include "base/settings.h"
+#include "collections/document.h"
 #include "measure/tolerance_set.h"
 #include "../process_state.h"
 #include "../record_fixture.h"
@@ -59,13 +60,13 @@ QLineEdit* tolerance_field(QDialog& d, ToleranceField f)
 class ToleranceDialogGui : public ::testing::Test {
 protected:
     ScopedRecordingHost host;
-    ScopedCollections collections_guard;
+    Document doc;
     ScopedSettings settings_guard;
 
     Measurement* standard()
     {
         MeasurementPtr t = make_measurement(400, 700, 10);
-        return collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr);
+        return doc.collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr);
     }
 };
 
@@ -106,7 +107,7 @@ TEST_F(ToleranceDialogGui, PropertiesOpenTheDialogWhichStoresTheSet)
             if (b->text() == "OK")
                 b->click();
     });
-    EXPECT_TRUE(show_measurement_properties(nullptr, *m));
+    EXPECT_TRUE(show_measurement_properties(nullptr, doc.collections(), *m));
     EXPECT_TRUE(kl_greyed_under_cmc);
     EXPECT_TRUE(limit_greyed_when_global);
     EXPECT_EQ(row_after, QStringLiteral("ΔE2000 (2:1:1)"));
@@ -129,7 +130,7 @@ TEST_F(ToleranceDialogGui, CancelKeepsTheSet)
         d.findChild<QComboBox*>("formula")->setCurrentIndex(2);
         d.findChild<QPushButton*>("cancel")->click();
     });
-    EXPECT_FALSE(show_tolerance_dialog(nullptr, *m));
+    EXPECT_FALSE(show_tolerance_dialog(nullptr, doc.collections(), *m));
     EXPECT_EQ(tolerance_set(*m), before);
 }
 

@@ -43,9 +43,9 @@ protected:
         MeasurementPtr t = measurement_new(kind);
         set_name(t->header.name, utf8_to_utf16(name));
         set_grid(*t, {.first = 400, .last = 700, .step = 10});
-        Measurement* m = collections().create_measurement(t.get(), kind, linked);
+        Measurement* m = lists().create_measurement(t.get(), kind, linked);
         for (int k = 0; k < 2; ++k) {
-            SpectrumRecord* s = collections().add_spectrum(*m, -1, nullptr);
+            SpectrumRecord* s = lists().add_spectrum(*m, -1, nullptr);
             for (int i = 0; i < 31; ++i)
                 s->values[i] = 0.2 + 0.1 * k + 0.005 * i;
             s->point_count = 31;
@@ -82,8 +82,11 @@ protected:
     }
     bool modified_title() const { return window_->windowTitle().endsWith(QStringLiteral(" *")); }
 
+    // The window's document's lists.
+    Collections& lists() const { return window_->document().collections(); }
+
     ScopedColourState colour_{true};
-    ScopedCollections collections_;
+    ScopedSettings settings_;
     ScopedValueCatalogue catalogue_;
     ScopedRecordingHost host_;
     std::unique_ptr<MainWindow> window_;
@@ -91,7 +94,7 @@ protected:
 
 TEST_F(UndoCommands, DeletingAsksNamingWhatGoesAndCtrlZPutsItBack)
 {
-    Collections& c = collections();
+    Collections& c = lists();
     settings().nested_samples = 1;
     Measurement* standard = add(MeasurementKind::Standard, "Std");
     add(MeasurementKind::Sample, "S1", standard);
@@ -142,7 +145,7 @@ TEST_F(UndoCommands, DeletingAsksNamingWhatGoesAndCtrlZPutsItBack)
 
 TEST_F(UndoCommands, DontAskAgainStopsTheQuestionAndEachDeletionIsUndoneInTurn)
 {
-    Collections& c = collections();
+    Collections& c = lists();
     Measurement* sample = add(MeasurementKind::Sample, "Smp");
     add(MeasurementKind::Sample, "Other");
 
@@ -171,7 +174,7 @@ TEST_F(UndoCommands, DontAskAgainStopsTheQuestionAndEachDeletionIsUndoneInTurn)
 
 TEST_F(UndoCommands, ANewDocumentCannotBringBackWhatTheOldOneLost)
 {
-    Collections& c = collections();
+    Collections& c = lists();
     Measurement* sample = add(MeasurementKind::Sample, "Smp");
     host_->push_answer(MessageAnswer::Yes);
     delete_node(CommandId::DeleteSample, sample->header);

@@ -62,9 +62,8 @@ protected:
     void SetUp() override
     {
         value_catalogue_reset();
-        collections().reset();
-        ASSERT_TRUE(exchange_open_file(program_document(), TINTRACK_BIN_DIR "/demo/demo.cxf").ok());
-        Collections& c = collections();
+        ASSERT_TRUE(exchange_open_file(doc_, TINTRACK_BIN_DIR "/demo/demo.cxf").ok());
+        Collections& c = doc_.collections();
         settings().select_samples = 1;
         standard_ = c.standards().front();
         ASSERT_NE(standard_, nullptr);
@@ -81,13 +80,12 @@ protected:
     void TearDown() override
     {
         qInstallMessageHandler(previous_);
-        collections().reset();
         value_catalogue_reset();
     }
 
     std::unique_ptr<QWidget> show(ViewKind kind, int w = 800, int h = 500)
     {
-        std::unique_ptr<QWidget> view(create_view(kind, nullptr));
+        std::unique_ptr<QWidget> view(create_view(kind, doc_, nullptr));
         if (view) {
             view->resize(w, h);
             view->show();
@@ -97,6 +95,7 @@ protected:
     }
 
     ScopedColourState colour_{true};
+    Document doc_;  // the demo file, opened for each test
     Measurement* standard_ = nullptr;
     QtMessageHandler previous_ = nullptr;
 };
@@ -119,7 +118,7 @@ TEST_F(ValuesViewsGui, MeasurementsListSelectsAndCopiesRows)
     auto* table = view->findChild<QTableWidget*>();
     ASSERT_NE(table, nullptr);
     int selected = 0;
-    for ([[maybe_unused]] SpectrumRecord* s : collections().selection())
+    for ([[maybe_unused]] SpectrumRecord* s : doc_.collections().selection())
         ++selected;
     // "Show standard" is on: the standard's row, then the selected samples.
     EXPECT_EQ(table->rowCount(), 1 + selected);
@@ -160,7 +159,7 @@ TEST_F(ValuesViewsGui, MeasurementsListSelectsAndCopiesRows)
 TEST_F(ValuesViewsGui, QcShowsTheVerdictOnABandOfItsColour)
 {
     std::unique_ptr<QWidget> view = show(ViewKind::Qc);
-    const QcVerdict verdict = current_qc_verdict(collections(), current_colour_conditions(), u'.');
+    const QcVerdict verdict = current_qc_verdict(doc_.collections(), doc_.conditions(), u'.');
     ASSERT_FALSE(verdict.pairs.empty());
     const uint32_t shown = verdict.passes ? kVerdictPassColour : kVerdictFailColour;
     const uint32_t other = verdict.passes ? kVerdictFailColour : kVerdictPassColour;
@@ -169,7 +168,7 @@ TEST_F(ValuesViewsGui, QcShowsTheVerdictOnABandOfItsColour)
     EXPECT_FALSE(image_has(image, rgb(other)));
 
     // Another sample of the standard with the other verdict turns the band over.
-    Collections& c = collections();
+    Collections& c = doc_.collections();
     SpectrumRecord* flipped = nullptr;
     for (SpectrumRecord* s : c.selection())
         if (s != c.current_standard() && sample_passes(c.current_standard(), s) != verdict.passes)
@@ -185,7 +184,7 @@ TEST_F(ValuesViewsGui, PatchesShowTheStandardAboveEachSample)
 {
     std::unique_ptr<QWidget> view = show(ViewKind::Visual, 600, 400);
     const QImage image = view->grab().toImage();
-    const std::vector<Patch> patches = current_patches_layout(collections(), current_colour_conditions(), 600, 400);
+    const std::vector<Patch> patches = current_patches_layout(doc_.collections(), doc_.conditions(), 600, 400);
     ASSERT_FALSE(patches.empty());
     for (const Patch& p : patches) {
         ASSERT_EQ(p.parts.size(), 2u);
@@ -234,7 +233,7 @@ TEST_F(ValuesViewsGui, RecipeListTurnsWithTheMode)
     auto* table = view->findChild<QTableWidget*>();
     ASSERT_NE(table, nullptr);
     int recipes = 0;
-    for ([[maybe_unused]] Recipe* r : collections().recipe_selection())
+    for ([[maybe_unused]] Recipe* r : doc_.collections().recipe_selection())
         ++recipes;
     ASSERT_GT(recipes, 1);
     EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("Рецептура"));
