@@ -30,13 +30,6 @@ namespace {
 
 const QSize kFrame(1000, 700);
 
-// The document the views paint.
-Document& bench_document()
-{
-    static Document document;
-    return document;
-}
-
 // n selected samples and a standard in the document, 31 points on 400..700 nm each.
 void fill_collections(int n)
 {

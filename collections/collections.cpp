@@ -1,8 +1,6 @@
 #include "collections/collections.h"
 
 #include "collections/undo_stack.h"
-#include "collections/document.h"
-#include "colour/colour_selections.h"
 #include "base/file_time.h"
 #include "base/text_catalogue.h"
 #include "base/encoding.h"
@@ -62,23 +60,6 @@ int recipe_count(const Measurement& m)
 }
 
 } // namespace
-
-Document& program_document()
-{
-    static Document& document = [] () -> Document& {
-        static Document d;
-        // The colour operations that read the current standard see this document's.
-        d.collections().set_current_standard_listener(
-            [](const SpectrumRecord* s) { colour_selections().current_standard = s; });
-        return d;
-    }();
-    return document;
-}
-
-Collections& collections()
-{
-    return program_document().collections();
-}
 
 Collections::Collections()
     : undo_(std::make_unique<UndoStack>(*this))

@@ -256,8 +256,6 @@ private:
     std::unique_ptr<UndoStack> undo_;
 };
 
-// The process-wide collections.
-Collections& collections();
 
 // The spectrum of `standard` measured like `sample`: the same geometry and, for a single angle,
 // the same angle; else its first spectrum; nullptr when it has none.

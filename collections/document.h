@@ -47,7 +47,3 @@ private:
     std::string file_;
     int file_filter_ = 0;
 };
-
-// The window's document, whose collections collections() returns: for the application and the
-// command line while they still share one process-wide document.
-Document& program_document();

@@ -52,7 +52,7 @@ Readings::Readings(Collections& collections, std::function<ColourConditions()> c
       conditions_(std::move(conditions)),
       host_(host),
       options_(std::move(options)),
-      backup_(collections_, options_.backup_writer, options_.data_folder, options_.clock)
+      backup_(collections_, conditions_, options_.backup_writer, options_.data_folder, options_.clock)
 {
 }
 

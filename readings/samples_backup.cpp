@@ -15,14 +15,15 @@
 
 SamplesWriter cxf_samples_writer()
 {
-    return [](const Collections& from, const std::string& path, NodeHeader* samples) {
-        return cxf2_save(from, path, samples, cxf_write_options(current_colour_conditions())).ok() ? 1 : 0;
+    return [](const Collections& from, const ColourConditions& conditions, const std::string& path,
+              NodeHeader* samples) {
+        return cxf2_save(from, path, samples, cxf_write_options(conditions)).ok() ? 1 : 0;
     };
 }
 
-SamplesBackup::SamplesBackup(Collections& collections, SamplesWriter writer, std::string data_folder,
-                             BackupClock clock)
-    : collections_(collections), writer_(writer ? writer : cxf_samples_writer()),
+SamplesBackup::SamplesBackup(Collections& collections, std::function<ColourConditions()> conditions,
+                             SamplesWriter writer, std::string data_folder, BackupClock clock)
+    : collections_(collections), conditions_(std::move(conditions)), writer_(writer ? writer : cxf_samples_writer()),
       folder_((data_folder.empty() ? ::data_folder() : data_folder) + "/backup"),
       clock_(clock ? std::move(clock) : BackupClock([] { return std::chrono::system_clock::now(); }))
 {
@@ -62,7 +63,7 @@ bool SamplesBackup::run(bool final)
         return false;
     }
     const std::string file = free_name(file_for(static_cast<long long>(std::chrono::system_clock::to_time_t(clock_()))));
-    if (writer_(c, file, const_cast<NodeHeader*>(&c.samples_root())) != 1) {
+    if (writer_(c, conditions_(), file, const_cast<NodeHeader*>(&c.samples_root())) != 1) {
         log_printf("main: Backup '%s' not written\n", file.c_str());
         return false;
     }

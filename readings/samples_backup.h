@@ -3,6 +3,8 @@
 // one; the backup made at exit or before "New" stays for good.
 #pragma once
 
+#include "colour/colour_conditions.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -10,11 +12,13 @@
 struct NodeHeader;
 class Collections;
 
-// Writes the samples of `from` (their list head) as a CxF version 2 file at `path`, through a
-// temporary file renamed over the target when complete: 1 written, 0 not (the old file then stays).
-using SamplesWriter = int (*)(const Collections& from, const std::string& path, NodeHeader* samples);
+// Writes the samples of `from` (their list head) as a CxF version 2 file at `path`, colour values
+// under `conditions`, through a temporary file renamed over the target when complete: 1 written,
+// 0 not (the old file then stays).
+using SamplesWriter = int (*)(const Collections& from, const ColourConditions& conditions, const std::string& path,
+                              NodeHeader* samples);
 
-// The CxF version 2 writer (cxf2_save with the options in force).
+// The CxF version 2 writer (cxf2_save with the options of the conditions given).
 SamplesWriter cxf_samples_writer();
 
 // The time a backup is named after. A calendar time, so the system clock (not the steady one).
@@ -22,10 +26,11 @@ using BackupClock = std::function<std::chrono::system_clock::time_point()>;
 
 class SamplesBackup {
 public:
-    // Backs up the samples of `collections`; `writer` null: cxf_samples_writer(); `data_folder`
-    // empty: data_folder(); `clock` empty: the system clock.
-    SamplesBackup(Collections& collections, SamplesWriter writer = nullptr, std::string data_folder = {},
-                  BackupClock clock = {});
+    // Backs up the samples of `collections` with their colour values under what `conditions`
+    // gives; `writer` null: cxf_samples_writer(); `data_folder` empty: data_folder(); `clock`
+    // empty: the system clock.
+    SamplesBackup(Collections& collections, std::function<ColourConditions()> conditions, SamplesWriter writer = nullptr,
+                  std::string data_folder = {}, BackupClock clock = {});
 
     // Backs up the samples when the document is modified; the modified flag stays as it is. The
     // new file is complete before the previous backup of this run is deleted, so a failed or
@@ -44,6 +49,7 @@ private:
     std::string free_name(const std::string& file) const;
 
     Collections& collections_;
+    std::function<ColourConditions()> conditions_;
     SamplesWriter writer_;
     std::string folder_;
     BackupClock clock_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "collections/collections.h"
+#include "test_document.h"
 #include "colour/record_colour.h"
 #include "colour/synthetic_spectrum.h"
 #include "measure/grid.h"
@@ -29,7 +30,7 @@ inline SpectrumRecord* add_coloured(Collections& c, MeasurementKind kind, std::u
     return s;
 }
 
-// The same in the program's collections.
+// The same in the test's document.
 inline SpectrumRecord* add_coloured(MeasurementKind kind, std::u16string_view name, const Lab& lab,
                                     Measurement* linked = nullptr)
 {

@@ -63,7 +63,7 @@ std::u16string name_of(const SpectrumRecord* s)
 }
 
 // Backups written by the tests: a small file naming the samples, written as the real writer does.
-int count_writer(const Collections&, const std::string& path, NodeHeader* samples)
+int count_writer(const Collections&, const ColourConditions&, const std::string& path, NodeHeader* samples)
 {
     int n = 0;
     for (const NodeHeader* h = samples->next; h != samples; h = h->next)
@@ -71,7 +71,7 @@ int count_writer(const Collections&, const std::string& path, NodeHeader* sample
     return atomic_write_file(path, "samples " + std::to_string(n)) ? 1 : 0;
 }
 
-int failing_writer(const Collections&, const std::string&, NodeHeader*)
+int failing_writer(const Collections&, const ColourConditions&, const std::string&, NodeHeader*)
 {
     return 0;
 }
