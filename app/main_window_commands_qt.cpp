@@ -341,17 +341,19 @@ std::optional<std::string> MainWindow::choose_export_path(const FileFilter& filt
 void MainWindow::save_results_command()
 {
     const std::optional<std::string> path = choose_export_path(results_filter(), "txt");
-    if (path && values_text_export(*path, current_report_input(document_.collections(), document_.conditions())) != 1)
+    if (path && !values_text_export(*path, current_report_input(document_.collections(), document_.conditions())))
         host().message_box(std::string(text("FileNotWritten")) + "\n" + *path, kProductName, MessageIcon::Error, MessageButtons::Ok);
 }
 
 void MainWindow::save_results_table_command()
 {
     const std::optional<std::string> path = choose_export_path(results_table_filter(), "csv");
-    std::string error;
-    if (path && !results_table_export(*path, results_table_samples(document_.collections()),
-                                      current_value_context(document_.collections(), document_.conditions()), &error))
-        host().message_box(std::string(text("FileNotWritten")) + "\n" + *path + "\n" + error, kProductName,
+    if (!path)
+        return;
+    if (const Result r = results_table_export(*path, results_table_samples(document_.collections()),
+                                              current_value_context(document_.collections(), document_.conditions()));
+        !r)
+        host().message_box(std::string(text("FileNotWritten")) + "\n" + *path + "\n" + r.message(), kProductName,
                            MessageIcon::Error, MessageButtons::Ok);
 }
 

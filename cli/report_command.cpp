@@ -188,8 +188,8 @@ int cli_report(int argc, char** argv)
         ValueContext ctx = current_value_context(doc.collections(), doc.conditions());
         ctx.cc = pairs[0];
         ctx.secondary.assign(pairs.begin() + 1, pairs.end());
-        if (std::string error; !results_table_export(csv_file, table_samples, ctx, &error))
-            cannot_write(csv_file, error);
+        if (const Result r = results_table_export(csv_file, table_samples, ctx); !r)
+            cannot_write(csv_file, r.message());
     }
     if (standards.empty())
         session.say("no standard with samples in " + tsv_escape(opt.file));

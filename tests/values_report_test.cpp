@@ -138,14 +138,17 @@ TEST_F(ValuesReport, TextExportWritesUtf8)
     in_.sample = t();
     in_.values.selection = {t()};
     const fs::path file = fs::path(home) / "values.txt";
-    ASSERT_EQ(values_text_export(file.string(), in_), 1);
+    ASSERT_TRUE(values_text_export(file.string(), in_).ok());
     std::ifstream f(file, std::ios::binary);
     std::stringstream text;
     text << f.rdbuf();
     EXPECT_EQ(text.str(), values_report_text(in_));
     EXPECT_NE(text.str().find("\xCE\x94" "Eab*:\t\t"), std::string::npos);  // Δ in UTF-8
     EXPECT_EQ(text.str().substr(0, 28), "Standard:\tStd (R1) \n\nSample:");
-    EXPECT_EQ(values_text_export((fs::path(home) / "no/folder/x.txt").string(), in_), 0);
+    const Result failed = values_text_export((fs::path(home) / "no/folder/x.txt").string(), in_);
+    EXPECT_EQ(failed.code(), ResultCode::CannotWrite);
+    EXPECT_EQ(failed.where().source, (fs::path(home) / "no/folder/x.txt").string());
+    EXPECT_FALSE(failed.message().empty());
     remove_test_home(home);
 }
 

@@ -120,8 +120,10 @@ std::vector<Measurement*> results_table_samples(const Collections& c)
     return out;
 }
 
-bool results_table_export(const std::string& path, std::span<Measurement* const> samples, const ValueContext& ctx,
-                          std::string* error)
+Result results_table_export(const std::string& path, std::span<Measurement* const> samples, const ValueContext& ctx)
 {
-    return atomic_write_file(path, results_table_csv(samples, ctx), error);
+    std::string error;
+    if (!atomic_write_file(path, results_table_csv(samples, ctx), &error))
+        return Result::failure(ResultCode::CannotWrite, error, {path});
+    return Result::success();
 }

@@ -5,6 +5,8 @@
 // its double quotes doubled), CR LF line ends.
 #pragma once
 
+#include "base/result.h"
+
 #include "values/value_catalogue.h"
 
 #include <span>
@@ -26,7 +28,6 @@ std::string results_table_csv(std::span<Measurement* const> samples, const Value
 // The samples a table of the window holds: those of the selected spectra (each once, in selection
 // order), else every sample.
 std::vector<Measurement*> results_table_samples(const Collections& collections);
-// The table written to `path` atomically. False, with the reason in `error` when given, when the
-// file cannot be written.
-bool results_table_export(const std::string& path, std::span<Measurement* const> samples, const ValueContext& ctx,
-                          std::string* error = nullptr);
+// The table written to `path` atomically; a failure with the reason when the file cannot be
+// written, the file at `path` left as it was.
+Result results_table_export(const std::string& path, std::span<Measurement* const> samples, const ValueContext& ctx);

@@ -347,15 +347,15 @@ std::string values_report_text(const ReportInput& input, int* produced)
     return sink.text;
 }
 
-int values_text_export(const std::string& path, const ReportInput& input)
+Result values_text_export(const std::string& path, const ReportInput& input)
 {
     const std::string text = values_report_text(input);
     std::string error;
     if (!atomic_write_file(path, text, &error)) {
         log_printf("main: cannot write '%s': %s\n", path.c_str(), error.c_str());
-        return 0;
+        return Result::failure(ResultCode::CannotWrite, error, {path});
     }
-    return 1;
+    return Result::success();
 }
 
 namespace {

@@ -4,6 +4,8 @@
 // catalogue in display order and prints each value with the row's formatter.
 #pragma once
 
+#include "base/result.h"
+
 #include "values/value_catalogue.h"
 
 #include <cstddef>
@@ -53,9 +55,9 @@ ReportInput current_report_input(const Collections& collections, const ColourCon
 int values_report(const ReportInput& input, const ReportCallbacks& out);
 // The report as UTF-8 text, one line end per break; `produced` tells what values_report returned.
 std::string values_report_text(const ReportInput& input, int* produced = nullptr);
-// The "Text file" export: the report of `input` written to `path` as UTF-8 (atomically). 1 when
-// the file was written, else 0.
-int values_text_export(const std::string& path, const ReportInput& input);
+// The "Text file" export: the report of `input` written to `path` as UTF-8 (atomically); a
+// failure (logged) with the reason, the file at `path` left as it was.
+Result values_text_export(const std::string& path, const ReportInput& input);
 
 // The values JSON of a standard (or none) and a sample (or none; the sample column applies when it
 // is given and is not the standard): one entry per row in display order that is an identity row
