@@ -66,12 +66,13 @@ TEST_F(CliLibrary, ImportedStandardsAreListedShownSearchedExportedAndRestored)
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "file\tstandards\tsaved\tunchanged\n" + plain("a.txt") + "\t2\t2\t0\n" + plain("b.txt") +
                          "\t2\t2\t0\n");
+    const std::string grey_of_b = table(library("--illuminant A show Grey").out).at(2).at(1);
     // Again: Red is the same, Grey goes back to a.txt's.
     r = library("import " + path("a.txt"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(table(r.out).at(1), (std::vector<std::string>{plain("a.txt"), "2", "1", "1"}));
 
-    // list: the lines tintrack-cli list prints for the same standards, by name.
+    // list: the lines tintrack-cli list prints for the same standards (which it orders by name).
     r = library("list");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const CliRun listed_a = run_shell(cli_program() + " list " + path("a.txt"));
@@ -80,14 +81,14 @@ TEST_F(CliLibrary, ImportedStandardsAreListedShownSearchedExportedAndRestored)
     const std::vector<std::string> a = split(listed_a.out), b = split(listed_b.out);
     ASSERT_EQ(a.size(), 4u) << listed_a.out;
     ASSERT_EQ(b.size(), 4u) << listed_b.out;
-    EXPECT_EQ(split(r.out), (std::vector<std::string>{b[2], b[3], a[2], a[3], a[0], a[1]}));
+    EXPECT_EQ(split(r.out), (std::vector<std::string>{b[0], b[1], a[0], a[1], a[2], a[3]}));
 
     // show: the same lines and the colour under the conditions, which they change.
     r = library("show Red");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto shown = table(r.out);
     ASSERT_EQ(shown.size(), 3u) << r.out;
-    EXPECT_EQ(split(r.out)[0], a[0]);
+    EXPECT_EQ(split(r.out)[0], a[2]);
     ASSERT_EQ(shown[2].size(), 4u);
     EXPECT_EQ(shown[2][0], "Lab");
     const std::string red_lab = shown[2][1] + "," + shown[2][2] + "," + shown[2][3];
@@ -124,7 +125,7 @@ TEST_F(CliLibrary, ImportedStandardsAreListedShownSearchedExportedAndRestored)
     EXPECT_EQ(versions[2][6], plain("b.txt"));
     EXPECT_EQ(versions[3][6], plain("a.txt"));
     EXPECT_EQ(versions[3][5], "spectra changed");
-    const std::string grey_of_b = table(library("--illuminant A show Grey").out).at(2).at(1);
+    EXPECT_NE(table(library("--illuminant A show Grey").out).at(2).at(1), grey_of_b);
     r = library("restore Grey 2");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "Grey\t4\n");
@@ -132,7 +133,6 @@ TEST_F(CliLibrary, ImportedStandardsAreListedShownSearchedExportedAndRestored)
     ASSERT_EQ(versions.size(), 5u);
     EXPECT_EQ(versions[4][5], "restored version 2");
     EXPECT_EQ(table(library("--illuminant A show Grey").out).at(2).at(1), grey_of_b);
-    EXPECT_NE(grey_of_b, table(library("--illuminant A show Red").out).at(2).at(1));
 
     // export: a file that tintrack-cli list reads back with the three standards.
     r = library("export " + path("out.cxf"));
