@@ -14,3 +14,4 @@ int cli_convert(int argc, char** argv);
 int cli_measure(int argc, char** argv);
 int cli_script(int argc, char** argv);
 int cli_compare(int argc, char** argv);
+int cli_library(int argc, char** argv);

@@ -40,6 +40,7 @@ constexpr Command kCommands[] = {
     {"list", "the standards and samples of an exchange file", cli_list},
     {"convert", "an exchange file saved in another format", cli_convert},
     {"compare", "the colour differences between the measurements of two files, by name", cli_compare},
+    {"library", "the library of standards: import, list, show, search, export, history, restore", cli_library},
     {"measure", "measure with the instrument and add the result to a CxF file", cli_measure},
     {"script", "run a measurement script and save what it measured to a CxF file", cli_script},
 };

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -194,18 +195,63 @@ struct LibraryStore::Impl {
         return db->run("UPDATE standards SET version = ?, deleted = ? WHERE id = ?", q);
     }
 
-    LibraryStatus put_index_row(int64_t condition_id, int64_t standard_id, const Lab& lab)
+    // One row of the colour index, waiting to be written.
+    struct IndexRow {
+        int64_t condition_id = 0, standard_id = 0, cell = kNoCell;
+        Lab lab{};
+    };
+
+    static IndexRow index_row(int64_t condition_id, int64_t standard_id, const Lab& lab)
     {
         const bool usable = lab_finite(lab);
-        const int64_t cell =
-            usable ? cell_key(cell_coordinate(lab.L), cell_coordinate(lab.a), cell_coordinate(lab.b)) : kNoCell;
+        return {condition_id, standard_id,
+                usable ? cell_key(cell_coordinate(lab.L), cell_coordinate(lab.a), cell_coordinate(lab.b)) : kNoCell,
+                lab};
+    }
+
+    LibraryStatus put_index_row(int64_t condition_id, int64_t standard_id, const Lab& lab)
+    {
+        return put_index_row(index_row(condition_id, standard_id, lab));
+    }
+
+    LibraryStatus put_index_row(const IndexRow& row)
+    {
+        const bool usable = row.cell != kNoCell;
         const SqlValue none;
-        const SqlValue p[] = {SqlValue::of(condition_id), SqlValue::of(standard_id), SqlValue::of(cell),
-                              usable ? SqlValue::of(lab.L) : none, usable ? SqlValue::of(lab.a) : none,
-                              usable ? SqlValue::of(lab.b) : none};
+        const SqlValue p[] = {SqlValue::of(row.condition_id), SqlValue::of(row.standard_id), SqlValue::of(row.cell),
+                              usable ? SqlValue::of(row.lab.L) : none, usable ? SqlValue::of(row.lab.a) : none,
+                              usable ? SqlValue::of(row.lab.b) : none};
         return db->run("INSERT INTO lab_index (condition_id, standard_id, cell, l, a, b) VALUES (?, ?, ?, ?, ?, ?) "
                        "ON CONFLICT (standard_id, condition_id) DO NOTHING",
                        p);
+    }
+
+    // The standard's rows for the conditions this store keeps current, added to `rows`.
+    void index_rows(int64_t standard_id, const Measurement& m, std::vector<IndexRow>& rows) const
+    {
+        for (const Indexed& c : indexed)
+            rows.push_back(index_row(c.id, standard_id, library_standard_lab(m, c.condition)));
+    }
+
+    // Writes the rows of a save together after its standards, in the order of the index's key:
+    // a large import then extends the index page by page instead of interleaving it with the
+    // versions. A standard saved twice in one batch keeps the rows of its last version.
+    LibraryStatus put_index_rows(std::vector<IndexRow>& rows)
+    {
+        // Rows of one standard and condition keep the order they were made in: the last is kept.
+        std::stable_sort(rows.begin(), rows.end(), [](const IndexRow& x, const IndexRow& y) {
+            return std::pair(x.standard_id, x.condition_id) < std::pair(y.standard_id, y.condition_id);
+        });
+        std::vector<IndexRow> kept;
+        kept.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (i + 1 == rows.size() || rows[i + 1].standard_id != rows[i].standard_id ||
+                rows[i + 1].condition_id != rows[i].condition_id)
+                kept.push_back(rows[i]);
+        for (const IndexRow& row : kept)
+            if (LibraryStatus s = put_index_row(row); !s.ok())
+                return s;
+        return {};
     }
 
     // The standard's rows for the conditions this store keeps current.
@@ -365,25 +411,29 @@ LibraryResult<std::vector<SaveOutcome>> LibraryStore::save(std::span<const Measu
     std::vector<SaveOutcome> outcomes;
     outcomes.reserve(standards.size());
     bool any_change = false;
+    std::vector<Impl::IndexRow> index_rows;
+    index_rows.reserve(standards.size() * d.indexed.size());
     for (const Measurement* m : standards) {
         SaveOutcome& outcome = outcomes.emplace_back();
         outcome.name = utf16_to_utf8(m->header.name.view());
         if (outcome.name.empty())
             return d.abandon(LibraryStatus::failure(LibraryError::BadData, "a standard without a name is not saved"));
         const std::string bytes = standard_encode(*m);
-        // A new name is the common case of an import: one statement makes its row.
-        SqlRows made;
-        const SqlValue name[] = {SqlValue::text(outcome.name)};
-        if (LibraryStatus s = d.db->run("INSERT INTO standards (name, version, deleted) VALUES (?, 1, 0) "
-                                        "ON CONFLICT (name) DO NOTHING RETURNING id",
-                                        name, &made);
-            !s.ok())
-            return d.abandon(s);
-        LibraryResult<std::optional<Impl::Current>> current = std::optional<Impl::Current>();
-        if (made.empty())
-            current = d.current(outcome.name);
+        // Looked up first: RETURNING would make SQLite build a temporary table for every row.
+        LibraryResult<std::optional<Impl::Current>> current = d.current(outcome.name);
         if (!current.ok())
             return d.abandon(current.status);
+        SqlRows made;
+        if (!*current) {
+            const SqlValue name[] = {SqlValue::text(outcome.name)};
+            if (LibraryStatus s = d.db->run("INSERT INTO standards (name, version, deleted) VALUES (?, 1, 0)", name);
+                !s.ok())
+                return d.abandon(s);
+            if (LibraryStatus s = d.db->run("SELECT id FROM standards WHERE name = ?", name, &made); !s.ok())
+                return d.abandon(s);
+            if (made.empty())
+                return d.abandon(LibraryStatus::failure(LibraryError::Database, "a new standard was not kept"));
+        }
         int64_t id = 0;
         std::string change = note.change;
         if (*current) {
@@ -410,10 +460,11 @@ LibraryResult<std::vector<SaveOutcome>> LibraryStore::save(std::span<const Measu
         }
         if (LibraryStatus s = d.add_version(id, outcome.version, false, note, change, bytes); !s.ok())
             return d.abandon(s);
-        if (LibraryStatus s = d.index_standard(id, *m); !s.ok())
-            return d.abandon(s);
+        d.index_rows(id, *m, index_rows);
         outcome.changed = any_change = true;
     }
+    if (LibraryStatus s = d.put_index_rows(index_rows); !s.ok())
+        return d.abandon(s);
     // Nothing changed: the revision stays, so no index has to look again.
     if (!any_change) {
         d.db->rollback();

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace {
@@ -37,26 +38,29 @@ constexpr const char* section_name(uint8_t tag)
 
 class Writer {
 public:
+    // Room for a standard of one or two spectra, so that an import does not grow each value.
+    Writer() { out_.reserve(1024); }
+
     void u8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
-    void u32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            u8(static_cast<uint8_t>(v >> (8 * i)));
-    }
+    void u32(uint32_t v) { little_endian(v); }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void f64(double v)
+    void f64(double v) { little_endian(std::bit_cast<uint64_t>(v)); }
+    // Many doubles at once (a spectrum's values).
+    void f64s(std::span<const double> values)
     {
-        const auto bits = std::bit_cast<uint64_t>(v);
-        for (int i = 0; i < 8; ++i)
-            u8(static_cast<uint8_t>(bits >> (8 * i)));
+        const size_t at = out_.size();
+        out_.resize(at + values.size() * 8);
+        char* p = out_.data() + at;
+        for (double v : values) {
+            put(p, std::bit_cast<uint64_t>(v));
+            p += 8;
+        }
     }
     void text16(std::u16string_view s)
     {
         u32(static_cast<uint32_t>(s.size()));
-        for (char16_t c : s) {
-            u8(static_cast<uint8_t>(c));
-            u8(static_cast<uint8_t>(c >> 8));
-        }
+        for (char16_t c : s)
+            little_endian(static_cast<uint16_t>(c));
     }
     void text8(std::string_view s)
     {
@@ -86,6 +90,24 @@ public:
     std::string take() { return std::move(out_); }
 
 private:
+    template <typename U>
+    static void put(char* p, U v)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p, &v, sizeof v);
+        } else {
+            for (size_t i = 0; i < sizeof v; ++i)
+                p[i] = static_cast<char>(static_cast<uint8_t>(v >> (8 * i)));
+        }
+    }
+    template <typename U>
+    void little_endian(U v)
+    {
+        char bytes[sizeof v];
+        put(bytes, v);
+        out_.append(bytes, sizeof v);
+    }
+
     std::string out_;
 };
 
@@ -191,8 +213,7 @@ void write_spectrum(Writer& w, const SpectrumRecord& s)
     w.f64(s.humidity);
     w.doubles(s.correction);
     w.u32(static_cast<uint32_t>(s.values.size()));
-    for (double v : s.values.span())
-        w.f64(v);
+    w.f64s(s.values.span());
     w.i32(s.spline_valid);
     w.f64(s.gloss);
     w.i32(s.reading_count);

@@ -259,6 +259,34 @@ TEST_P(LibraryStoreTest, NearestStandardsAreThoseOfASearchOverAll)
     EXPECT_EQ(store->nearest(q, LibraryCondition{}, SearchFormula{}, 1).status.code, LibraryError::BadQuery);
 }
 
+// An import that names a standard twice keeps both as versions and indexes the colour of the
+// last, as a store that keeps the condition current writes the index with the save itself.
+TEST_P(LibraryStoreTest, ABatchNamingAStandardTwiceIndexesItsLastColour)
+{
+    std::unique_ptr<LibraryStore> store = open_store();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->index_condition(library_test_condition()).ok());
+    const MeasurementPtr first = library_test_stated("Twice", 50, 0, 0), other = library_test_stated("Other", 70, 5, 5),
+                         last = library_test_stated("Twice", 30, 20, 20);
+    const Measurement* batch[] = {first.get(), other.get(), last.get()};
+    const LibraryResult<std::vector<SaveOutcome>> saved = store->save(batch, {});
+    ASSERT_TRUE(saved.ok()) << saved.status.message;
+    EXPECT_EQ((*saved)[0].version, 1);
+    EXPECT_EQ((*saved)[2].version, 2);
+    EXPECT_EQ(store->history("Twice")->size(), 2u);
+
+    const std::unique_ptr<LibraryStore> fresh = open_store();
+    ASSERT_TRUE(fresh);
+    for (LibraryStore* s : {store.get(), fresh.get()}) {
+        const auto found = s->nearest(Lab{30, 20, 20}, library_test_condition(), SearchFormula{}, 3);
+        ASSERT_TRUE(found.ok()) << found.status.message;
+        ASSERT_EQ(found->size(), 2u);
+        EXPECT_EQ(found->front().name, "Twice");
+        EXPECT_EQ(found->front().delta_e, 0.0);
+        EXPECT_EQ((*found)[1].name, "Other");
+    }
+}
+
 TEST_P(LibraryStoreTest, AnOlderLibraryIsMigratedWithItsStandards)
 {
     // A library as the first schema made it, with one standard.
