@@ -727,8 +727,10 @@ void Collections::clear_all()
         delete_measurement(m);
     while (Measurement* m = standards().front())
         delete_measurement(m);
-    // The recipes are gone, so nothing uses the colorants any more.
-    colorant_db_free(colorant_db());
+    // This document's recipes are gone. The database is the program's, shared by every open
+    // document: it goes unless another document's recipes still use its colorants.
+    if (ColorantDatabase* db = colorant_db(); db && (live().size() == 1 || colorant_db_used_count(*db) == 0))
+        colorant_db_free(db);
     recipe_dialog_open(nullptr);
     if (observer_) {
         observer_->item_removed(standards_);

@@ -4,10 +4,14 @@
 #include "colour/observer.h"
 #include "measure/grid.h"
 #include "process_state.h"
+#include "recipe/colorant_db.h"
+#include "recipe/recipe.h"
 #include "record_fixture.h"
 #include "tree_mirror.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -94,6 +98,39 @@ TEST(Document, ConditionsFollowTheProgramUntilChosen)
     EXPECT_EQ(heard, nullptr);
     EXPECT_EQ(told, 3);  // at once, when set, when deleted
     d.collections().set_current_standard_listener(nullptr);
+}
+
+// The colorants database is the program's: a document that is cleared or goes leaves it to the
+// documents whose recipes still use it, and the last user takes it along.
+TEST(Document, TheColorantsDatabaseStaysWhileAnotherDocumentsRecipesUseIt)
+{
+    ScopedCollections program;
+    auto a = std::make_unique<Document>();
+    Colorant white = colorant_template();
+    set_name(white.name, u"White");
+    Colorant* w = colorant_db_find_or_add(nullptr, &white, true);
+    ASSERT_NE(w, nullptr);
+    MeasurementPtr t = make_measurement(400, 700, 10);
+    set_name(t->header.name, u"Panel");
+    spectrum_add(*t, -1, nullptr);
+    Recipe* r = measurement_add_recipe(*t, recipe_new());
+    r->component_count = 1;
+    r->components[0] = {w, 1.0};
+    Measurement* panel = a->collections().create_measurement(t.get(), MeasurementKind::Standard, nullptr);
+    ASSERT_EQ(panel->recipe_count(), 1);
+    EXPECT_EQ(w->use_count, 1);
+
+    {
+        Document b;
+        b.collections().clear_all();  // a document opened over an empty one
+    }
+    ASSERT_NE(colorant_db(), nullptr);
+    EXPECT_EQ(panel->recipes[0]->components[0].colorant, w);
+    EXPECT_EQ(std::u16string(name_view(w->name)), u"White");
+    EXPECT_EQ(w->use_count, 1);
+
+    a.reset();  // the last document with recipes takes the database along
+    EXPECT_EQ(colorant_db(), nullptr);
 }
 
 } // namespace
