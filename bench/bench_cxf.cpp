@@ -38,11 +38,7 @@ using bench_files::kGrid;
 
 const fs::path& folder()
 {
-    static const fs::path f = [] {
-        fs::path p = fs::temp_directory_path() / ("tintrack-bench-cxf-" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        return p;
-    }();
+    static const fs::path f = bench_files::temp_folder("cxf");
     return f;
 }
 

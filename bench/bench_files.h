@@ -14,12 +14,25 @@
 #include <expat.h>
 
 #include <cstdio>
+#include <unistd.h>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 
 namespace bench_files {
+
+// A folder of this run's own for a bench's files, "tintrack-bench-NAME-PID" in the temporary
+// folder, made at the first call.
+inline std::filesystem::path temp_folder(const std::string& name)
+{
+    std::filesystem::path p =
+        std::filesystem::temp_directory_path() / ("tintrack-bench-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(p);
+    return p;
+}
+
 
 constexpr WavelengthGrid kGrid{400, 700, 10};  // 31 points
 

@@ -36,11 +36,7 @@ constexpr int kQueries = 100;
 
 const fs::path& folder()
 {
-    static const fs::path f = [] {
-        fs::path p = fs::temp_directory_path() / ("tintrack-bench-library-" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        return p;
-    }();
+    static const fs::path f = bench_files::temp_folder("library");
     return f;
 }
 

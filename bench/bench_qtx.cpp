@@ -35,11 +35,7 @@ constexpr int kPoints = 31;
 
 const fs::path& folder()
 {
-    static const fs::path f = [] {
-        fs::path p = fs::temp_directory_path() / ("tintrack-bench-qtx-" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        return p;
-    }();
+    static const fs::path f = bench_files::temp_folder("qtx");
     return f;
 }
 

@@ -9,6 +9,7 @@
 #include "cli/command_args.h"
 #include "cli/command_session.h"
 #include "cli/csv_input.h"
+#include "cli/measurement_lines.h"
 #include "cli/tsv_output.h"
 #include "collections/document.h"
 #include "exchange/exchange_files.h"
@@ -198,33 +199,6 @@ bool parse_lab(const std::string& text, Lab& lab)
     return std::isfinite(lab.L) && std::isfinite(lab.a) && std::isfinite(lab.b);
 }
 
-// Tabs and line breaks inside a name would break the line (as tintrack-cli list writes names).
-std::string field(std::u16string_view name)
-{
-    std::string out = utf16_to_utf8(name);
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-    return out;
-}
-
-// A standard in the lines of tintrack-cli list.
-void print_standard(const Measurement& m)
-{
-    const int spectra = std::clamp(m.spectrum_count(), 0, kMaxSpectra);
-    std::printf("standard\t%s\t%d\t%d-%d/%d\n", field(name_view(m.header.name)).c_str(), spectra, m.first_wavelength,
-                m.last_wavelength, m.step);
-    for (int i = 0; i < spectra; ++i) {
-        const SpectrumRecord& s = *m.spectra[i];
-        if (const std::optional<StatedColour> stated = stated_colour(s)) {
-            std::printf("\tlab\t%s\t%s\t%s\t%s/%s\n", tsv_number(stated->L).c_str(), tsv_number(stated->a).c_str(),
-                        tsv_number(stated->b).c_str(), tsv_escape(stated->illuminant).c_str(),
-                        tsv_escape(stated->observer).c_str());
-            continue;
-        }
-        std::printf("\tspectrum\t%s\t%d\t%d\t%d\t%d\n", field(name_view(s.header.name)).c_str(), stored_points(s),
-                    s.spectrum_type, s.geometry, s.filter);
-    }
-}
-
 std::string utc_text(int64_t seconds)
 {
     const std::time_t t = static_cast<std::time_t>(seconds);
@@ -333,7 +307,7 @@ private:
             const LibraryResult<MeasurementPtr> m = standard_decode(e.data, nullptr);
             if (!m.ok())
                 return failed(LibraryStatus::failure(m.status.code, "\"" + e.name + "\": " + m.status.message));
-            print_standard(**m);
+            print_measurement_lines(**m, true);
         }
         return kExitOk;
     }
@@ -346,7 +320,7 @@ private:
         const LibraryResult<MeasurementPtr> m = standard_decode(entry->data, nullptr);
         if (!m.ok())
             return failed(m.status);
-        print_standard(**m);
+        print_measurement_lines(**m, true);
         const Lab lab = library_standard_lab(**m, condition());
         std::printf("Lab\t%s\t%s\t%s\n", tsv_number(lab.L).c_str(), tsv_number(lab.a).c_str(),
                     tsv_number(lab.b).c_str());

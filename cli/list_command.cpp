@@ -6,6 +6,7 @@
 #include "base/paths.h"
 #include "cli/command_args.h"
 #include "cli/command_session.h"
+#include "cli/measurement_lines.h"
 #include "cli/tsv_output.h"
 #include "collections/document.h"
 #include "exchange/cxf_vocabulary.h"
@@ -49,38 +50,6 @@ void usage(FILE* out)
                  "  --help  this text\n");
 }
 
-// Tabs and line breaks inside a name would break the line.
-std::string field(std::u16string_view name)
-{
-    std::string out = utf16_to_utf8(name);
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-    return out;
-}
-
-void print_measurement(const Collections& c, const Measurement& m)
-{
-    const bool standard = m.header.kind == MeasurementKind::Standard;
-    const int spectra = std::clamp(m.spectrum_count(), 0, kMaxSpectra);
-    std::printf("%s\t%s\t%d\t%d-%d/%d", standard ? "standard" : "sample", field(name_view(m.header.name)).c_str(),
-                spectra, m.first_wavelength, m.last_wavelength, m.step);
-    if (!standard)
-        std::printf("\t%s", m.linked_standard ? field(name_view(m.linked_standard->header.name)).c_str() : "");
-    std::printf("\n");
-    if (const TristimulusMethod stated = c.stated_method(m); stated != TristimulusMethod::Unstated)
-        std::printf("\tmethod\t%s\n", std::string(cxf3_method_text(stated)).c_str());
-    for (int i = 0; i < spectra; ++i) {
-        const SpectrumRecord& s = *m.spectra[i];
-        if (const std::optional<StatedColour> stated = stated_colour(s)) {
-            std::printf("\tlab\t%s\t%s\t%s\t%s/%s\n", tsv_number(stated->L).c_str(), tsv_number(stated->a).c_str(),
-                        tsv_number(stated->b).c_str(), tsv_escape(stated->illuminant).c_str(),
-                        tsv_escape(stated->observer).c_str());
-            continue;
-        }
-        std::printf("\tspectrum\t%s\t%d\t%d\t%d\t%d\n", field(name_view(s.header.name)).c_str(), stored_points(s),
-                    s.spectrum_type, s.geometry, s.filter);
-    }
-}
-
 } // namespace
 
 int cli_list(int argc, char** argv)
@@ -115,8 +84,8 @@ int cli_list(int argc, char** argv)
     }
     const Collections& c = doc.collections();
     for (const Measurement* m : c.standards())
-        print_measurement(c, *m);
+        print_measurement_lines(*m, m->header.kind == MeasurementKind::Standard, c.stated_method(*m));
     for (const Measurement* m : c.samples())
-        print_measurement(c, *m);
+        print_measurement_lines(*m, m->header.kind == MeasurementKind::Standard, c.stated_method(*m));
     return kExitOk;
 }

@@ -90,6 +90,12 @@ double radius_for(double target, Bound bound)
 constexpr const char* kVersionColumns =
     "v.version, v.deleted, v.user_name, v.host, v.saved_at, v.change, v.source";
 
+// The current version of every standard not deleted, with its bytes: name, the version columns,
+// data; a WHERE clause may follow with AND.
+const std::string kCurrentStandards = std::string("SELECT s.name, ") + kVersionColumns +
+                                      ", v.data FROM standards s JOIN standard_versions v ON v.standard_id = s.id AND "
+                                      "v.version = s.version WHERE s.deleted = 0";
+
 StandardVersion version_of(const SqlRow& row, size_t at)
 {
     StandardVersion v;
@@ -165,6 +171,25 @@ struct LibraryStore::Impl {
         if (rows.empty())
             return std::optional<Current>();
         return std::optional<Current>(Current{rows[0][0].integer(), rows[0][1].integer(), rows[0][2].integer() != 0});
+    }
+
+    // Starts a change of the standard `name` that must exist: the write transaction, the library's
+    // next revision (into `revision`) and the standard's current version. A failure has abandoned
+    // the transaction.
+    LibraryResult<Current> begin_change(std::string_view name, int64_t& revision)
+    {
+        if (LibraryStatus s = db->begin_write(); !s.ok())
+            return s;
+        const LibraryResult<int64_t> next = next_revision();
+        if (!next.ok())
+            return abandon(next.status);
+        revision = *next;
+        LibraryResult<std::optional<Current>> found = current(name);
+        if (!found.ok())
+            return abandon(found.status);
+        if (!*found)
+            return abandon(not_found(name));
+        return **found;
     }
 
     LibraryResult<std::string> data(int64_t id, int64_t version)
@@ -489,11 +514,7 @@ LibraryResult<SaveOutcome> LibraryStore::save(const Measurement& standard, const
 LibraryResult<std::vector<StandardEntry>> LibraryStore::list()
 {
     SqlRows rows;
-    if (LibraryStatus s = impl_->db->run(std::string("SELECT s.name, ") + kVersionColumns +
-                                             ", v.data FROM standards s JOIN standard_versions v ON v.standard_id = "
-                                             "s.id AND v.version = s.version WHERE s.deleted = 0 ORDER BY s.name",
-                                         {}, &rows);
-        !s.ok())
+    if (LibraryStatus s = impl_->db->run(kCurrentStandards + " ORDER BY s.name", {}, &rows); !s.ok())
         return s;
     std::vector<StandardEntry> entries;
     entries.reserve(rows.size());
@@ -506,11 +527,7 @@ LibraryResult<StandardEntry> LibraryStore::find(std::string_view name)
 {
     SqlRows rows;
     const SqlValue p[] = {SqlValue::text(name)};
-    if (LibraryStatus s = impl_->db->run(std::string("SELECT s.name, ") + kVersionColumns +
-                                             ", v.data FROM standards s JOIN standard_versions v ON v.standard_id = "
-                                             "s.id AND v.version = s.version WHERE s.deleted = 0 AND s.name = ?",
-                                         p, &rows);
-        !s.ok())
+    if (LibraryStatus s = impl_->db->run(kCurrentStandards + " AND s.name = ?", p, &rows); !s.ok())
         return s;
     if (rows.empty())
         return not_found(name);
@@ -521,17 +538,13 @@ LibraryResult<int64_t> LibraryStore::remove(std::string_view name, const SaveNot
 {
     Impl& d = *impl_;
     const SaveNote note = completed(given);
-    if (LibraryStatus s = d.db->begin_write(); !s.ok())
-        return s;
-    const LibraryResult<int64_t> revision = d.next_revision();
-    if (!revision.ok())
-        return d.abandon(revision.status);
-    LibraryResult<std::optional<Impl::Current>> current = d.current(name);
+    int64_t revision = 0;
+    const LibraryResult<Impl::Current> current = d.begin_change(name, revision);
     if (!current.ok())
-        return d.abandon(current.status);
-    if (!*current || (*current)->deleted)
+        return current.status;
+    const Impl::Current c = *current;
+    if (c.deleted)
         return d.abandon(not_found(name));
-    const Impl::Current c = **current;
     LibraryResult<std::string> stored = d.data(c.id, c.version);
     if (!stored.ok())
         return d.abandon(stored.status);
@@ -543,7 +556,7 @@ LibraryResult<int64_t> LibraryStore::remove(std::string_view name, const SaveNot
     if (LibraryStatus s = d.db->run("DELETE FROM lab_index WHERE standard_id = ?", p); !s.ok())
         return d.abandon(s);
     // Its rows are gone from every condition: each stays as complete as it was.
-    const SqlValue q[] = {SqlValue::of(*revision), SqlValue::of(*revision - 1)};
+    const SqlValue q[] = {SqlValue::of(revision), SqlValue::of(revision - 1)};
     if (LibraryStatus s = d.db->run("UPDATE lab_conditions SET revision = ? WHERE revision = ?", q); !s.ok())
         return d.abandon(s);
     if (LibraryStatus s = d.db->commit(); !s.ok())
@@ -583,17 +596,11 @@ LibraryResult<int64_t> LibraryStore::restore(std::string_view name, int64_t vers
 {
     Impl& d = *impl_;
     const SaveNote note = completed(given);
-    if (LibraryStatus s = d.db->begin_write(); !s.ok())
-        return s;
-    const LibraryResult<int64_t> revision = d.next_revision();
-    if (!revision.ok())
-        return d.abandon(revision.status);
-    LibraryResult<std::optional<Impl::Current>> current = d.current(name);
+    int64_t revision = 0;
+    const LibraryResult<Impl::Current> current = d.begin_change(name, revision);
     if (!current.ok())
-        return d.abandon(current.status);
-    if (!*current)
-        return d.abandon(not_found(name));
-    const Impl::Current c = **current;
+        return current.status;
+    const Impl::Current c = *current;
     LibraryResult<std::string> stored = d.data(c.id, version);
     if (!stored.ok())
         return d.abandon(LibraryStatus::failure(LibraryError::NotFound, "\"" + std::string(name) + "\" has no version " +
@@ -606,7 +613,7 @@ LibraryResult<int64_t> LibraryStore::restore(std::string_view name, int64_t vers
         return d.abandon(s);
     if (LibraryStatus s = d.index_bytes(c.id, *stored); !s.ok())
         return d.abandon(s);
-    if (LibraryStatus s = d.advance_indexed(*revision - 1, *revision); !s.ok())
+    if (LibraryStatus s = d.advance_indexed(revision - 1, revision); !s.ok())
         return d.abandon(s);
     if (LibraryStatus s = d.db->commit(); !s.ok())
         return d.abandon(s);
