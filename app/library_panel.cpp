@@ -92,19 +92,23 @@ LibraryResult<LibraryAddCounts> library_add_to_document(LibraryStore& store, Doc
         const LibraryResult<StandardEntry> entry = store.find(name);
         if (!entry.ok())
             return entry.status;
-        // Recipes come along with their colorants.
-        LibraryResult<MeasurementPtr> m = standard_decode(entry->data, colorant_db_get());
+        LibraryResult<MeasurementPtr> m = standard_decode(entry->data, nullptr);
+        // Recipes come along with their colorants; the colorants database (a node of the tree) is
+        // made only for a standard that has recipes.
+        if (m.ok() && standard_changes(entry->data, standard_encode(**m)).find("recipes") != std::string::npos)
+            m = standard_decode(entry->data, colorant_db_get());
         if (!m.ok())
             return LibraryStatus::failure(m.status.code, "\"" + name + "\": " + m.status.message);
         read.push_back(std::move(*m));
     }
-    for (const MeasurementPtr& m : read) {
+    for (MeasurementPtr& m : read) {
         // Two chosen rows of one name: the second finds the first already there.
         if (c.find_standard(name_view(m->header.name))) {
             ++counts.kept;
             continue;
         }
-        if (!c.create_measurement(m.get(), MeasurementKind::Standard, nullptr))
+        // Taken over whole: a copy would count each recipe's colorant uses twice.
+        if (!c.adopt_measurement(std::move(m), MeasurementKind::Standard, nullptr))
             return LibraryStatus::failure(LibraryError::Database, "out of memory");
         ++counts.added;
     }

@@ -5,6 +5,8 @@
 
 #include "base/encoding.h"
 #include "base/text_catalogue.h"
+#include "library/standard_codec.h"
+#include "recipe/colorant_db.h"
 #include "library_test_standards.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,7 @@ TEST_F(LibraryPanelTest, AddToDocumentBringsTheChosenStandardsAndKeepsOnesOfTheS
     const Lab own_lab = library_standard_lab(*own, library_document_condition(doc_));
 
     const std::vector<std::string> names{"Red 1", "Green", "Red 1"};
+    ASSERT_EQ(colorant_db(), nullptr);
     const LibraryResult<LibraryAddCounts> added = library_add_to_document(*store_, doc_, names);
     ASSERT_TRUE(added.ok()) << added.status.message;
     EXPECT_EQ(added->added, 1);
@@ -139,12 +142,38 @@ TEST_F(LibraryPanelTest, AddToDocumentBringsTheChosenStandardsAndKeepsOnesOfTheS
     EXPECT_EQ(red->header.kind, MeasurementKind::Standard);
     EXPECT_NEAR(library_standard_lab(*red, library_document_condition(doc_)).a, 60.0, 1e-9);
     EXPECT_EQ(c.find_standard(u"Green"), own);
+    // Standards without recipes make no colorants database.
+    EXPECT_EQ(colorant_db(), nullptr);
     EXPECT_NEAR(library_standard_lab(*own, library_document_condition(doc_)).L, own_lab.L, 0.0);
     EXPECT_TRUE(c.modified());
     int standards = 0;
     for ([[maybe_unused]] const Measurement* m : c.standards())
         ++standards;
     EXPECT_EQ(standards, 2);
+}
+
+TEST_F(LibraryPanelTest, AStandardWithARecipeComesWithItsColorants)
+{
+    {
+        std::unique_ptr<ColorantDatabase, void (*)(ColorantDatabase*)> own(new ColorantDatabase{}, colorant_db_free);
+        MeasurementPtr m = library_test_measured("Ocker", 0.4, 0.3);
+        Colorant red = colorant_template();
+        set_name(red.name, u"Oxidrot");
+        RecipePtr r = recipe_new();
+        r->components[0] = {colorant_db_find_or_add(own.get(), &red, false), 0.3};
+        r->component_count = 1;
+        Recipe* placed = measurement_add_recipe(*m, std::move(r));
+        ++placed->components[0].colorant->use_count;
+        put(m);
+    }
+    ASSERT_EQ(colorant_db(), nullptr);
+    const std::vector<std::string> names{"Ocker"};
+    ASSERT_TRUE(library_add_to_document(*store_, doc_, names).ok());
+    const Measurement* ocker = doc_.collections().find_standard(u"Ocker");
+    ASSERT_TRUE(ocker);
+    ASSERT_EQ(ocker->recipe_count(), 1);
+    ASSERT_TRUE(colorant_db());
+    EXPECT_EQ(ocker->recipes[0]->components[0].colorant, colorant_db_find(*colorant_db(), u"Oxidrot"));
 }
 
 TEST_F(LibraryPanelTest, AddToDocumentOfAMissingStandardAddsNone)
@@ -155,6 +184,25 @@ TEST_F(LibraryPanelTest, AddToDocumentOfAMissingStandardAddsNone)
     EXPECT_EQ(added.status.code, LibraryError::NotFound);
     EXPECT_EQ(doc_.collections().find_standard(u"Red 1"), nullptr);
     EXPECT_FALSE(doc_.collections().modified());
+}
+
+TEST_F(LibraryPanelTest, AStandardBroughtFromTheLibraryGoesBackUnchanged)
+{
+    // As a document made it: stamped with its creation time.
+    Document other;
+    other.set_conditions(library_colour_conditions(library_test_condition()));
+    ASSERT_TRUE(add_standard(other, library_test_measured("Red 1", 0.4, 0.2)));
+    ASSERT_TRUE(library_save_document(*store_, other).ok());
+
+    const std::vector<std::string> names{"Red 1"};
+    ASSERT_TRUE(library_add_to_document(*store_, doc_, names).ok());
+    const Measurement* red = doc_.collections().find_standard(u"Red 1");
+    ASSERT_TRUE(red);
+    EXPECT_EQ(standard_changes(store_->find("Red 1")->data, standard_encode(*red)), "no change");
+    const LibraryResult<LibrarySaveCounts> saved = library_save_document(*store_, doc_);
+    ASSERT_TRUE(saved.ok()) << saved.status.message;
+    EXPECT_EQ(saved->saved, 0);
+    EXPECT_EQ(saved->unchanged, 1);
 }
 
 TEST_F(LibraryPanelTest, SaveCountsNewVersionsAndUnchangedStandards)
