@@ -16,6 +16,7 @@ enum class CommandId : int {
     FileSaveResultsTable = 1010,  // the results table (CSV) for spreadsheets
     FileSaveReportPdf = 1011,  // the report with plots as a PDF document
     FilePrintReport = 1012,
+    FileLibrary = 1014,  // the Library window: standards kept in a database
 
     // edit
     EditUndo = 1013,  // puts back what the last deletion or move of measurements took away

@@ -7,6 +7,7 @@
 #include "app/device_dialogs_qt.h"
 #include "app/file_dialogs_qt.h"
 #include "app/file_rules.h"
+#include "app/library_window_qt.h"
 #include "app/main_dialogs_qt.h"
 #include "app/pairs_dialog_qt.h"
 #include "app/result_box.h"
@@ -183,6 +184,9 @@ void MainWindow::on_command(int id)
         return;
     case CommandId::FilePrintReport:
         print_report_command();
+        return;
+    case CommandId::FileLibrary:
+        open_library_window();
         return;
     case CommandId::ScriptSelect:
         // The choice is kept before the list is read again from the program folder.
@@ -824,6 +828,15 @@ void MainWindow::open_palette_editor()
 {
     ::open_palette_editor(this, [this] { refresh_views(); });
 }
+void MainWindow::open_library_window()
+{
+    if (!library_window_)
+        library_window_ = new LibraryWindow(this, document_, [this] { refresh_views(); });
+    library_window_->show();
+    library_window_->raise();
+    library_window_->activateWindow();
+}
+
 void MainWindow::open_colorants_dialog()
 {
     if (ColorantDatabase* db = colorant_db()) {

@@ -6,6 +6,7 @@
 #include "app/file_dialogs_qt.h"
 #include "app/file_rules.h"
 #include "app/host_services_qt.h"
+#include "app/library_window_qt.h"
 #include "app/script_host_qt.h"
 #include "app/main_dialogs_qt.h"
 #include "app/setting_switches.h"
@@ -133,10 +134,17 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
     // The instrument: the driver list and the chosen driver with its port, rate and condition lists.
     device_dialogs_ = std::make_unique<QtDeviceDialogs>(this);
     ReadingsOptions ro;
-    ro.refresh_views = [this] { refresh_views(); };
+    ro.refresh_views = [this] {
+        refresh_views();
+        // An open Library window lists the standards nearest a new sample.
+        if (library_window_)
+            library_window_->after_reading();
+    };
     ro.as_standard = [] { return settings().measure_as == 1; };
     // A closed averaging run may be what a running script waits for.
     ro.run_closed = [this](Measurement& m) {
+        if (library_window_)
+            library_window_->reading_closed(m);
         if (script_)
             script_->measurement_arrived(m);
     };
@@ -168,6 +176,9 @@ MainWindow::MainWindow(QtHost* host, QWidget* parent, MainWindowOptions options)
 MainWindow::~MainWindow()
 {
     save_at_exit();
+    // The Library window works on the document: it goes first.
+    delete library_window_;
+    library_window_ = nullptr;
     Collections& c = document_.collections();
     c.set_observer(nullptr);
     connection_.reset();

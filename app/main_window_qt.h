@@ -48,6 +48,7 @@ struct MainWindowOptions {
 };
 
 class KeyboardHook;
+class LibraryWindow;
 class QtScriptHost;
 class Script;
 
@@ -193,6 +194,7 @@ private:
     void open_values_selector();      // the values selector of the value sets
     void open_palette_editor();       // the palette editor of the graphs
     void open_colorants_dialog();     // "ColorantsDialog" (Колоранты)
+    void open_library_window();       // "LibraryWindow": the library of standards
     void open_recipe_dialog(bool add);  // "RecipeDialog" (Рецептура), for a new or the clicked recipe
     void open_spectrum_properties();  // "Spectrum preferences"
     void open_measurement_properties();  // "Measurement preferences"
@@ -215,6 +217,7 @@ private:
     std::unique_ptr<QtScriptHost> script_host_;
     std::unique_ptr<Script> script_;
     TreeAdapter* tree_ = nullptr;
+    LibraryWindow* library_window_ = nullptr;  // made on first use, then hidden and shown again
     QLineEdit* search_ = nullptr;
     QSplitter* splitter_ = nullptr;
     TabRow* tabs_ = nullptr;

@@ -51,6 +51,8 @@ constexpr std::array kFile{
     panel(Id::FileSaveResultsTable),
     panel(Id::FileSaveReportPdf),
     panel(Id::FilePrintReport),
+    separator(),
+    catalogue(Id::FileLibrary, "MenuBarLibrary"),
 };
 
 constexpr std::array kEdit{

@@ -12,6 +12,7 @@
 #include "app/dialogs_qt.h"
 #include "app/host_services_qt.h"
 #include "app/language_file.h"
+#include "app/library_window_qt.h"
 #include "app/main_window_qt.h"
 #include "app/startup.h"
 #include "app/tab_row_qt.h"
@@ -31,6 +32,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -245,6 +248,21 @@ int shoot_window(QtHost& qt_host, const char* file, const QString& out)
         window.set_context_node(s.context);
         written += shoot_command(window, command_int(s.id), s.name, out);
     }
+    // The Library window over a library of the file's standards, in a folder of its own, listing
+    // those nearest the current sample.
+    QTemporaryDir library_folder;
+    written += shoot_opening(window, [&] {
+        window.on_command(command_int(CommandId::FileLibrary));
+        auto* library = window.findChild<LibraryWindow*>("LibraryWindow");
+        if (!library || !library_folder.isValid())
+            return;
+        library->location_field()->setText(library_folder.filePath(QStringLiteral("library.sqlite")));
+        library->save_to_library();
+        if (c.current_sample())
+            library->search_nearest();
+        else
+            library->search_name();
+    }, "library", out);
     // Windows opened from other windows rather than by a command.
     if (spectrum && spectrum->header.owner) {
         Measurement& m = *spectrum->header.owner;
