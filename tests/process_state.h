@@ -10,6 +10,7 @@
 #include "collections/collections.h"
 #include "test_document.h"
 #include "colour/colour_selections.h"
+#include "recipe/colorant_db.h"
 #include "values/value_catalogue.h"
 
 #include <memory>
@@ -54,6 +55,14 @@ public:
     Document& document() { return document_.document(); }
 
 private:
+    // The colorants database is the program's and outlives a document while another one's
+    // recipes use it: the guard starts and ends without one, whatever a test left behind.
+    struct NoColorants {
+        NoColorants() { colorant_db_free(colorant_db()); }
+        ~NoColorants() { colorant_db_free(colorant_db()); }
+    };
+
+    NoColorants colorants_;  // first made, last gone: after the document
     ScopedSettings settings_;
     ScopedTestDocument document_;
 };
