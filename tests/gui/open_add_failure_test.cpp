@@ -10,6 +10,8 @@
 #include "collections/document.h"
 #include "exchange/exchange_files.h"
 
+#include "queued_chooser.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -19,23 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Open dialogs answered from a queue; save dialogs are not used here.
-class QueuedChooser : public FileChooser {
-public:
-    std::optional<std::string> open_file(std::span<const FileFilter>, int, const std::string&) override
-    {
-        if (opens.empty())
-            return std::nullopt;
-        std::string p = opens.front();
-        opens.pop_front();
-        return p;
-    }
-    std::optional<SaveChoice> save_file(std::span<const FileFilter>, int, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::deque<std::string> opens;
-};
 
 class OpenAddFailure : public ::testing::Test {
 protected:

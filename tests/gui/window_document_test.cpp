@@ -16,6 +16,8 @@
 #include "exchange/exchange_files.h"
 #include "measure/grid.h"
 
+#include "queued_chooser.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -27,28 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// File dialogs answered from queues; an empty queue cancels.
-class QueuedChooser : public FileChooser {
-public:
-    std::optional<std::string> open_file(std::span<const FileFilter>, int, const std::string&) override
-    {
-        if (opens.empty())
-            return std::nullopt;
-        std::string p = opens.front();
-        opens.pop_front();
-        return p;
-    }
-    std::optional<SaveChoice> save_file(std::span<const FileFilter>, int, const std::string&) override
-    {
-        if (saves.empty())
-            return std::nullopt;
-        SaveChoice c = saves.front();
-        saves.pop_front();
-        return c;
-    }
-    std::deque<std::string> opens;
-    std::deque<SaveChoice> saves;
-};
 
 std::string read_file(const fs::path& p)
 {
