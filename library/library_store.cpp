@@ -96,6 +96,20 @@ const std::string kCurrentStandards = std::string("SELECT s.name, ") + kVersionC
                                       ", v.data FROM standards s JOIN standard_versions v ON v.standard_id = s.id AND "
                                       "v.version = s.version WHERE s.deleted = 0";
 
+// The stored standard's bytes and m's, both without creation times, to compare what the two
+// hold whatever their times; empty when they cannot be compared so. The stored one is decoded
+// without colorants, so a standard with recipes is compared with its times (a version too many,
+// never one too few).
+std::pair<std::string, std::string> timeless(std::string_view stored, const Measurement& m)
+{
+    if (m.recipe_count() > 0)
+        return {};
+    const LibraryResult<MeasurementPtr> before = standard_decode(stored, nullptr);
+    if (!before.ok())
+        return {};
+    return {standard_encode(**before, false), standard_encode(m, false)};
+}
+
 StandardVersion version_of(const SqlRow& row, size_t at)
 {
     StandardVersion v;
@@ -466,12 +480,17 @@ LibraryResult<std::vector<SaveOutcome>> LibraryStore::save(std::span<const Measu
             LibraryResult<std::string> stored = d.data(c.id, c.version);
             if (!stored.ok())
                 return d.abandon(stored.status);
-            if (!c.deleted && *stored == bytes) {
+            // A standard read again from the same file is the same standard, even when the file gave
+            // no creation time and reading it gave the time of the reading.
+            const auto [was, is] = *stored == bytes ? std::pair<std::string, std::string>() : timeless(*stored, *m);
+            if (!c.deleted && (*stored == bytes || (!was.empty() && was == is))) {
                 outcome.version = c.version;
                 continue;
             }
             if (change.empty())
-                change = c.deleted ? "saved again after deletion" : standard_changes(*stored, bytes);
+                change = c.deleted      ? "saved again after deletion"
+                         : was.empty() ? standard_changes(*stored, bytes)
+                                       : standard_changes(was, is);
             id = c.id;
             outcome.version = c.version + 1;
             const SqlValue p[] = {SqlValue::of(id)};

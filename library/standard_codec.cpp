@@ -39,11 +39,13 @@ constexpr const char* section_name(uint8_t tag)
 class Writer {
 public:
     // Room for a standard of one or two spectra, so that an import does not grow each value.
-    Writer() { out_.reserve(1024); }
+    explicit Writer(bool times) : times_(times) { out_.reserve(1024); }
 
     void u8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
     void u32(uint32_t v) { little_endian(v); }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
+    // A creation time, or 0 in a value written to compare standards regardless of their times.
+    void time(int32_t v) { i32(times_ ? v : 0); }
     void f64(double v) { little_endian(std::bit_cast<uint64_t>(v)); }
     // Many doubles at once (a spectrum's values).
     void f64s(std::span<const double> values)
@@ -109,6 +111,7 @@ private:
     }
 
     std::string out_;
+    bool times_ = true;
 };
 
 // Reads what Writer wrote; any read past the end sets the failure, which the caller checks once.
@@ -200,7 +203,7 @@ private:
 void write_spectrum(Writer& w, const SpectrumRecord& s)
 {
     w.text16(s.header.name.view());
-    w.i32(s.header.created);
+    w.time(s.header.created);
     w.i32(s.point_count);
     w.i32(s.spectrum_type);
     w.i32(s.geometry);
@@ -313,16 +316,16 @@ bool settle_spectrum(Measurement& m, SpectrumPtr s, bool accumulator)
 
 } // namespace
 
-std::string standard_encode(const Measurement& m)
+std::string standard_encode(const Measurement& m, bool with_times)
 {
-    Writer w;
+    Writer w(with_times);
     for (char c : kMagic)
         w.u8(static_cast<uint8_t>(c));
     w.u32(kFormat);
     w.section(kTexts, [&] {
         w.i32(static_cast<int32_t>(m.header.kind));
         w.text16(m.header.name.view());
-        w.i32(m.header.created);
+        w.time(m.header.created);
         w.text16(m.manufacturer.view());
         w.text16(m.model.view());
         w.text8(m.serial_number.view());
@@ -368,7 +371,7 @@ std::string standard_encode(const Measurement& m)
         for (int i = 0; i < m.recipe_count(); ++i) {
             const Recipe& recipe = *m.recipes[i];
             w.text16(recipe.header.name.view());
-            w.i32(recipe.header.created);
+            w.time(recipe.header.created);
             w.text16(recipe.comment.view());
             const int count = std::clamp(recipe.component_count, 0, kMaxComponents);
             w.u32(static_cast<uint32_t>(count));

@@ -16,8 +16,9 @@
 
 struct ColorantDatabase;
 
-// The standard's bytes.
-std::string standard_encode(const Measurement& m);
+// The standard's bytes; without its creation times (written as 0), bytes that compare two
+// standards whatever their times.
+std::string standard_encode(const Measurement& m, bool with_times = true);
 // The measurement the bytes hold, a standard owning its spectra and recipes. Recipe components
 // take their colorants from `colorants` (found by name, else added); without a database the
 // recipes are left out (enough for colour, as the search index needs). BadData for bytes this

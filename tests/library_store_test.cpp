@@ -125,15 +125,23 @@ TEST_P(LibraryStoreTest, SavingAddsVersionsAndDeletedStandardsCanBeRestored)
     ASSERT_TRUE(saved.ok()) << saved.status.message;
     EXPECT_EQ(saved->version, 1);
     EXPECT_TRUE(saved->changed);
-    // The same standard again adds nothing.
+    // The same standard again adds nothing, also when it was read again from a file that gives no
+    // creation time and so carries the time of the reading.
     saved = store->save(*m, note("ana", 1700000100));
+    EXPECT_EQ(saved->version, 1);
+    EXPECT_FALSE(saved->changed);
+    m->header.created += 5;
+    m->spectra[0]->header.created += 5;
+    saved = store->save(*m, note("ana", 1700000150));
     EXPECT_EQ(saved->version, 1);
     EXPECT_FALSE(saved->changed);
 
     m->spectra[0]->values[10] = 0.95;
+    m->header.created += 5;
     saved = store->save(*m, note("ben", 1700000200));
     EXPECT_EQ(saved->version, 2);
     EXPECT_TRUE(saved->changed);
+    EXPECT_EQ(store->history("RAL 3020")->back().change, "spectra changed");
     EXPECT_EQ(store->find("RAL 3020")->data, standard_encode(*m));
 
     ASSERT_EQ(*store->remove("RAL 3020", note("ben", 1700000300)), 3);
